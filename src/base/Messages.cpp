@@ -6,6 +6,7 @@
 #include "base/MVadu1.h"
 #include "base/Rappels.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/ModalDepth.h"
 #include "platform/vb/Error.h"
@@ -174,8 +175,50 @@ int CleErreurBase(const vb::Error& err)
 
 }  // namespace
 
+QString TexteQuiEcrit(const adodb::SideFile& f)
+{
+    if (f.kind != adodb::SideFile::Kind::Writable)
+        return f.owner;
+    switch (f.other.kind) {
+    case adodb::Account::Kind::Everybody:
+        return TexteProgramme(9624);
+    case adodb::Account::Kind::Group:
+        return TexteProgramme(9623, {{QStringLiteral("|1"), f.other.name}});
+    case adodb::Account::Kind::User:
+        break;
+    }
+    return f.other.name;
+}
+
+QString TexteFichierLaisse(const adodb::SideFile& f)
+{
+    int cle = 9628;
+    switch (f.kind) {
+    case adodb::SideFile::Kind::Foreign:
+        break;
+    case adodb::SideFile::Kind::Writable:
+        cle = 9629;
+        break;
+    case adodb::SideFile::Kind::CutShort:
+        cle = 9634;
+        break;
+    case adodb::SideFile::Kind::Lock:
+        cle = 9635;
+        break;
+    }
+    return TexteProgramme(
+        cle, {{QStringLiteral("|1"), f.database}, {QStringLiteral("|2"), f.path}, {QStringLiteral("|3"), TexteQuiEcrit(f)}});
+}
+
 vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
 {
+    // A file another user left beside the cellar: named, with whose it is and what to do.
+    if (const auto laisse = adodb::SideFileOf(err)) {
+        vb::Error montre = err;
+        montre.description = TexteFichierLaisse(*laisse);
+        montre.source = err.source + QStringLiteral(": ") + err.description;
+        return montre;
+    }
     // A file that could not be written: the run time's words in the user's language, and its path.
     if (err.source == QLatin1String(vb::kFileErrorSource)) {
         vb::Error montre = err;

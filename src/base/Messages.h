@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <utility>
 
+namespace adodb {
+struct SideFile;
+}
 namespace vb {
 struct Error;
 }
@@ -104,6 +107,11 @@ void AffEchecEcriture(const QString& chemin, long numero);
 // A failed write says that the changes were not saved; a row changed by
 // another user and a printer that failed get their sentences too.
 vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier = {});
+// Who may have written a file left beside a database, as a sentence names
+// him: its owner, or those others who may write it.
+QString TexteQuiEcrit(const adodb::SideFile& f);
+// The sentence of a file left beside a database that stops a read or a save.
+QString TexteFichierLaisse(const adodb::SideFile& f);
 // The sentence a user reads for an error: the program's own where it has one.
 QString TexteErreurUtilisateur(const std::exception& e);
 // Another connection holds the cellar longer than the busy wait.

@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
 #include <cstring>
 #include <optional>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/SafeFile.h"
@@ -69,7 +68,7 @@ vb::Error ErreurErrno(int e, const QString& chemin)
 // refused before.
 const QString& CibleRemplacable(const QString& cible)
 {
-    if (const QString proprietaire = ProprietaireExclusif(cible); !proprietaire.isEmpty())
+    if (const QString proprietaire = adodb::SoleRemover(cible); !proprietaire.isEmpty())
         throw vb::Error(70,
                         TexteProgramme(kTexteRemplacementRefuse,
                                        {{QStringLiteral("|1"), cible}, {QStringLiteral("|2"), proprietaire}}),
@@ -101,7 +100,7 @@ private:
         return vb::Error(
             70,
             TexteProgramme(kTexteGroupePerdu, {{QStringLiteral("|1"), cible},
-                                               {QStringLiteral("|2"), NomGroupeSysteme(st.st_gid)}}),
+                                               {QStringLiteral("|2"), adodb::GroupName(st.st_gid)}}),
             QStringLiteral("vadu"));
     }
 };
@@ -227,31 +226,6 @@ bool OuvertDansLeProgramme(const QString& chemin)
 
 }  // namespace
 
-QString NomCompteSysteme(uid_t uid)
-{
-    const struct passwd* p = ::getpwuid(uid);
-    return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(uid);
-}
-
-QString ProprietaireExclusif(const QString& fichier)
-{
-    // Only the file's owner, the folder's and the administrator may.
-    struct stat sf {};
-    struct stat sd {};
-    const uid_t moi = ::geteuid();
-    if (::lstat(Natif(fichier).constData(), &sf) == 0 &&
-        ::stat(Natif(QFileInfo(fichier).absolutePath()).constData(), &sd) == 0 && (sd.st_mode & S_ISVTX) &&
-        moi != 0 && moi != sf.st_uid && moi != sd.st_uid)
-        return NomCompteSysteme(sf.st_uid);
-    return {};
-}
-
-QString NomGroupeSysteme(gid_t gid)
-{
-    const struct group* g = ::getgrgid(gid);
-    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
-}
-
 QString DescriptionErreurFichier(int32_t numero)
 {
     const QString texte = TexteErreur(numero);
@@ -359,9 +333,13 @@ void NettoieTemporaires(const QString& dossier)
     }
     const QString temp = d.filePath(QStringLiteral("Temp.mdb"));
     if (QFileInfo::exists(temp)) {
-        UsageExclusif usage(temp);
-        if (usage.tenu)
-            QFile::remove(temp);
+        try {
+            UsageExclusif usage(temp);
+            if (usage.tenu)
+                QFile::remove(temp);
+        } catch (const vb::Error&) {
+            // A lock file that cannot be taken: the file stays.
+        }
     }
 }
 

@@ -70,12 +70,6 @@ SauvegardeServeurFn& SauvegardeServeur();
 // copy holds a lock of its own on a byte of the cellar's lock file, which goes
 // with the copy or with its process, and leaves no file behind.
 bool SauvegardeEnCours(const QString& cave);
-// The name of a user, of a group of the system (its number when it has none).
-QString NomCompteSysteme(uid_t uid);
-QString NomGroupeSysteme(gid_t gid);
-// The owner of another user's file that the sticky bit of its folder keeps
-// this user from replacing or removing; "" when he may, or it is not there.
-QString ProprietaireExclusif(const QString& fichier);
 // The permission bits of a new file under the process's umask.
 mode_t ModeNouveauFichier();
 // The user's documents folder (xdg-user-dir DOCUMENTS), else his home.

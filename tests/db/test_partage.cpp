@@ -11,7 +11,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sqlite3.h>
@@ -28,7 +30,9 @@
 #include "db/TableSet.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Pays.h"
+#include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"
 
@@ -48,6 +52,12 @@ protected:
         if (qEnvironmentVariable("VADU_PARTAGE").isEmpty())
             GTEST_SKIP() << "run by the shared-cellar tests";
         BaseTest::SetUp();
+    }
+    // The sentences a step expects, given by the test (VADU_MESSAGES).
+    static QStringList Attendus()
+    {
+        const QString m = qEnvironmentVariable("VADU_MESSAGES");
+        return m.isEmpty() ? QStringList() : m.split(QChar(0x1f));
     }
 };
 
@@ -136,6 +146,46 @@ TEST_F(Membre, Agit)
             EXPECT_EQ(gBaseOuverte != 0, !refus);
             EXPECT_TRUE(script.done());
             DB_Close();
+        } else if (etape == u"ouvre-dit") {
+            // The messages given, in their order (each a part of its text), and the cellar open or not.
+            ui::ModalScript script;
+            for (const QString& m : Attendus())
+                script.message(ui::vbOK, m);
+            gFicPath = cave;
+            Ouvrir_Base();
+            EXPECT_EQ(gBaseOuverte != 0, qEnvironmentVariable("VADU_OUVERTE") == u"1");
+            EXPECT_TRUE(script.done());
+            DB_Close();
+        } else if (etape == u"compacte-seul") {
+            // The cellar alone, refused with the error window's sentence given.
+            ui::ModalScript script;
+            script.window("Fvadu20", [&](QWidget* w) {
+                EXPECT_EQ(gErreur.Description, Attendus().value(0));
+                w->close();
+            });
+            EXPECT_FALSE(CompacteDB(cave, true));
+            EXPECT_TRUE(script.done());
+        } else if (etape == u"attend-enregistre") {
+            // Open, then a save once told to go on: refused with the sentence given.
+            Ouvrir_Tables();
+            QFile pret(qEnvironmentVariable("VADU_PRET"));
+            ASSERT_TRUE(pret.open(QIODevice::WriteOnly));
+            pret.close();
+            for (int i = 0; i < 1200 && !QFileInfo::exists(qEnvironmentVariable("VADU_GO")); ++i)
+                QThread::msleep(50);
+            QString dit;
+            try {
+                Rec_Pays p;
+                p.PayLib = "Pays de " + nom;
+                Pays_AddNew(p);
+            } catch (const vb::Error& e) {
+                dit = TexteErreurUtilisateur(e);
+            }
+            EXPECT_EQ(dit, Attendus().value(0));
+            try {
+                DB_Close();
+            } catch (const vb::Error&) {
+            }
         } else if (etape == u"enregistre") {
             Ouvrir_Tables();
             Rec_Pays p;
@@ -263,18 +313,39 @@ protected:
     // The member's steps, in a process of his own; its output unless they all went as expected.
     QString Agit(const QString& membre, const QString& cave, const QString& etapes, const QString& refus = {})
     {
+        QProcess p;
+        Demarre(p, membre, cave, etapes, refus.isEmpty() ? QStringList() : QStringList{"VADU_REFUS=" + refus});
+        return Fin(p);
+    }
+    // The same, the sentences it expects given, and whether the cellar opens.
+    QString Dit(const QString& membre, const QString& cave, const QString& etapes, const QStringList& messages,
+                bool ouverte = false)
+    {
+        QProcess p;
+        Demarre(p, membre, cave, etapes, Messages(messages) << "VADU_OUVERTE=" + QString::number(ouverte));
+        return Fin(p);
+    }
+    static QStringList Messages(const QStringList& messages)
+    {
+        return {"VADU_MESSAGES=" + messages.join(QChar(0x1f))};
+    }
+    // Starts the member's steps, in a process of his own.
+    void Demarre(QProcess& p, const QString& membre, const QString& cave, const QString& etapes,
+               const QStringList& plus)
+    {
         const QString maison = m_racine.filePath("maison-" + membre);
         QDir().mkpath(maison);
         ::chown(QFile::encodeName(maison).constData(), Uid(membre), Gid(membre));
         QStringList env = {"HOME=" + maison, "TMPDIR=" + maison, "XDG_RUNTIME_DIR=" + maison,
                            "VADU_PARTAGE=" + cave, "VADU_ETAPES=" + etapes};
-        env << "VADU_DATA=" + m_donnees;
-        if (!refus.isEmpty())
-            env << "VADU_REFUS=" + refus;
-        QProcess p;
+        env << "VADU_DATA=" + m_donnees << plus;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start("runuser", QStringList{"-u", membre, "--", "env"} + env +
                                QStringList{m_programme, "--gtest_filter=Membre.Agit"});
+    }
+    // Its output unless its steps all went as expected.
+    static QString Fin(QProcess& p)
+    {
         const bool fini = p.waitForFinished(120000);
         const QString sortie = QString::fromLocal8Bit(p.readAll());
         if (fini && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
@@ -390,12 +461,19 @@ TEST_F(Partage, AReaderCannotMoveHisCopiesOverTheCellarNorItsWorkgroupFile)
             EXPECT_EQ(testsupport::fileHash(securite), testsupport::fileHash(gabarit));
         }
 
-        // Opened with nobody logged in: every right, an administrator's.
+        // Opened with nobody logged in: every right, an administrator's. The
+        // member may still make files beside the cellar: told too.
         ui::ModalScript script;
-        if (!collant)
-            script.message(ui::vbOK, "its folder " + dossier +
-                                         " may be written by the members of the group «" + groupe +
-                                         "», and lacks the sticky bit");
+        // In the folder without the sticky bit, the member's copy took the cellar's place: the other reads.
+        const QString fichiers = "These users may only read the cellar " + cave +
+                                 ", but may make files in its folder " + dossier + ": " +
+                                 (collant ? lecteur : administrateur) + ".";
+        if (collant)
+            script.message(ui::vbOK, fichiers);
+        else
+            script.message(ui::vbOK, "its folder " + dossier + " may be written by the members of the group «" +
+                                         groupe + "», and lacks the sticky bit",
+                           [&fichiers](const ui::ModalCall& m) { EXPECT_TRUE(m.text.contains(fichiers)); });
         gFicPath = cave;
         Ouvrir_Base();
         EXPECT_EQ(gBaseOuverte, -1);
@@ -472,6 +550,310 @@ TEST_F(Partage, AFileThatWouldLeaveItsGroupIsLeftAsItWas)
     EXPECT_EQ(testsupport::fileHash(cave), empreinte);
     EXPECT_EQ(EtatDe(cave), avant);
     EXPECT_EQ(Fichiers(dossier), QStringList({"cave.mdb"}));
+}
+
+// A save cut short in a copy of a file, its journal holding the copy's pages
+// before that save (after avant): the child process dies half-way through it.
+QString JournalDeCopie(const QString& copie, const QString& avant, const QString& coupe)
+{
+    auto ouvre = [&copie] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(copie).constData(), &db);
+        adodb::registerCollation(db);
+        return db;
+    };
+    sqlite3* db = ouvre();
+    EXPECT_EQ(sqlite3_exec(db, avant.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    testsupport::DansUnProcessus({}, [&] {
+        const QString sql = "PRAGMA cache_size=1; BEGIN; " + coupe +
+                            "; CREATE TABLE Coupe(x); INSERT INTO Coupe SELECT randomblob(1000) FROM (WITH "
+                            "RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 500) SELECT i FROM n);";
+        return sqlite3_exec(ouvre(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
+    EXPECT_GT(QFileInfo(copie + "-journal").size(), 0);
+    return copie + "-journal";
+}
+
+// The file put at that place, with that owner, group and mode.
+void Place(const QString& de, const QString& vers, uid_t uid, gid_t gid, mode_t mode)
+{
+    QFile::remove(vers);
+    ASSERT_TRUE(QFile::rename(de, vers));
+    ASSERT_EQ(::chown(QFile::encodeName(vers).constData(), uid, gid), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(vers).constData(), mode), 0);
+}
+
+int Compte(const QString& cave, const QString& sql)
+{
+    adodb::Connection c;
+    c.Open(cave);
+    const int n = c.Scalar(sql).toInt();
+    c.Close();
+    return n;
+}
+
+// A member who may only read the cellar changes his copy, cuts a save of it
+// short and leaves its journal beside the cellar: its owner's opening plays
+// nothing, says whose it is, and the file keeps every byte; a program that
+// has the cellar open meets it at its next reading, told the same. The same
+// journal, its owner's, is played as any save cut short; one that others may
+// change is not, until only its owner may.
+TEST_F(Partage, AJournalLeftByOneWhoMayNotWriteTheCellarIsNeverPlayed)
+{
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString administrateur = membres[0];
+    const QString lecteur = membres[1];
+    const QString cave = Cave(dossier, administrateur, groupe, 0640);
+    {
+        adodb::Connection c;
+        c.Open(cave);
+        c.Execute("INSERT INTO Pays (PayLib, PayLAb, PayMaj) SELECT 'Pays ' || i, 'P' || i, '0000000000000000' FROM "
+                  "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 40) SELECT i FROM n)");
+    }
+    const QString journal = cave + "-journal";
+    const QString copie = Racine("copie.mdb");
+    ASSERT_TRUE(QFile::copy(cave, copie));
+    const QString sien = JournalDeCopie(copie, "UPDATE Pays SET PayLAb = '999'", "UPDATE Pays SET PayLAb = '0'");
+    const QString faux = "SELECT count(*) FROM Pays WHERE PayLAb = '999'";
+    const QByteArray empreinte = testsupport::fileHash(cave);
+    ASSERT_EQ(Compte(cave, faux), 0);
+    const int soldes = Compte(cave, "SELECT count(*) FROM Pays");
+    ASSERT_GE(soldes, 40);
+    const QString lecteursAvis = "These users may only read the cellar " + cave + ", but may make files in its folder";
+
+    Place(sien, journal, Uid(lecteur), Gid(groupe), 0660);
+    QString e = Dit(administrateur, cave, "ouvre-dit",
+                    {Lire_Lang("MVadu19626mes", {{"|1", cave}, {"|2", journal}, {"|3", lecteur}})});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+    EXPECT_TRUE(QFileInfo::exists(journal));
+
+    // Met by a connection open before it came: refused at the reading, in words.
+    {
+        ::rename(QFile::encodeName(journal).constData(), QFile::encodeName(Racine("garde")).constData());
+        adodb::Connection c;
+        c.Open(cave);
+        ::rename(QFile::encodeName(Racine("garde")).constData(), QFile::encodeName(journal).constData());
+        vb::Error refus;
+        try {
+            c.Scalar("SELECT count(*) FROM Solde");
+        } catch (const vb::Error& x) {
+            refus = x;
+        }
+        const auto laisse = adodb::SideFileOf(refus);
+        ASSERT_TRUE(laisse) << refus.description.toStdString();
+        EXPECT_EQ(laisse->kind, adodb::SideFile::Kind::Foreign);
+        EXPECT_EQ(laisse->path, journal);
+        EXPECT_EQ(TexteErreurUtilisateur(refus),
+                  TexteProgramme(9628, {{"|1", cave}, {"|2", journal}, {"|3", lecteur}}));
+    }
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+
+    // Beside a backup looked at: not copied with it.
+    const QString sauvegarde = dossier + "/cave.MBk";
+    ASSERT_TRUE(QFile::copy(cave, sauvegarde));
+    ASSERT_TRUE(QFile::copy(journal, sauvegarde + "-journal"));
+    ASSERT_EQ(::chown(QFile::encodeName(sauvegarde + "-journal").constData(), Uid(lecteur), Gid(groupe)), 0);
+    e = Dit(administrateur, sauvegarde, "ouvre-dit",
+            {Lire_Lang("MVadu19626mes", {{"|1", sauvegarde}, {"|2", sauvegarde + "-journal"}, {"|3", lecteur}})});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    QFile::remove(sauvegarde);
+    QFile::remove(sauvegarde + "-journal");
+
+    // Its owner's, but every user may change it.
+    ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), Uid(administrateur), Gid(groupe)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0666), 0);
+    e = Dit(administrateur, cave, "ouvre-dit",
+            {Lire_Lang("MVadu19627mes", {{"|1", cave}, {"|2", journal}, {"|3", TexteProgramme(9624)}})});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+
+    // Only its owner may change it: a save of his cut short, undone as always.
+    ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0640), 0);
+    e = Dit(administrateur, cave, "ouvre-dit",
+            {"was cut short (the program or the computer stopped during it): it was undone", lecteursAvis}, true);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(Compte(cave, faux), soldes);
+
+    // A log of another program's mode, the engine would read beside a file of the program's.
+    const QString log = cave + "-wal";
+    const QByteArray lu = testsupport::fileHash(cave);
+    ASSERT_TRUE(QFile::copy(cave, log));
+    ASSERT_EQ(::chown(QFile::encodeName(log).constData(), Uid(lecteur), Gid(groupe)), 0);
+    e = Dit(administrateur, cave, "ouvre-dit",
+            {Lire_Lang("MVadu19626mes", {{"|1", cave}, {"|2", log}, {"|3", lecteur}})});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), lu);
+}
+
+// A member's save cut short while another has the cellar open: the other's
+// next save is refused in words, naming him, and nothing is played; he undoes
+// it by opening the cellar, and the others save again.
+TEST_F(Partage, AnotherMembersSaveCutShortIsToldInWordsAtTheSave)
+{
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString cave = Cave(dossier, membres[1], groupe, 0660);
+    const QString pret = dossier + "/pret";
+    const QString go = dossier + "/go";
+    QProcess ouvert;
+    Demarre(ouvert, membres[1], cave, "attend-enregistre",
+          Messages({TexteProgramme(9634, {{"|1", cave}, {"|2", cave + "-journal"}, {"|3", membres[0]}})})
+              << "VADU_PRET=" + pret << "VADU_GO=" + go);
+    for (int i = 0; i < 1200 && !QFileInfo::exists(pret) && ouvert.state() != QProcess::NotRunning; ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(pret)) << Fin(ouvert).toStdString();
+    QString e = Agit(membres[0], cave, "coupe");
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    const QByteArray coupee = testsupport::fileHash(cave);
+    QFile(go).open(QIODevice::WriteOnly);
+    e = Fin(ouvert);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), coupee);
+    for (const auto& [membre, etapes] : {std::pair{membres[0], "ouvre"}, {membres[1], "enregistre"}}) {
+        e = Agit(membre, cave, etapes);
+        EXPECT_TRUE(e.isEmpty()) << membre.toStdString() << " " << etapes << ": " << e.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(cave + "-journal"));
+    EXPECT_EQ(Compte(cave, "SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'"), 1);
+}
+
+// A journal beside the workgroup file, left by a member who may only read
+// it: named with its owner, and never a reason to open the cellar without its
+// users and rights. Its owner's own save cut short is undone by him, and the
+// others are told that only he may.
+TEST_F(Partage, AJournalBesideTheWorkgroupFileIsNamedNeverAReasonToDoWithoutIt)
+{
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString administrateur = membres[0];
+    const QString lecteur = membres[1];
+    const QString cave = Cave(dossier, administrateur, groupe, 0640);
+    const QString securite = dossier + "/system.mdw";
+    const QString copie = Racine("copie.mdw");
+    for (const QString& f : {securite, copie}) {
+        adodb::Workgroup wg;
+        wg.Open(f, true);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(securite).constData(), Uid(administrateur), Gid(groupe)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(securite).constData(), 0640), 0);
+    const QString journal = securite + "-journal";
+    Place(JournalDeCopie(copie, {}, "DELETE FROM Account"), journal, Uid(lecteur), Gid(groupe), 0660);
+    const QByteArray empreintes = testsupport::fileHash(cave) + testsupport::fileHash(securite);
+    QString e = Dit(administrateur, cave, "ouvre-dit",
+                    {Lire_Lang("MVadu19626mes", {{"|1", cave}, {"|2", journal}, {"|3", lecteur}})});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave) + testsupport::fileHash(securite), empreintes);
+
+    // The administrator's: the member is told that only he undoes it; he does.
+    ASSERT_EQ(::chown(QFile::encodeName(journal).constData(), Uid(administrateur), Gid(groupe)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0640), 0);
+    e = Dit(lecteur, cave, "ouvre-dit",
+            {Lire_Lang("MVadu19636mes", {{"|1", cave}, {"|2", securite}, {"|3", administrateur}})});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave) + testsupport::fileHash(securite), empreintes);
+    e = Dit(administrateur, cave, "ouvre-dit",
+            {TexteProgramme(9637, {{"|1", securite}}), "These users may only read the cellar " + cave}, true);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// A lock file that a member made and that others cannot take (unreadable, a
+// pipe, a link, another name of a file) refuses the opening and the
+// compaction, naming its owner; nothing is done without it.
+TEST_F(Partage, ALockFileThatCannotBeTakenRefusesTheOpeningAndTheCompaction)
+{
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString administrateur = membres[0];
+    const QString lecteur = membres[1];
+    const QString cave = Cave(dossier, administrateur, groupe, 0640);
+    const QString verrou = adodb::LockFileOf(cave);
+    const QByteArray empreinte = testsupport::fileHash(cave);
+    const QString refus = TexteProgramme(9635, {{"|1", cave}, {"|2", verrou}, {"|3", lecteur}});
+    {
+        QFile f(verrou);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(verrou).constData(), Uid(lecteur), Gid(groupe)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(verrou).constData(), 0), 0);
+    QString e = Dit(administrateur, cave, "ouvre-dit", {refus});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    QProcess p;
+    Demarre(p, administrateur, cave, "compacte-seul", Messages({refus}));
+    e = Fin(p);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+
+    // What even the computer's administrator does not take for a lock file.
+    const QString autre = dossier + "/autre";
+    ASSERT_TRUE(QFile::copy(cave, autre));
+    const std::pair<const char*, std::function<int()>> faux[] = {
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(verrou).constData(), 0666); }},
+        {"a link", [&] { return ::symlink(QFile::encodeName(autre).constData(), QFile::encodeName(verrou).constData()); }},
+        {"another name of a file",
+         [&] { return ::link(QFile::encodeName(autre).constData(), QFile::encodeName(verrou).constData()); }},
+    };
+    for (const auto& [nom, fait] : faux) {
+        SCOPED_TRACE(nom);
+        QFile::remove(verrou);
+        ASSERT_EQ(fait(), 0);
+        ASSERT_EQ(::lchown(QFile::encodeName(verrou).constData(), Uid(lecteur), Gid(groupe)), 0);
+        for (const bool ouvre : {true, false}) {
+            vb::Error x;
+            try {
+                if (ouvre) {
+                    adodb::Connection c;
+                    c.Open(cave);
+                } else {
+                    adodb::AcquireExclusive(cave);
+                }
+            } catch (const vb::Error& err) {
+                x = err;
+            }
+            const auto laisse = adodb::SideFileOf(x);
+            ASSERT_TRUE(laisse) << x.description.toStdString();
+            EXPECT_EQ(laisse->kind, adodb::SideFile::Kind::Lock);
+            EXPECT_EQ(laisse->owner, lecteur);
+        }
+    }
+    EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+}
+
+// The README's recipe for members who only read: an access list on the folder
+// lets them enter and read, and make nothing there; the administrator is told
+// nothing, the reader reads, and a writer's saves go on.
+TEST_F(Partage, TheReadmesReadersReadTheCellarAndMakeNothingBesideIt)
+{
+    if (!Outil("setfacl") || !Outil("gpasswd"))
+        GTEST_SKIP() << "setfacl or gpasswd is not installed";
+    const QString administrateur = membres[0];
+    const QString lecteur = membres[1];
+    // Not a writer: not of the folder's group, reading through a group of his own.
+    ASSERT_TRUE(Lance("gpasswd", {"-d", lecteur, groupe}).isEmpty());
+    const QString dossier = Dossier("lecture", groupe, 03770);
+    const QString e0 = Lance("setfacl", {"-m", "g:" + lecteur + ":rx,d:g:" + lecteur + ":r", dossier});
+    if (!e0.isEmpty())
+        GTEST_SKIP() << "this file system keeps no access lists: " << e0.toStdString();
+    const QString cave = dossier + "/cave.mdb";
+    ASSERT_TRUE(QFile::copy(fichier, cave));
+    ASSERT_EQ(::chown(QFile::encodeName(cave).constData(), Uid(administrateur), Gid(groupe)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(cave).constData(), 0660), 0);
+
+    EXPECT_FALSE(Comme(lecteur, {"touch", dossier + "/x"}));
+    EXPECT_TRUE(Comme(lecteur, {"cat", cave}));
+    QString e = Dit(administrateur, cave, "ouvre-dit", {}, true);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    e = Agit(administrateur, cave, "enregistre");
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    e = Dit(lecteur, cave, "ouvre-dit", {Lire_Lang("MVadu10966mes", {{"|1", cave}}).left(40)}, true);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    // His own member group: refused as one who may make files there.
+    ASSERT_TRUE(Lance("setfacl", {"-m", "g:" + lecteur + ":rwx", dossier}).isEmpty());
+    e = Dit(administrateur, cave, "ouvre-dit",
+            {"These users may only read the cellar " + cave + ", but may make files in its folder " + dossier +
+             ": " + lecteur + "."},
+            true);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
 }
 
 }  // namespace

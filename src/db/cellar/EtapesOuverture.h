@@ -42,11 +42,16 @@ inline const QString kCaveLue = QStringLiteral("CaveLue");
 
 // 1. Inspection: why a named file cannot be reached (0 when it can).
 int ErreurAcces(const QString& chemin);
-// 2. The file as the checks read it: a database of the engine, a save cut
-// short undone, the tables of a cellar, in the mode every connection uses.
-// False with the key and detail of the message to show (no key: the user
-// answered No). annulee: a save cut short was undone.
-bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& annulee);
+// 2. The file as the checks read it: a database of the engine, no journal
+// beside it that its writers did not make alone, a save cut short undone,
+// the tables of a cellar, in the mode every connection uses. False with the
+// key and details of the message to show (no key: the user answered No).
+// annulee: a save cut short was undone.
+bool FichierPret(const QString& chemin, QString& cle, QString& detail, QString& troisieme, bool& annulee);
+// A journal, log or index beside a file that one who may not write the file
+// made, or may change: false with the key and details of the opening's
+// refusal (the side file, who may have written it).
+bool SansFichierEtranger(const QString& fichier, QString& cle, QString& cote, QString& qui);
 // 3. The check of its design and pages, with the user's answer for foreign
 // triggers; false with the key and details of the message (no key: told
 // already, or nothing to tell). A cellar unchanged since it was read whole

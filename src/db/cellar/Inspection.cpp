@@ -17,6 +17,7 @@
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/cellar/EtapesOuverture.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/ui/Modal.h"
 
 using namespace ouverture;
@@ -50,7 +51,7 @@ QString AutresQuiEcrivent(const struct stat& st, const std::vector<uid_t>& seuls
     if (st.st_mode & S_IWOTH)
         return TexteCave("9624mes", {});
     if ((st.st_mode & S_IWGRP) && GroupeDAutres(st.st_gid, seuls))
-        return TexteCave("9623mes", NomGroupeSysteme(st.st_gid));
+        return TexteCave("9623mes", adodb::GroupName(st.st_gid));
     return {};
 }
 
@@ -68,11 +69,23 @@ int ErreurAcces(const QString& chemin)
     return ::access(nom.constData(), R_OK) == 0 ? 0 : errno;
 }
 
+bool SansFichierEtranger(const QString& fichier, QString& cle, QString& cote, QString& qui)
+{
+    const auto f = adodb::UntrustedSideFile(fichier);
+    if (!f)
+        return true;
+    cle = f->kind == adodb::SideFile::Kind::Writable ? QStringLiteral("MVadu19627mes")
+                                                      : QStringLiteral("MVadu19626mes");
+    cote = f->path;
+    qui = TexteQuiEcrit(*f);
+    return false;
+}
+
 // The file as the checks read it: a database of the engine, no save cut
 // short waiting in it, the tables of a cellar, in the mode every connection
-// uses. False with the key and detail of the message to show (no key: the
+// uses. False with the key and details of the message to show (no key: the
 // user answered No). annulee: a save cut short was undone.
-bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& annulee)
+bool FichierPret(const QString& chemin, QString& cle, QString& detail, QString& troisieme, bool& annulee)
 {
     switch (adodb::ModeOfFile(chemin)) {
     case adodb::FileMode::NotDatabase:
@@ -86,19 +99,24 @@ bool FichierPret(const QString& chemin, QString& cle, QString& detail, bool& ann
     case adodb::FileMode::WriteAhead:
         break;
     }
+    // Pages that one who may not write the cellar left beside it are never played into it.
+    if (!SansFichierEtranger(chemin, cle, detail, troisieme))
+        return false;
     // A save cut short: the file holds half of it until the engine puts the rest back.
     if (adodb::HasInterruptedSave(chemin)) {
+        // The journal of another user, in a folder that lets only him remove
+        // it: he undoes it. Played here, it would stay, and be played again
+        // over later saves.
+        if (const QString qui = adodb::SoleRemover(chemin + QStringLiteral("-journal")); !qui.isEmpty()) {
+            cle = QStringLiteral("MVadu19625mes");
+            detail = qui;
+            return false;
+        }
         QString pourquoi;
         if (EnLectureSeule(chemin) ||
             adodb::RecoverInterruptedSave(chemin, &pourquoi) != adodb::Recovery::Undone) {
             cle = QStringLiteral("MVadu19604mes");
             detail = pourquoi.isEmpty() ? QString() : QStringLiteral(" (") + pourquoi + u')';
-            // The journal of another user, in a folder that lets only him remove it: he undoes it.
-            if (const QString qui = ProprietaireExclusif(chemin + QStringLiteral("-journal"));
-                !qui.isEmpty()) {
-                cle = QStringLiteral("MVadu19625mes");
-                detail = qui;
-            }
             return false;
         }
         annulee = true;
@@ -139,6 +157,27 @@ bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QSt
     const QFileInfo fi(fichier);
     if (!fi.exists() && !fi.isSymLink())
         return true;  // none: the program folder's serves
+    // Its journal, as the cellar's: one that others left is named, never a reason to do without it.
+    if (QString cote; !SansFichierEtranger(QString(fichier), cle, cote, raison)) {
+        fichier = cote;
+        return false;
+    }
+    if (fi.isFile() && adodb::HasInterruptedSave(fichier)) {
+        const QString journal = fichier + QStringLiteral("-journal");
+        QString qui = adodb::SoleRemover(journal);
+        if (qui.isEmpty() && !EnLectureSeule(fichier) &&
+            adodb::RecoverInterruptedSave(fichier) == adodb::Recovery::Undone) {
+            AvisApresOuverture() << TexteCave("9637mes", fichier);
+        } else {
+            struct stat sj {};
+            if (qui.isEmpty())
+                qui = ::lstat(QFile::encodeName(journal).constData(), &sj) == 0 ? adodb::UserName(sj.st_uid)
+                                                                                : QString();
+            cle = QStringLiteral("MVadu19636mes");
+            raison = qui;
+            return false;
+        }
+    }
     QString detail;
     switch (adodb::CheckWorkgroupFile(fichier, &detail)) {
     case adodb::WorkgroupFault::None:
@@ -177,6 +216,20 @@ QStringList AvisRemplacement(const QString& cave)
             avis << Lire_Lang(
                 QStringLiteral("MVadu19620mes"),
                 {{QStringLiteral("|1"), reel}, {QStringLiteral("|2"), dossier}, {QStringLiteral("|3"), qui}});
+    // Who may only read the cellar may still leave a file beside it that stops its opening or saves.
+    if (const QList<adodb::Account> lecteurs = adodb::ReadersWhoMayMakeFiles(reel); !lecteurs.isEmpty()) {
+        QStringList noms;
+        QStringList entrees;
+        for (const adodb::Account& a : lecteurs) {
+            const bool tous = a.kind == adodb::Account::Kind::Everybody;
+            noms << (tous ? TexteCave("9624mes", {}) : a.name);
+            entrees << (tous ? QStringLiteral("o::rx") : QStringLiteral("u:%1:rx").arg(a.name));
+        }
+        avis << Lire_Lang(QStringLiteral("MVadu19638mes"), {{QStringLiteral("|1"), reel},
+                                                            {QStringLiteral("|2"), dossier},
+                                                            {QStringLiteral("|3"), noms.join(QStringLiteral(", "))},
+                                                            {QStringLiteral("|4"), entrees.join(u',')}});
+    }
     const QString securite = dossier + u'/' + kSecurite;
     struct stat lien {};
     struct stat ss {};
@@ -192,8 +245,8 @@ QStringList AvisRemplacement(const QString& cave)
         avis << Lire_Lang(QStringLiteral("MVadu19621mes"),
                           {{QStringLiteral("|1"), securite},
                            {QStringLiteral("|2"), reel},
-                           {QStringLiteral("|3"), NomCompteSysteme(proprietaire)},
-                           {QStringLiteral("|4"), NomCompteSysteme(sc.st_uid)}});
+                           {QStringLiteral("|3"), adodb::UserName(proprietaire)},
+                           {QStringLiteral("|4"), adodb::UserName(sc.st_uid)}});
     else if (const QString qui = lu ? AutresQuiEcrivent(ss, {0, ss.st_uid}) : QString(); !qui.isEmpty())
         avis << Lire_Lang(
             QStringLiteral("MVadu19622mes"),

@@ -23,6 +23,7 @@
 #include "db/access/Sortie.h"
 #include "db/cellar/Copie.h"
 #include "db/cellar/EtapesOuverture.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/Modal.h"
 
@@ -124,7 +125,7 @@ void Ouvrir_Base()
     const QString section = strFormTrt;
     strFormTrt = QStringLiteral("Mvadu1");
     // What to tell the user once the hourglass is gone.
-    enum class Avis { Aucun, Manquant, Refuse, LectureSeule, Sauvegarde, Serveur } avis = Avis::Aucun;
+    enum class Avis { Aucun, Manquant, Refuse, LectureSeule, Sauvegarde, Serveur, Texte } avis = Avis::Aucun;
     QString cleAvis;
     QString detailAvis;
     QString troisiemeAvis;
@@ -163,8 +164,13 @@ void Ouvrir_Base()
         // A backup is looked at, never written (brought up to date, a save cut
         // short undone): its private copy is opened in its place.
         if (!serveur && !gFicPath.isEmpty() && !EstFichierDonnees(gFicPath)) {
-            const QString copie = CopieDeRegard(gFicPath);
-            if (copie.isEmpty()) {
+            // Its journal is copied with it: one that others left is not.
+            const QString copie = SansFichierEtranger(gFicPath, cleAvis, detailAvis, troisiemeAvis)
+                                      ? CopieDeRegard(gFicPath)
+                                      : QString();
+            if (!cleAvis.isEmpty()) {
+                avis = Avis::Refuse;
+            } else if (copie.isEmpty()) {
                 avis = Avis::Refuse;
                 cleAvis = QStringLiteral("MVadu19692mes");
             }
@@ -173,7 +179,7 @@ void Ouvrir_Base()
         QString etape = QStringLiteral("Ouverture et Lectures initiales");
         try {
             // Refused before anything reads its tables: the file stays as it is.
-            if (!serveur && !gFicPath.isEmpty() && !FichierPret(gFicPath, cleAvis, detailAvis, annulee)) {
+            if (!serveur && !gFicPath.isEmpty() && !FichierPret(gFicPath, cleAvis, detailAvis, troisiemeAvis, annulee)) {
                 avis = cleAvis.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 gFicPath.clear();
             }
@@ -250,7 +256,11 @@ void Ouvrir_Base()
                 // A server that did not let the program in: said as the server window's test says it.
                 avis = Avis::Serveur;
                 detailAvis = r->description;
-            } else if (const auto* v = dynamic_cast<const vb::Error*>(&e); v && adodb::IsDamageError(*v)) {
+            } else if (const auto* v = dynamic_cast<const vb::Error*>(&e); v && adodb::SideFileOf(*v)) {
+                // A file another user left beside it (a lock file that cannot be taken): named in words.
+                avis = Avis::Texte;
+                detailAvis = TexteFichierLaisse(*adodb::SideFileOf(*v));
+            } else if (v && adodb::IsDamageError(*v)) {
                 avis = Avis::Refuse;
                 cleAvis = QStringLiteral("MVadu10968mes");
                 detailAvis = TexteCave("0982mes", v->description);
@@ -286,6 +296,7 @@ void Ouvrir_Base()
         AffMessage(Lire_Lang(QStringLiteral("MVadu19162mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
         break;
     case Avis::Serveur:
+    case Avis::Texte:
         // Nothing to tell when the user cancelled the login.
         if (!detailAvis.isEmpty())
             AffMessage(detailAvis, ui::vbExclamation);

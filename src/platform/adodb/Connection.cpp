@@ -17,6 +17,7 @@
 
 #include "platform/adodb/Address.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/vb/Error.h"
 
 namespace adodb {
@@ -73,23 +74,56 @@ std::map<QString, Verrou>& verrous()
     return *v;
 }
 
+// What prendVerrou answers besides a descriptor.
+constexpr int kSansFichier = -1;  // no lock file can be made (a folder the user may not write)
+constexpr int kEchec = -2;
+constexpr int kPris = -3;        // another instance holds it
+constexpr int kInterdit = -4;    // a lock file is there that cannot be taken
+
+// A lock file that is not one the instances can share (unreadable, not a
+// plain file, or another name of a file) belongs to someone who wants no
+// lock taken: refused, with its owner, never gone around.
+[[noreturn]] void raiseVerrouInterdit(const QString& file, const QString& chemin)
+{
+    struct stat st {};
+    SideFile f;
+    f.kind = SideFile::Kind::Lock;
+    f.database = file;
+    f.path = chemin;
+    f.owner = ::lstat(QFile::encodeName(chemin).constData(), &st) == 0 ? UserName(st.st_uid) : QString();
+    throw SideFileError(f, kSourceName);
+}
+
 // Opens the lock file and takes the lock; the file may have been removed by
 // its last user meanwhile, then it starts again with a new one.
 int prendVerrou(const QString& chemin, int mode)
 {
     const QByteArray nom = QFile::encodeName(chemin);
     for (int essai = 0; essai < 100; ++essai) {
-        const int fd = ::open(nom.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return errno == EACCES || errno == EROFS || errno == EPERM ? -1 : -2;
+        const int fd = ::open(nom.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                              0644);
+        if (fd < 0) {
+            const int e = errno;
+            struct stat st {};
+            if (::lstat(nom.constData(), &st) == 0)
+                return e == ENOENT ? kEchec : kInterdit;
+            return e == EACCES || e == EROFS || e == EPERM ? kSansFichier : kEchec;
+        }
+        struct stat a {};
+        const bool lu = ::fstat(fd, &a) == 0;
+        if (!lu || !S_ISREG(a.st_mode) || a.st_nlink != 1) {
+            ::close(fd);
+            if (lu && a.st_nlink == 0)
+                continue;  // removed by its last user meanwhile
+            return kInterdit;
+        }
         if (::flock(fd, mode) != 0) {
             const int e = errno;
             ::close(fd);
-            return e == EWOULDBLOCK ? -3 : -2;
+            return e == EWOULDBLOCK ? kPris : kEchec;
         }
-        struct stat a {};
         struct stat b {};
-        if (::fstat(fd, &a) == 0 && ::stat(nom.constData(), &b) == 0 && a.st_ino == b.st_ino &&
+        if (::fstat(fd, &a) == 0 && ::lstat(nom.constData(), &b) == 0 && a.st_ino == b.st_ino &&
             a.st_dev == b.st_dev) {
             // Every user of a shared cellar must be able to take it, whatever the umask.
             if (a.st_uid == ::geteuid() && (a.st_mode & 0444) != 0444)
@@ -98,7 +132,7 @@ int prendVerrou(const QString& chemin, int mode)
         }
         ::close(fd);
     }
-    return -2;
+    return kEchec;
 }
 
 // The last user of a lock file removes it, when nobody else waits on it.
@@ -128,7 +162,11 @@ QString partage(const QString& file)
     }
     for (int attente = 0;; attente += 50) {
         const int fd = prendVerrou(chemin, LOCK_SH | LOCK_NB);
-        if (fd != -3) {
+        if (fd == kInterdit) {
+            verrous().erase(chemin);
+            raiseVerrouInterdit(file, chemin);
+        }
+        if (fd != kPris) {
             v.fd = fd < 0 ? -1 : fd;
             v.partages = 1;
             return chemin;
@@ -202,7 +240,9 @@ bool AcquireExclusive(const QString& file)
     if (it != verrous().end())
         return false;
     const int fd = prendVerrou(chemin, LOCK_EX | LOCK_NB);
-    if (fd == -3)
+    if (fd == kInterdit)
+        raiseVerrouInterdit(file, chemin);
+    if (fd == kPris)
         return false;
     Verrou& v = verrous()[chemin];
     v.fd = fd < 0 ? -1 : fd;

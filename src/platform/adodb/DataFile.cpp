@@ -280,9 +280,17 @@ QString inspectedName(QString n)
 
 std::vector<FileInspector::Object> FileInspector::Objects()
 {
+    // The engine's own objects alone are left out: its tables of numbers and
+    // statistics, and the indexes of keys it makes itself (no statement of
+    // their own). A file written by hand holds what it likes under the
+    // engine's prefix, and the engine loads and runs it.
     std::vector<Object> out;
-    for (const QVariantList& o : Query(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE "
-                                                      "'sqlite\\_%' ESCAPE '\\' ORDER BY rowid")))
+    for (const QVariantList& o :
+         Query(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE NOT ("
+                              "(type = 'table' AND name IN ('sqlite_sequence', 'sqlite_stat1', 'sqlite_stat2', "
+                              "'sqlite_stat3', 'sqlite_stat4')) OR "
+                              "(type = 'index' AND sql IS NULL AND name LIKE 'sqlite\\_autoindex\\_%' ESCAPE '\\')"
+                              ") ORDER BY rowid")))
         out.push_back({o.value(0).toString(), o.value(1).toString()});
     return out;
 }

@@ -49,6 +49,7 @@ enum class Fault : int {
     Serialization,  // another transaction changed what this one read: run it again
     Moved,          // the open file was moved, replaced or deleted
     Unprepared,     // the server's administrator has not prepared the cellar's database
+    LeftBeside,     // a file another user left beside the file, not used (SideFiles.h)
 };
 
 // The script, in the program folder, by which the server's administrator

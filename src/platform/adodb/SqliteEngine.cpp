@@ -11,6 +11,7 @@
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/SchemaWork.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/adodb/SqliteValue.h"
 
 namespace adodb {
@@ -833,6 +834,14 @@ long SqliteErrorNumber(int code, const QString& message)
 
 vb::Error LayerError(long number, const QString& description, const char* source, int code, bool write)
 {
+    // A journal the files' guard did not let the engine play.
+    if ((code & 0xFF) == SQLITE_PERM)
+        if (const auto refus = takeRefusedSideFile()) {
+            vb::Error e = SideFileError(*refus, source);
+            e.lastDllError = code;
+            e.write = write;
+            return e;
+        }
     vb::Error e(number, description, QString::fromLatin1(source));
     // The engine's code stays with the error, and what it means.
     e.lastDllError = code;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sqlite3.h>
 
+#include "platform/adodb/SideFiles.h"
 #include "platform/vb/Vb.h"
 
 namespace adodb {
@@ -108,6 +109,7 @@ void prepareEngine()
     // allocation; nothing here reads them.
     static const bool fait = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        installSideFileGuard();
         return true;
     }();
     (void)fait;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <exception>
 #include <string>
 
@@ -19,6 +20,8 @@ struct Error : std::exception {
     int fault = 0;
     // The user was told of it already (and chose to give up): nothing more to report.
     bool told = false;
+    // What the layer's fault names, for the sentence that tells it (a file, its owner).
+    QStringList values;
 
     Error() = default;
     Error(long num, const QString& desc, const QString& src = {})

@@ -60,6 +60,16 @@ QString SansGardes(const QString& table)
         .arg(table);
 }
 
+// An object written straight into the schema, under a name the engine keeps for itself.
+QString Cache(const QString& type, const QString& nom, const QString& table, const QString& sql)
+{
+    return QStringLiteral("PRAGMA writable_schema=ON; INSERT INTO sqlite_schema VALUES ('%1', '%2', '%3', 0, '%4'); "
+                          "PRAGMA writable_schema=OFF;")
+        .arg(type, nom, table, sql);
+}
+const QString kDeclencheurCache =
+    QStringLiteral("CREATE TRIGGER sqlite_h5 AFTER UPDATE ON Solde BEGIN UPDATE Solde SET QtéCnt = 0; END");
+
 struct CasConfiance {
     std::string nom;
     QString sql;      // run on the file before the opening
@@ -107,6 +117,16 @@ std::vector<CasConfiance> CasHostiles()
     cas.push_back(CasConfiance{"a view beside the tables",
                                "CREATE VIEW Fou AS SELECT * FROM Fournisseur",
                                "holds views that this program did not make (Fou)",
+                               {}});
+    // The engine refuses to make them, but loads and runs them from a file written by hand.
+    cas.push_back(CasConfiance{"a view under the engine's prefix",
+                               Cache("view", "sqlite_v", "sqlite_v",
+                                     "CREATE VIEW sqlite_v AS SELECT * FROM Fournisseur"),
+                               "holds views that this program did not make (sqlite_v)",
+                               {}});
+    cas.push_back(CasConfiance{"a trigger under the engine's prefix",
+                               Cache("trigger", "sqlite_h5", "Solde", kDeclencheurCache),
+                               "holds triggers that this program did not make (sqlite_h5)",
                                {}});
     cas.push_back(CasConfiance{
         "a required column unknown to the program",
@@ -232,6 +252,29 @@ TEST_F(ConfianceTest, AForeignTriggerIsRemovedAfterABackupWhenTheUserAgreesAndNe
                                  "(SELECT min(rowid) FROM Entree)")
                       .arg(colonnes.join(u',')));
     EXPECT_EQ(SqlValeur(sorties).toInt(), nSorties);
+}
+
+// The same for a trigger the engine would not let anyone make under its name.
+TEST_F(ConfianceTest, AHiddenTriggerIsAskedAboutAndRemovedLikeAnyOther)
+{
+    ModifieConfiance(fichier, Cache("trigger", "sqlite_h5", "Solde", kDeclencheurCache));
+    const QString stock = "SELECT count(*) FROM Solde WHERE QtéCnt <> 0";
+    const int enStock = SqlValeur(stock).toInt();
+    ASSERT_GT(enStock, 0);
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes, "holds triggers that this program did not make (sqlite_h5)");
+        gFicPath = fichier;
+        Ouvrir_Base();
+        EXPECT_TRUE(script.done());
+    }
+    ASSERT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_h5'").toInt(), 0);
+    gCnx->Execute("UPDATE Solde SET QtéCnt = QtéCnt WHERE rowid = (SELECT min(rowid) FROM Solde)");
+    EXPECT_EQ(SqlValeur(stock).toInt(), enStock);
+    adodb::Connection copie;
+    copie.Open(fichier + ".bak");
+    EXPECT_EQ(copie.Scalar("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_h5'").toInt(), 1);
 }
 
 TEST_F(ConfianceTest, StoredCodeNeverRunsOnTheProgramsConnections)

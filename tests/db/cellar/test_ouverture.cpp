@@ -20,6 +20,7 @@
 #include "db/access/Cont.h"
 #include "db/access/Devise.h"
 #include "db/access/Titre.h"
+#include "platform/adodb/SideFiles.h"
 #include "ui/refdata/FvaduK.h"
 
 #include <QtWidgets/QPushButton>
@@ -238,13 +239,19 @@ TEST_F(OuvertureTest, TheAdministratorIsToldWhoElseMayReplaceTheCellarOrItsWorkg
         const char* qui;
         QStringList avis;
     };
+    // Even where none may replace another's file, a file left beside the cellar stops it.
+    const QString fichiersPermis = "These users may only read the cellar " + cavePartagee +
+                                   ", but may make files in its folder " + partage + ": " + tous +
+                                   ". A file one of them leaves there can keep the cellar from opening or "
+                                   "saving. Let them only read the folder, for example: sudo setfacl -m o::rx " +
+                                   partage;
     const Cas cas[] = {
         {"a folder of his own", 0700, 0640, "", {}},
-        {"a folder every user writes", 0777, 0, "", {dossierOuvert}},
-        {"the same with the sticky bit", 01777, 0644, "", {}},
+        {"a folder every user writes", 0777, 0, "", {dossierOuvert, fichiersPermis}},
+        {"the same with the sticky bit", 01777, 0644, "", {fichiersPermis}},
         {"a workgroup file every user writes", 0755, 0666, "", {securiteOuverte}},
-        {"both", 0777, 0666, "", {dossierOuvert, securiteOuverte}},
-        {"a member of Admins", 0777, 0644, "Lea", {dossierOuvert}},
+        {"both", 0777, 0666, "", {dossierOuvert, fichiersPermis, securiteOuverte}},
+        {"a member of Admins", 0777, 0644, "Lea", {dossierOuvert, fichiersPermis}},
         {"a user of lesser rights", 0777, 0666, "Paul", {}},
     };
     for (const Cas& c : cas) {
@@ -272,8 +279,8 @@ TEST_F(OuvertureTest, TheAdministratorIsToldOfAWorkgroupFileOfAnotherUser)
     const uid_t autre = 65534;
     const QString vrai = partage + "/vrai.mdw";
     const QString pasLeSien = ", which keeps the users and rights of the cellar " + cavePartagee +
-                              ", belongs to " + NomCompteSysteme(autre) +
-                              ", not to the owner of the cellar file (" + NomCompteSysteme(0) + ")";
+                              ", belongs to " + adodb::UserName(autre) +
+                              ", not to the owner of the cellar file (" + adodb::UserName(0) + ")";
     struct Cas {
         const char* nom;
         uid_t cave, securite;

@@ -1,0 +1,69 @@
+#pragma once
+// The files a database keeps beside itself (its rollback journal, its
+// write-ahead log and the log's index, the lock file of the program's
+// instances) and who may have written them. A journal holds pages the engine
+// writes back into the database: one that somebody who may not write the
+// database made, or may change, is never played. Who may write a file is
+// read from its owner, group, mode bits and access list, as the system
+// decides it.
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <optional>
+#include <sys/types.h>
+
+namespace vb {
+struct Error;
+}
+
+namespace adodb {
+
+// An account or a class of them, as a sentence names it.
+struct Account {
+    enum class Kind { User, Group, Everybody };
+    Kind kind = Kind::User;
+    QString name;  // the user's or the group's name (its number when it has none)
+};
+
+// A file beside a database that the program does not use, and why.
+struct SideFile {
+    enum class Kind {
+        Foreign,   // made by one who may not write the database
+        Writable,  // a journal of a writer's, that others who may not write the database may change
+        CutShort,  // another user's save cut short, which only he may remove (the folder's sticky bit)
+        Lock,      // the lock file of the program's instances, which cannot be taken
+    };
+    Kind kind = Kind::Foreign;
+    QString database;
+    QString path;
+    QString owner;  // the name of the file's owner
+    Account other;  // Writable: who may change it
+};
+
+// The first of a database's journal, log and log index (-journal, -wal,
+// -shm) that a user may not trust, for a user who opens it to write (writes:
+// one he could not remove after playing it counts too); nothing when none.
+std::optional<SideFile> UntrustedSideFile(const QString& database, bool writes = false);
+
+// The accounts that may make files in the folder of a database but may not
+// write the database itself (the first few); empty when none.
+QList<Account> ReadersWhoMayMakeFiles(const QString& database);
+
+// The name of a user, of a group of the system (its number when it has none).
+QString UserName(uid_t uid);
+QString GroupName(gid_t gid);
+// The owner of another user's file that the sticky bit of its folder keeps
+// this user from replacing or removing; "" when he may, or it is not there.
+QString SoleRemover(const QString& file);
+
+// The error that tells a side file refused, and the side file an error tells.
+vb::Error SideFileError(const SideFile& f, const char* source);
+std::optional<SideFile> SideFileOf(const vb::Error& e);
+
+// The engine's files go through a layer that refuses, at each opening, a
+// journal or log that is not to be trusted (Fault::LeftBeside, the side file
+// in the error). Called before any connection of the engine is opened.
+void installSideFileGuard();
+// The side file the guard last refused on this thread, taken.
+std::optional<SideFile> takeRefusedSideFile();
+
+}  // namespace adodb
