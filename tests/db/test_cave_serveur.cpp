@@ -261,7 +261,9 @@ TEST_F(VersionServeur, AnOlderCellarIsBroughtUpToDateAsItOpensAndTellsItsChanges
     // Another user's save is heard again.
     QStringList entendus;
     gCnx->SetChangeListener([&entendus](const QStringList& t) { entendus << t; });
-    proprietaire.Execute(QStringLiteral("INSERT INTO titre (titlib, titmaj) VALUES ('Grand vin', 'x')"));
+    adodb::Connection autre;
+    autre.Open(adresse);
+    autre.Execute(QStringLiteral("INSERT INTO Titre (TitLib, TitMaj) VALUES ('Grand vin', 'x')"));
     const QDeadlineTimer limite(30000);
     while (!entendus.contains(QStringLiteral("titre")) && !limite.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -316,6 +316,14 @@ QString ComptesGardes(adodb::Connection& cnx, const ContexteMiseAJour&, QStringL
                : QString();
 }
 
+QString MarquesDesChangements(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
+{
+    return cnx.UpgradeDesign(adodb::DesignStep::ChangeMarks)
+               ? QStringLiteral("Each table keeps a mark of its changes; a save no longer waits on the server's "
+                                "notices, sent after it.")
+               : QString();
+}
+
 // The engine refuses a number out of its range (not finite, a date past
 // 31/12/9999): a value already there stays as it was written, its columns
 // and count kept in the record, and the reports show the other rows.
@@ -363,6 +371,7 @@ const std::vector<Etape>& Etapes()
         {9, {}, nullptr, ComptesVerifies},
         {10, {}, nullptr, ComptesGardes},
         {11, {}, nullptr, NombresGardes},
+        {12, {}, nullptr, MarquesDesChangements},
     };
     return e;
 }

@@ -723,16 +723,9 @@ std::vector<QVariantList> Connection::QueryKept(const QString& sql, const QVaria
     const QStringList tables = *lues;
     if (tables.isEmpty())
         return Query(sql, params);
-    // The tables' marks now; an engine not told of others' changes, its change mark.
-    std::vector<quint64> marks;
-    for (const QString& t : tables) {
-        const std::optional<quint64> m = d->engine->TableMark(t);
-        if (!m) {
-            marks.assign(1, ChangeMark());
-            break;
-        }
-        marks.push_back(*m);
-    }
+    // The tables' marks now, before their rows are read; an engine that keeps none, its change mark.
+    std::optional<std::vector<quint64>> marquees = d->engine->TableMarks(tables);
+    std::vector<quint64> marks = marquees ? std::move(*marquees) : std::vector<quint64>{ChangeMark()};
     QString cle = sql;
     for (const QVariant& v : params)
         cle += QChar(0x1F) + QString::number(v.typeId()) + u':' + v.toString();

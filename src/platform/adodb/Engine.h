@@ -62,7 +62,7 @@ Fault FaultOf(const vb::Error& e);
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
 // The version of the program's design the engines make a cellar at.
-inline constexpr int kDesignVersion = 11;
+inline constexpr int kDesignVersion = 12;
 
 // What a cellar's engine means to the program, asked in place of its name.
 enum class Feature {
@@ -184,6 +184,7 @@ enum class DesignStep {
     OrderIndexes,   // the tables read in the program's text order get indexes in that order
     AccountChecks,  // the accounts' functions check their caller
     AccountsKept,   // the accounts made only through the server's keeper, limited; save tokens each login's own
+    ChangeMarks,    // each table's changes kept as a mark, notices sent after the commit, never in it
 };
 
 // What a statement would change in a table.
@@ -230,11 +231,11 @@ public:
     // Rows every write of the connection changed, a number that only grows.
     virtual quint64 TotalChanges() const = 0;
     virtual quint64 ChangeMark() = 0;
-    // A number that moves whenever a table may have changed, as far as the
-    // engine is told without asking: this connection's writes to it, the
-    // changes other connections' commits are told by, a connection lost.
-    // nullopt when others' changes are not told (ChangeMark says then).
-    virtual std::optional<quint64> TableMark(const QString&) { return std::nullopt; }
+    // Numbers that move whenever one of the tables may have changed, read
+    // in one go: any session's changes to them, a connection lost, a schema
+    // changed by this connection. nullopt when the engine keeps no marks of
+    // its tables (ChangeMark says then).
+    virtual std::optional<std::vector<quint64>> TableMarks(const QStringList&) { return std::nullopt; }
 
     // The catalog's work on this engine (SchemaWork.h).
     virtual SchemaWork& CatalogWork() = 0;

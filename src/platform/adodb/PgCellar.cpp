@@ -42,6 +42,7 @@ bool PgEngine::UpgradeDesign(DesignStep step)
         [&] {
             switch (step) {
             case DesignStep::ChangeNotices:
+            case DesignStep::ChangeMarks:
                 pg::InstallChangeNotices(m_cnx);
                 break;
             case DesignStep::OrderIndexes:

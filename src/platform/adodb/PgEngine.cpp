@@ -72,6 +72,12 @@ void PgEngine::startSession()
                                 .arg(BusyTimeout())
                                 .arg(QLatin1String(pg::kChangeChannel)));
         m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
+        // The notices kept are those naming a table of the cellar; each
+        // table's mark as it is now, against which a notice is checked.
+        m_seen = readMarks();
+        m_payloads.clear();
+        for (auto t = m_seen.cbegin(); t != m_seen.cend(); ++t)
+            m_payloads.insert((m_schema + u'.' + t.key()).toUtf8(), t.key());
     });
     listen();
 }

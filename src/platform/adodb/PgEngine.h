@@ -11,6 +11,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QSocketNotifier>
 #include <algorithm>
 #include <cmath>
@@ -266,10 +267,16 @@ public:
 
     std::unique_ptr<Statement> Prepare(const QString& sql, const char* source) override;
 
-    void Begin() override { raised([this] { m_cnx.Begin(); }); }
+    void Begin() override
+    {
+        m_marksRead = false;
+        raised([this] { m_cnx.Begin(); });
+    }
     void Commit() override
     {
+        m_marksRead = false;
         raised([this] { m_cnx.Commit(); }, true);
+        touch();
         Collect();
     }
     void Rollback() override
@@ -278,6 +285,8 @@ public:
         m_tables.clear();
         m_byNumber.clear();
         m_uniquesRead = false;
+        m_toTouch.clear();
+        m_marksRead = false;
         raised([this] { m_cnx.Rollback(); });
         Collect();
     }
@@ -367,14 +376,23 @@ public:
         m_total += quint64(std::max<qint64>(rows, 0));
         if (hasId)
             m_lastId = id;
-        if (rows > 0)
-            (table.isEmpty() ? m_markFloor : m_marks[pg::ServerName(table)]) = ++m_markCount;
+        if (rows <= 0)
+            return;
+        m_marksRead = false;
+        if (table.isEmpty())
+            ++m_markFloor;
+        else if (const QString t = pg::ServerName(table); m_seen.contains(t))
+            m_toTouch.insert(t);  // a table of the cellar, which has a mark
+        // Committed already outside a transaction; inside one, at its commit.
+        if (!m_cnx.InTransaction())
+            touch();
     }
 
-    // What the server told of others' commits is taken in first (no round
-    // trip: what has come on the socket); a schema changed by this
+    // The server's marks of the tables, read in one statement (their rows
+    // are read after: a change committed meanwhile moves a mark again, by
+    // the touch of the session that made it); a schema changed by this
     // connection, or the connection lost, moves every table's mark.
-    std::optional<quint64> TableMark(const QString& table) override;
+    std::optional<std::vector<quint64>> TableMarks(const QStringList& tables) override;
     // The declared type of a table's column by their numbers; null when unknown.
     QString DeclaredOf(Oid table, int number);
 
@@ -452,11 +470,29 @@ private:
     QObject m_context;       // what the listener's calls from the event loop belong to
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_listening = false;  // the socket watched for the listener
-    // Each table's mark (TableMark) by its server name; the mark of every table at least.
-    QHash<QString, quint64> m_marks;
-    quint64 m_markCount = 0, m_markFloor = 0, m_markDesigns = 0;
+    // What moves every table's mark: a connection lost, a schema this
+    // connection changed (at m_markDesigns of its design runs).
+    quint64 m_markFloor = 0, m_markDesigns = 0;
+    // The marks last read for the lists, while they may serve again.
+    QHash<QString, qint64> m_marks;
+    bool m_marksRead = false;
+    // The notices of the cellar's tables (by their payload), the names they
+    // told; whatever else comes on the channel is not kept.
+    QHash<QByteArray, QString> m_payloads;
     bool m_queued = false;
-    QStringList m_heard;  // tables changed by others, not told yet
+    QSet<QString> m_heard;  // tables others said they changed, not checked yet
+    // Each table's mark as the listener last knew it (told, or this session's own).
+    QHash<QString, qint64> m_seen;
+    // Tables this session changed, not yet marked again after the commit and told.
+    QSet<QString> m_toTouch;
+    // Marks again and tells the tables changed (kTouchFunction), outside a
+    // transaction; nothing when the server refuses (its queue of notices
+    // full, an older design) or the link is lost.
+    void touch();
+    // The server's marks of the cellar's tables, by their server names.
+    QHash<QString, qint64> readMarks();
+    // The notices libpq has read taken in (Collect, without telling).
+    void drain();
 };
 
 }  // namespace adodb::pgengine

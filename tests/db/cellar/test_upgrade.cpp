@@ -308,13 +308,13 @@ TEST_F(CavesAnciennes, ANumberNotFiniteAlreadyThereIsKeptAndNamedInTheRecord)
                 cat.GuardNumbers(t.name, false);
         c.Execute(QStringLiteral("UPDATE Solde SET PrixUn = ? WHERE rowid = 1"),
                   {std::numeric_limits<double>::infinity()});
-        db::NoteVersionDesign(c, db::kVersionDesign - 1);
+        // The design before the one that guards the numbers.
+        db::NoteVersionDesign(c, 10);
     }
     Ouvre();
     ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
     DB_Close();
-    EXPECT_TRUE(Note(ancienne, db::kVersionDesign).contains(QStringLiteral("Solde.PrixUn (1)")))
-        << Note(ancienne, db::kVersionDesign).toStdString();
+    EXPECT_TRUE(Note(ancienne, 11).contains(QStringLiteral("Solde.PrixUn (1)"))) << Note(ancienne, 11).toStdString();
     const ControleCave controle = ControleLaCave(ancienne);
     EXPECT_EQ(controle.verdict, ControleCave::Verdict::Saine) << controle.detail.toStdString();
     EXPECT_TRUE(controle.declencheurs.isEmpty());

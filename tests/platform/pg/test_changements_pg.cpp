@@ -146,3 +146,85 @@ TEST_F(ChangementsPg, AnUpgradedCellarTellsItsChanges)
     ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
     EXPECT_EQ(entendus, QStringList{u"titre"_s});
 }
+
+// A save never carries a notice: it commits whatever the server's queue of
+// notices holds (a listener that reads none keeps it from emptying) and even
+// when the notice after it is refused; another user's kept list shows it at
+// its next reading, by the table's mark.
+TEST_F(ChangementsPg, ASaveCommitsWhateverTheQueueOfNoticesHoldsAndOthersSeeIt)
+{
+    adodb::pg::Connection tient;
+    tient.Open(base);
+    tient.ExecuteScript(u"LISTEN %1"_s.arg(QLatin1String(adodb::pg::kChangeChannel)));
+    tient.Begin();
+    EXPECT_EQ(tient.Scalar(u"SELECT 1"_s).toInt(), 1);
+    // The notice after the commit refused, as a full queue refuses it.
+    cnx.ExecuteScript(u"REVOKE EXECUTE ON FUNCTION %1(text[]) FROM PUBLIC"_s.arg(QLatin1String(adodb::pg::kTouchFunction)));
+    const QString nom = u"ecrivain_%1"_s.arg(QCoreApplication::applicationPid());
+    cnx.ExecuteScript(u"CREATE ROLE %1 LOGIN; GRANT ALL ON ALL TABLES IN SCHEMA public TO %1; "
+                      "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1"_s.arg(nom));
+
+    adodb::Connection a, b;
+    a.Open(testsupport::AdresseCave(base + u" user="_s + nom));
+    b.Open(adresse);
+    const QString sql = u"SELECT PayLib FROM Pays ORDER BY PayLib"_s;
+    EXPECT_TRUE(b.QueryKept(sql).empty());
+    a.BeginTrans();
+    ajoutePays(a, u"France"_s);
+    EXPECT_NO_THROW(a.CommitTrans());
+    ajoutePays(a, u"Chili"_s);
+    QCoreApplication::processEvents();
+    const std::vector<QVariantList> lues = b.QueryKept(sql);
+    ASSERT_EQ(lues.size(), 2u);
+    EXPECT_EQ(lues[0].value(0).toString().trimmed(), u"Chili"_s);
+    EXPECT_EQ(lues[1].value(0).toString().trimmed(), u"France"_s);
+    // Nothing queued by the saves: the listener held apart is told nothing as it goes on.
+    tient.Rollback();
+    EXPECT_EQ(tient.Scalar(u"SELECT 1"_s).toInt(), 1);
+    int notices = 0;
+    while (PGnotify* n = PQnotifies(tient.Handle())) {
+        ++notices;
+        PQfreemem(n);
+    }
+    EXPECT_EQ(notices, 0);
+    a.Close();
+    cnx.ExecuteScript(u"DROP OWNED BY %1; DROP ROLE %1"_s.arg(nom));
+}
+
+// Notices anyone may send on the cellar's channel: a flood of payloads of
+// every size, and names of its tables when nothing changed. None is told as
+// a change, nor can a reader move a table's mark by the function that tells
+// the changes; a real change is told as before.
+TEST_F(ChangementsPg, ForgedNoticesAreNotToldAndAReaderMovesNoMark)
+{
+    QStringList entendus;
+    adodb::Connection a, b;
+    ecoute(a, entendus);
+    b.Open(adresse);
+    const QString nom = u"lecteur_%1"_s.arg(QCoreApplication::applicationPid());
+    cnx.ExecuteScript(u"CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1"_s.arg(nom));
+    adodb::pg::Connection lecteur;
+    lecteur.Open(base + u" user="_s + nom);
+    const QString schema = lecteur.Scalar(u"SELECT current_schema()"_s).toString();
+    const QString marques = u"SELECT mark FROM (%1) m (tbl, mark) WHERE tbl = 'pays'"_s.arg(adodb::pg::MarksQuery());
+    const qint64 avant = lecteur.Scalar(marques).toLongLong();
+
+    lecteur.ExecuteScript(u"SELECT pg_notify('%1', repeat(md5(i::text), 220)) FROM generate_series(1, 2000) i; "
+                          "SELECT pg_notify('%1', i::text) FROM generate_series(1, 20000) i; "
+                          "SELECT pg_notify('%1', '%2.' || t) FROM unnest(ARRAY['pays', 'titre', 'cru']) t"_s
+                              .arg(QLatin1String(adodb::pg::kChangeChannel), schema));
+    EXPECT_TRUE(lecteur.Execute(u"SELECT * FROM %1('{pays,titre}')"_s.arg(QLatin1String(adodb::pg::kTouchFunction)))
+                    .rows.empty());
+    EXPECT_EQ(lecteur.Scalar(marques).toLongLong(), avant);
+    attendSocket(a);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
+
+    ajoutePays(b, u"France"_s);
+    ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
+    EXPECT_EQ(entendus, QStringList{u"pays"_s});
+    lecteur.Close();
+    cnx.ExecuteScript(u"DROP OWNED BY %1; DROP ROLE %1"_s.arg(nom));
+}
+

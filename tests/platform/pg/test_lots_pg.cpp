@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 #include <functional>
 
 #include "BasePg.h"
@@ -254,10 +253,10 @@ TEST_P(LotsPg, ARefusedRowRaisesAndTheGuardRefusesThemAll)
     EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Titre"_s).toInt(), 0);
 }
 
-// A list is read once and given again without a statement while the tables
-// it reads hold what they held; this connection's write to one, another
-// user's commit (once its notice has come, on a server) or a lost connection
-// has it read again. A write to another table leaves it kept.
+// A list is read once and given again without reading its rows while the
+// tables it reads hold what they held (on a server, one statement reads their
+// marks); this connection's write to one, another user's commit or a lost
+// connection has it read again. A write to another table leaves it kept.
 TEST_P(LotsPg, AKeptListIsReadAgainOnceItsTablesChange)
 {
     a.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('France', 'Fr', 'x')"_s);
@@ -270,11 +269,15 @@ TEST_P(LotsPg, AKeptListIsReadAgainOnceItsTablesChange)
     };
     EXPECT_EQ(liste(), u"France"_s);
     QString lue;
-    EXPECT_EQ(allers([&] { lue = liste(); }), serveur ? 0 : -1);
+    // The marks' statement alone, once an operation.
+    const int marques = serveur ? 1 : -1;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(allers([&] { lue = liste(); }), marques);
     EXPECT_EQ(lue, u"France"_s);
 
     // Another table written: still kept.
     a.Execute(u"INSERT INTO Titre (TitLib, TitMaj) VALUES ('Château', 'x')"_s);
+    EXPECT_EQ(allers([&] { lue = liste(); }), marques);
     EXPECT_EQ(allers([&] { lue = liste(); }), serveur ? 0 : -1);
 
     // This connection's own write, inside its transaction too.
@@ -284,14 +287,14 @@ TEST_P(LotsPg, AKeptListIsReadAgainOnceItsTablesChange)
     a.RollbackTrans();
     EXPECT_EQ(liste(), u"France"_s);
 
-    // Another user's: read again as soon as the change is told.
+    // Another user's: read again at the next operation (the marks read
+    // again once the event loop has run).
     b.Execute(u"INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Espagne', 'Es', 'x')"_s);
-    QElapsedTimer t;
-    t.start();
-    while ((lue = liste()) != u"Espagne,France"_s && t.elapsed() < 10000)
-        QThread::msleep(10);
-    EXPECT_EQ(lue, u"Espagne,France"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(liste(), u"Espagne,France"_s);
     EXPECT_EQ(allers([&] { lue = liste(); }), serveur ? 0 : -1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(allers([&] { lue = liste(); }), marques);
 
     if (serveur) {
         // A connection the server ended: what others changed meanwhile is not

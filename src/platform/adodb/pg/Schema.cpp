@@ -1,6 +1,7 @@
 #include "platform/adodb/pg/Schema.h"
 
 #include <QtCore/QRegularExpression>
+#include <cstring>
 
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/TextKeys.h"
@@ -284,9 +285,20 @@ namespace {
 
 const char* const kChangeFunction = "vadu_notify_change";
 
-// The trigger of one table, unless it has it.
+// The table's mark, unless it has it: readable by all, moved by the trigger
+// and by the touch alone.
+void markTable(Connection& cnx, const QString& table)
+{
+    const QString mark = q(QLatin1String(kMarkPrefix) + ServerName(table));
+    cnx.ExecuteScript(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1; REVOKE ALL ON SEQUENCE %1 FROM PUBLIC; "
+                                     "GRANT SELECT ON SEQUENCE %1 TO PUBLIC")
+                          .arg(mark));
+}
+
+// The trigger of one table, unless it has it, and its mark.
 void noticeTable(Connection& cnx, const QString& table)
 {
+    markTable(cnx, table);
     const QVariant there = cnx.Scalar(
         QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident($1)) AND tgname = $2"),
         {ServerName(table), QString::fromLatin1(kChangeTrigger)});
@@ -298,11 +310,35 @@ void noticeTable(Connection& cnx, const QString& table)
 
 void makeChangeFunction(Connection& cnx)
 {
-    // The server sends a notice once per transaction and payload, on commit only.
-    cnx.ExecuteScript(QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ "
-                                     "BEGIN PERFORM pg_notify('%2', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); "
-                                     "RETURN NULL; END $f$")
-                          .arg(QLatin1String(kChangeFunction), QLatin1String(kChangeChannel)));
+    // A statement that changes a table moves its mark, in no transaction:
+    // nothing another session holds or fills can stop the save. Run as the
+    // cellar's owner, for writers who may not move a mark by themselves; on
+    // the tables of the trigger's own schema only. Notices are sent after
+    // the commit (the touch), where a full queue refuses only them.
+    const QString schema = cnx.Scalar(QStringLiteral("SELECT quote_literal(current_schema())")).toString();
+    cnx.ExecuteScript(
+        QStringLiteral(
+            "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+            "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+            "PERFORM nextval(format('%I.%I', TG_TABLE_SCHEMA, '%2' || TG_TABLE_NAME)::regclass); "
+            "RETURN NULL; END $f$; "
+            "REVOKE ALL ON FUNCTION %1() FROM PUBLIC; "
+            // After a commit: the tables it changed marked again, now that
+            // the change shows, and the listeners told. Only for a login that
+            // may write the table: no reader claims a change.
+            "CREATE OR REPLACE FUNCTION %3(p_tables text[]) RETURNS TABLE (tbl text, mark bigint) "
+            "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$ "
+            "DECLARE t text; c oid; BEGIN "
+            "FOREACH t IN ARRAY p_tables[1:256] LOOP "
+            "c := to_regclass(format('%I.%I', %4, t)); "
+            "CONTINUE WHEN c IS NULL OR to_regclass(format('%I.%I', %4, '%2' || t)) IS NULL "
+            "OR NOT has_table_privilege(session_user, c, 'INSERT, UPDATE, DELETE, TRUNCATE'); "
+            "tbl := t; mark := nextval(format('%I.%I', %4, '%2' || t)::regclass); "
+            "PERFORM pg_notify('%5', %4 || '.' || t); RETURN NEXT; "
+            "END LOOP; END $f$; "
+            "REVOKE ALL ON FUNCTION %3(text[]) FROM PUBLIC; GRANT EXECUTE ON FUNCTION %3(text[]) TO PUBLIC")
+            .arg(QLatin1String(kChangeFunction), QLatin1String(kMarkPrefix), QLatin1String(kTouchFunction), schema,
+                 QLatin1String(kChangeChannel)));
 }
 
 }  // namespace
@@ -338,6 +374,15 @@ void InstallChangeNotices(Connection& cnx)
         for (const QString& t : Tables(cnx))
             noticeTable(cnx, t);
     });
+}
+
+QString MarksQuery()
+{
+    return QStringLiteral("SELECT substr(c.relname, %1), coalesce(pg_sequence_last_value(c.oid), 0) "
+                          "FROM pg_class c WHERE c.relkind = 'S' AND c.relname LIKE '%2%' "
+                          "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())")
+        .arg(int(std::strlen(kMarkPrefix)) + 1)
+        .arg(QString::fromLatin1(kMarkPrefix).replace(u'_', QLatin1String("\\_")));
 }
 
 void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,

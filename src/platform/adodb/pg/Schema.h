@@ -68,15 +68,23 @@ void AddIndex(Connection& cnx, const QString& table, const IndexSpec& index);
 void AddKey(Connection& cnx, const ForeignKeySpec& key);
 void SetSchemaVersion(Connection& cnx, int version);
 
-// Every data table tells the cellar's listeners, when a transaction that
-// changed it commits, which table it was: a statement-level trigger
-// (kChangeTrigger) runs one function that notifies kChangeChannel with
-// "schema.table" (the server's names). The sessions told include the one
-// that made the change: a listener tells its own apart by the notifying
-// backend's pid. Made for the tables that lack it; whole or not at all.
+// Every data table keeps a mark of its changes, a sequence (kMarkPrefix and
+// the table's server name) that every statement changing the table moves,
+// through a statement-level trigger (kChangeTrigger), whoever runs it; any
+// session reads the marks (MarksQuery). After its commit, the program moves
+// them again and tells the cellar's listeners on kChangeChannel
+// ("schema.table", the server's names) through kTouchFunction, given the
+// tables: a notice is never part of a save, whose commit the server's full
+// queue of notices would refuse. The sessions told include the one that made
+// the change: a listener tells its own apart by the notifying backend's pid.
+// Made (and brought to this) for the tables that lack it; whole or not at all.
 inline constexpr const char* kChangeChannel = "vadu_changes";
 inline constexpr const char* kChangeTrigger = "vadu_changed";
+inline constexpr const char* kMarkPrefix = "vadu_mark_";
+inline constexpr const char* kTouchFunction = "vadu_touch";
 void InstallChangeNotices(Connection& cnx);
+// Each table's mark in the current schema: its server name, its mark (0 before any change).
+QString MarksQuery();
 
 // The table of the save tokens, each row its login's own (row security), made
 // or brought to that; whole or not at all. The rows an earlier design left
