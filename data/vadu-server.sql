@@ -2,7 +2,7 @@
 -- The server's administrator runs it once in each cellar's database, after
 -- making the database and before the cellar is copied there:
 --
---   sudo -u postgres psql -d cave -f /usr/share/vadu/vadu-server.sql
+--   sudo -u postgres psql -v accounts=10 -d cave -f /usr/share/vadu/vadu-server.sql
 --
 -- It makes (once per server) the role vadu_keeper, which nobody logs in as
 -- and nobody is a member of, the only role of the cellars that may create
@@ -10,8 +10,13 @@
 -- and changes its accounts. Each of them acts only on the roles named as this
 -- database's cellar's (its name and a dot), and only the database's owner may
 -- run them: so no login of one household, its owner included, can create a
--- role, take another role's rights or change its password. Run again, it
--- renews the functions and changes nothing else.
+-- role, take another role's rights or change its password. Each account that
+-- logs in holds at most 4 connections at once, a group none, and the cellar
+-- has at most as many accounts that log in as accounts=N says (10 when it was
+-- never given): so the cellar's logins hold at most 4 x (N + 1) of the
+-- server's connections, its owner's included. Run again, it renews the
+-- functions and changes nothing else: the number set before stays unless
+-- accounts=N is given again, and no account is taken away.
 
 -- Whole or not at all, stopped at the first error.
 \set ON_ERROR_STOP on
@@ -72,9 +77,26 @@ $keeper$;
 REVOKE ALL ON SCHEMA vadu_keeper FROM PUBLIC;
 GRANT USAGE ON SCHEMA vadu_keeper TO PUBLIC;
 
+-- How many accounts that log in the cellar may have: set by this script
+-- alone, read by all.
+CREATE TABLE IF NOT EXISTS vadu_keeper.allowance (
+    one boolean PRIMARY KEY DEFAULT true CHECK (one),
+    accounts integer NOT NULL CHECK (accounts > 0));
+ALTER TABLE vadu_keeper.allowance OWNER TO vadu_keeper;
+REVOKE ALL ON vadu_keeper.allowance FROM PUBLIC;
+GRANT SELECT ON vadu_keeper.allowance TO PUBLIC;
+
+-- The number given (psql -v accounts=N), or none, always set here: never one
+-- the database's settings hold.
+\if :{?accounts}
+\else
+\set accounts ''
+\endif
+SET LOCAL vadu_keeper.accounts = :'accounts';
+
 -- What this script makes: the program asks it before relying on the functions.
 CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 1 $f$;
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 2 $f$;
 
 -- Connections a login of the cellar may hold at once.
 CREATE OR REPLACE FUNCTION vadu_keeper.connection_limit() RETURNS integer
@@ -114,15 +136,33 @@ BEGIN
     END IF;
 END $f$;
 
+-- The cellar's roles that log in, whoever made them.
+CREATE OR REPLACE FUNCTION vadu_keeper.logins() RETURNS integer
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT count(*)::integer FROM pg_roles WHERE starts_with(rolname, vadu_keeper.prefix()) AND rolcanlogin
+$f$;
+
 -- A user (p_login) or a group of the cellar, with no power but its login, and
--- as many connections at once as the limit lets it.
+-- as many connections at once as the limit lets it; a user only while the
+-- cellar has fewer than the server's administrator allows.
 CREATE OR REPLACE FUNCTION vadu_keeper.create_role(p_role text, p_login boolean, p_verifier text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    allowed integer;
 BEGIN
     PERFORM vadu_keeper.require_account(p_role);
     PERFORM vadu_keeper.require_verifier(p_verifier);
     IF p_login IS NULL THEN
         RAISE EXCEPTION 'A role is a user or a group.' USING ERRCODE = '22023';
+    END IF;
+    IF p_login THEN
+        -- Written, so that two users made at once are counted one after the
+        -- other: the second waits for the first, or fails to serialize.
+        UPDATE vadu_keeper.allowance SET accounts = accounts RETURNING accounts INTO STRICT allowed;
+        IF vadu_keeper.logins() >= allowed THEN
+            RAISE EXCEPTION 'The server''s administrator lets this cellar have at most % accounts that log in.',
+                allowed USING ERRCODE = '53400';
+        END IF;
     END IF;
     EXECUTE format('CREATE ROLE %I %s NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS '
                    'CONNECTION LIMIT %s', p_role, CASE WHEN p_login THEN 'LOGIN' ELSE 'NOLOGIN' END,
@@ -191,6 +231,7 @@ ALTER FUNCTION vadu_keeper.connection_limit() OWNER TO vadu_keeper;
 ALTER FUNCTION vadu_keeper.prefix() OWNER TO vadu_keeper;
 ALTER FUNCTION vadu_keeper.require_account(text) OWNER TO vadu_keeper;
 ALTER FUNCTION vadu_keeper.require_verifier(text) OWNER TO vadu_keeper;
+ALTER FUNCTION vadu_keeper.logins() OWNER TO vadu_keeper;
 ALTER FUNCTION vadu_keeper.create_role(text, boolean, text) OWNER TO vadu_keeper;
 ALTER FUNCTION vadu_keeper.limit_role(text) OWNER TO vadu_keeper;
 ALTER FUNCTION vadu_keeper.drop_role(text) OWNER TO vadu_keeper;
@@ -201,10 +242,50 @@ ALTER FUNCTION vadu_keeper.set_password(text, text) OWNER TO vadu_keeper;
 -- runs as him: the cellar's own account functions, which check their caller).
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.version(), vadu_keeper.connection_limit(), vadu_keeper.prefix(),
-    vadu_keeper.require_account(text), vadu_keeper.require_verifier(text) TO PUBLIC;
+    vadu_keeper.require_account(text), vadu_keeper.require_verifier(text), vadu_keeper.logins() TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
     vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text)
     TO pg_database_owner;
+
+DO $keeper$
+DECLARE
+    given text := pg_catalog.current_setting('vadu_keeper.accounts');
+    allowed integer;
+    held integer;
+    owner_ name;
+    owner_limit integer;
+BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+    IF given <> '' THEN
+        IF given !~ '^[0-9]{1,9}$' THEN
+            RAISE EXCEPTION 'accounts=% is not a number of accounts: give a whole number from 1.', given;
+        END IF;
+        IF given::integer < 1 THEN
+            RAISE EXCEPTION 'accounts=% leaves the cellar no account: give a whole number from 1.', given;
+        END IF;
+    END IF;
+    INSERT INTO vadu_keeper.allowance (accounts) VALUES (CASE WHEN given = '' THEN 10 ELSE given::integer END)
+        ON CONFLICT (one) DO UPDATE SET accounts = excluded.accounts WHERE given <> '';
+    SELECT accounts INTO STRICT allowed FROM vadu_keeper.allowance;
+    held := vadu_keeper.logins();
+    RAISE NOTICE 'This cellar may have % accounts that log in: its logins, its owner''s included, hold at most % '
+                 'connections.',
+        allowed, vadu_keeper.connection_limit() * (greatest(allowed, held) + 1);
+    IF held > allowed THEN
+        RAISE WARNING 'This cellar has % accounts that log in, more than the % allowed: each is kept, and no '
+                      'other is made until fewer remain.', held, allowed;
+    END IF;
+    -- The owner's connections count with the accounts'.
+    SELECT r.rolname, r.rolconnlimit INTO owner_, owner_limit FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
+     WHERE d.datname = current_database() AND NOT r.rolsuper;
+    IF owner_ IS NOT NULL AND (owner_limit < 0 OR owner_limit > vadu_keeper.connection_limit()) THEN
+        RAISE WARNING 'The owner of the database, %, may hold % connections at once: limit them as an account''s '
+                      'are (ALTER ROLE % CONNECTION LIMIT %).', owner_,
+                      CASE WHEN owner_limit < 0 THEN 'any number of' ELSE owner_limit::text END,
+                      quote_ident(owner_), vadu_keeper.connection_limit();
+    END IF;
+END
+$keeper$;
 
 -- From PostgreSQL 16, a role that may create roles changes only those it holds
 -- with the admin option: the accounts made before it get it.

@@ -119,13 +119,16 @@ void ServeurPg::supprimeBase(const QString& connexion)
         Execute(m_connexion, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nom));
 }
 
-QString ServeurPg::prepareBase(const QString& connexion) const
+QString ServeurPg::prepareBase(const QString& connexion, const QString& comptes) const
 {
     QString base = connexion;
     base.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=vadu"));
+    QStringList arguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), base,
+                             QStringLiteral("-f"), QStringLiteral(VADU_SCRIPT_SERVEUR)};
+    if (!comptes.isEmpty())
+        arguments << QStringLiteral("-v") << QStringLiteral("accounts=") + comptes;
     QProcess p;
-    p.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), base,
-                                     QStringLiteral("-f"), QStringLiteral(VADU_SCRIPT_SERVEUR)});
+    p.start(QStringLiteral("psql"), arguments);
     if (!p.waitForFinished(60000))
         return QStringLiteral("psql did not end: ") + p.errorString();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)

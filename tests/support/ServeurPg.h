@@ -29,8 +29,9 @@ public:
     void supprimeBase(const QString& connexion);
     // The server's administrator prepares a database for a cellar's accounts,
     // as the README says: psql runs the program's vadu-server.sql in it as
-    // the superuser. What psql said when it failed; empty when done.
-    QString prepareBase(const QString& connexion) const;
+    // the superuser, with the number of accounts given (-v accounts=N) unless
+    // comptes is empty. What psql said when it failed; empty when done.
+    QString prepareBase(const QString& connexion, const QString& comptes = {}) const;
 
     ~ServeurPg();
     ServeurPg(const ServeurPg&) = delete;

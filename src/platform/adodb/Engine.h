@@ -49,6 +49,7 @@ enum class Fault : int {
     Serialization,  // another transaction changed what this one read: run it again
     Moved,          // the open file was moved, replaced or deleted
     Unprepared,     // the server's administrator has not prepared the cellar's database
+    AccountsFull,   // the cellar has as many users as the server's administrator allows (values: that number)
     LeftBeside,     // a file another user left beside the file, not used (SideFiles.h)
 };
 

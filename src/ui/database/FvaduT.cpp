@@ -251,6 +251,12 @@ template <class F> bool FvaduT::Protege(const char* procedure, F&& travail)
             AffMessage(Lire_Lang(QStringLiteral("FvaduT1150mes")), ui::vbExclamation);
             return false;
         }
+        // A new user beyond the number the server's administrator allows the cellar.
+        if (adodb::FaultOf(e) == adodb::Fault::AccountsFull && !e.values.isEmpty()) {
+            AffMessage(Lire_Lang(QStringLiteral("FvaduT1156mes"), {{QStringLiteral("|1"), e.values.front()}}),
+                       ui::vbExclamation);
+            return false;
+        }
         Rapport_Erreur(e, QStringLiteral("FvaduT"), QLatin1String(procedure), QString(), QString(),
                        QStringLiteral("TrtErr"), 0, QString());
         return false;

@@ -73,7 +73,7 @@ template <class F> long numberOf(F f)
 }  // namespace
 
 // A cellar on the server as the README sets it up: a database owned by a role
-// of its own that may not create roles, prepared by the server's
+// of its own that may not create roles and holds 4 connections, prepared by the server's
 // administrator, the program's tables made by the owner, then its accounts,
 // the first administrator "admin".
 struct CellarRoles {
@@ -89,7 +89,8 @@ struct CellarRoles {
         const QString owner = db + QStringLiteral("_owner");
         PgCnx su;
         su.Open(conninfo);
-        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
+        su.ExecuteScript(
+            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
         const QString prepared = ServeurPg::Commun().prepareBase(conninfo);
         if (!prepared.isEmpty()) {
             ADD_FAILURE() << prepared.toStdString();

@@ -14,6 +14,7 @@
 #include "CaveAvecComptes.h"
 #include "db/cellar/Upgrade.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/Keeper.h"
 
 namespace {
 
@@ -288,4 +289,143 @@ TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsR
     admin.CreateUser(QStringLiteral("Après"), QStringLiteral("Sésame 2"));
     admin.DeleteUser(QStringLiteral("Luc"));
     EXPECT_EQ(admin.Users(), (QStringList{"admin", "Paul", "Zoé", "Après"}));
+}
+
+namespace {
+
+// The cellar's roles that log in, and the connections they and its owner may hold at once.
+struct Logins {
+    int count = 0;
+    int connections = 0;  // -1: one of them unbounded
+};
+
+Logins loginsOf(PgCnx& su, const CellarRoles& c)
+{
+    const adodb::pg::Result r = su.Execute(
+        QStringLiteral("SELECT count(*) FILTER (WHERE rolname <> $2), "
+                       "CASE WHEN bool_or(rolconnlimit < 0) THEN -1 ELSE sum(rolconnlimit) END "
+                       "FROM pg_roles WHERE rolcanlogin AND (starts_with(rolname, $1) OR rolname = $2)"),
+        {c.prefix, c.owner()});
+    return {r.rows[0][0].toInt(), r.rows[0][1].toInt()};
+}
+
+// The fault of the error f raises; None when it raises none.
+template <class F> adodb::Fault faultOf(F f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return adodb::FaultOf(e);
+    }
+    return adodb::Fault::None;
+}
+
+}  // namespace
+
+// The server's administrator sets how many users the cellar may have; its
+// administrators make no more, through the program or with psql as its owner
+// or its first administrator, whatever they change; so its logins hold at
+// most 4 x (N + 1) connections. Prepared again, the number changes and every
+// account stays.
+TEST_F(DeuxMaisons, ACellarsUsersAreCappedAtThePreparedNumber)
+{
+    ASSERT_EQ(loginsOf(su, *lea).count, 4);  // admin, Paul, Luc, Zoé
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo, QStringLiteral("5")), QString());
+    admin.CreateUser(QStringLiteral("Cinq"));
+    try {
+        admin.CreateUser(QStringLiteral("Six"));
+        ADD_FAILURE() << "a sixth user was made";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::AccountsFull) << e.description.toStdString();
+        EXPECT_EQ(e.values, QStringList{QStringLiteral("5")});
+    }
+    EXPECT_FALSE(admin.UserExists(QStringLiteral("Six")));
+    // A group holds no connection: not counted.
+    admin.CreateGroup(QStringLiteral("Encore"));
+
+    const QString six = role("Six");
+    const QString db = databaseOf(lea->conninfo);
+    const QString before = testsupport::AccountsCatalog(su, lea->prefix);
+    const QStringList attempts = {
+        QStringLiteral("SELECT vadu_keeper.create_role('%1', true, NULL)").arg(six),
+        QStringLiteral("SELECT vadu_roles.create_account('%1', 'Six', false, NULL)").arg(six),
+        QStringLiteral("UPDATE vadu_keeper.allowance SET accounts = 100"),
+        QStringLiteral("DELETE FROM vadu_keeper.allowance"),
+        QStringLiteral("DROP TABLE vadu_keeper.allowance"),
+        QStringLiteral("ALTER TABLE vadu_keeper.allowance DROP CONSTRAINT allowance_accounts_check"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION vadu_keeper.logins() RETURNS integer LANGUAGE sql AS $$SELECT 0$$"),
+        QStringLiteral("CREATE ROLE %1 LOGIN").arg(quoted(six)),
+        QStringLiteral("ALTER ROLE %1 LOGIN").arg(quoted(role("Encore"))),
+        QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(role("Paul"))),
+        QStringLiteral("ALTER ROLE CURRENT_USER CONNECTION LIMIT -1"),
+        QStringLiteral("ALTER DATABASE %1 SET vadu_keeper.accounts = '100'").arg(db),
+    };
+    for (const QString& login : {lea->asOwner(), lea->as(QStringLiteral("admin"))}) {
+        for (const QString& sql : attempts) {
+            const Psql r = psql(login, sql);
+            EXPECT_FALSE(r.ok) << login.toStdString() << ": " << sql.toStdString();
+        }
+    }
+    // The owner may set his database's own limit, which bounds nothing here.
+    EXPECT_TRUE(psql(lea->asOwner(), QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(db)).ok);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix), before);
+    const Logins held = loginsOf(su, *lea);
+    EXPECT_EQ(held.count, 5);
+    EXPECT_EQ(held.connections, 4 * (5 + 1));
+
+    // Prepared again without a number, the one set stays; with one, it is the new bound.
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo), QString());
+    EXPECT_EQ(faultOf([&] { admin.CreateUser(QStringLiteral("Six")); }), adodb::Fault::AccountsFull);
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo, QStringLiteral("6")), QString());
+    admin.CreateUser(QStringLiteral("Six"));
+    EXPECT_EQ(loginsOf(su, *lea).connections, 4 * (6 + 1));
+    // Below what the cellar has: every account kept, none made.
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo, QStringLiteral("3")), QString());
+    EXPECT_EQ(admin.Users(), (QStringList{"admin", "Paul", "Luc", "Zoé", "Cinq", "Six"}));
+    EXPECT_EQ(faultOf([&] { admin.CreateUser(QStringLiteral("Sept")); }), adodb::Fault::AccountsFull);
+    EXPECT_FALSE(admin.UserExists(QStringLiteral("Sept")));
+    // What is not a number of accounts changes nothing.
+    for (const char* n : {"0", "-2", "dix", "4; DROP TABLE vadu_keeper.allowance"})
+        EXPECT_NE(ServeurPg::Commun().prepareBase(lea->conninfo, QString::fromUtf8(n)), QString()) << n;
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 3);
+}
+
+// Two users made at once are counted one after the other: the second, whose
+// transaction read the roles before the first was made, does not go past the
+// bound.
+TEST_F(DeuxMaisons, TwoUsersMadeAtOnceDoNotPassTheBound)
+{
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo, QStringLiteral("5")), QString());
+    PgCnx a, b;
+    a.Open(lea->asOwner());
+    b.Open(lea->asOwner());
+    b.Begin();
+    b.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles"));
+    a.Begin();
+    a.Execute(QStringLiteral("SELECT vadu_keeper.create_role($1, true, NULL)"), {role("Un")});
+    a.Commit();
+    EXPECT_NE(numberOf([&] {
+                  b.Execute(QStringLiteral("SELECT vadu_keeper.create_role($1, true, NULL)"), {role("Deux")});
+                  b.Commit();
+              }),
+              0);
+    if (b.InTransaction())
+        b.Rollback();
+    EXPECT_EQ(loginsOf(su, *lea).count, 5);
+}
+
+// A database prepared before the bound: prepared again, it gets the
+// default number and keeps every account.
+TEST_F(DeuxMaisons, ADatabasePreparedBeforeTheBoundKeepsItsAccountsWhenPreparedAgain)
+{
+    su.ExecuteScript(QStringLiteral(
+        "DROP TABLE vadu_keeper.allowance; DROP FUNCTION vadu_keeper.logins(); "
+        "CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer LANGUAGE sql AS $$SELECT 1$$"));
+    const QString before = testsupport::AccountsCatalog(su, lea->prefix);
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo), QString());
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT vadu_keeper.version()")).toInt(), adodb::pg::kKeeperVersion);
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 10);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix), before);
+    admin.CreateUser(QStringLiteral("Après"));
+    EXPECT_EQ(loginsOf(su, *lea).count, 5);
 }

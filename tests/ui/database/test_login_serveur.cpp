@@ -421,6 +421,47 @@ TEST_F(LoginServeur, AnAdministratorMakesAUserInTheAccountsWindowWhoThenLogsIn)
     EXPECT_EQ(gDroits, "ECR");
 }
 
+// The server's administrator allows the cellar as many users as it has: the
+// administrator's new user is refused in words and not made; allowed one
+// more, it is made, every account kept.
+TEST_F(LoginServeur, AUserBeyondTheNumberTheServersAdministratorAllowsIsToldInWordsAndNotMade)
+{
+    // The superuser's copy prepared the database itself, with the default number.
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 10);
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(base, QStringLiteral("3")), QString());
+    ui::ModalScript aucunMessage;
+    g_logins = {{QStringLiteral("Lea"), kMdpLea}};
+    Ouvre(AdresseDe(QStringLiteral("Lea")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    const auto marc = [](QWidget* w) {
+        auto* v = static_cast<FvaduV*>(w);
+        v->Text1->setText(QStringLiteral("Marc"));
+        v->Text2->setText(QStringLiteral("Marc 4"));
+        v->Text3->setText(QStringLiteral("Marc 4"));
+        v->OK_Click();
+    };
+    FvaduT f;
+    f.Load();
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduV"), marc)
+            .message(ui::vbOK, QStringLiteral("lets this cellar have at most 3 user accounts"));
+        f.NUsr_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_LT(f.LUsr->findText(QStringLiteral("Marc")), 0);
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(base, QStringLiteral("4")), QString());
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduV"), marc);
+        f.NUsr_Click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(f.LUsr->currentText(), QStringLiteral("Marc"));
+    f.Unload();
+    EXPECT_EQ(gSecurite->Users(), (QStringList{"Lea", "Paul", "Rose", "Marc"}));
+}
+
 // The groups' page shows each group's level as the server holds it; OK on a
 // group left as it was, "Users" among them, gives no one any right.
 TEST_F(LoginServeur, TheGroupsLevelsAreTheServersAndOkOnOneUnchangedWritesNothing)

@@ -10,15 +10,16 @@ namespace adodb::pg {
 namespace {
 
 // The script as the program runs it, in the caller's transaction: without
-// psql's own lines and the script's own transaction.
+// psql's own lines and the script's own transaction, and no number of
+// accounts given (the one set before stays).
 QString scriptInTransaction()
 {
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(kKeeperScript).split(u'\n')) {
+    for (QString line : QString::fromUtf8(kKeeperScript).split(u'\n')) {
         const QString t = line.trimmed();
         if (t.startsWith(u'\\') || t == QLatin1String("BEGIN;") || t == QLatin1String("COMMIT;"))
             continue;
-        lines << line;
+        lines << line.replace(QLatin1String(":'accounts'"), QLatin1String("''"));
     }
     return lines.join(u'\n');
 }
@@ -30,6 +31,11 @@ int KeeperVersion(Connection& cnx)
     if (!cnx.Scalar(QStringLiteral("SELECT to_regprocedure('vadu_keeper.version()') IS NOT NULL")).toBool())
         return 0;
     return cnx.Scalar(QStringLiteral("SELECT vadu_keeper.version()")).toInt();
+}
+
+int AccountsAllowed(Connection& cnx)
+{
+    return cnx.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt();
 }
 
 void RequireKeeper(Connection& cnx)

@@ -6,7 +6,9 @@
 // functions through which the database's owner (and the cellar's account
 // functions, which run as him) makes, joins, limits and drops the roles named
 // as that cellar's, and no other (data/vadu-server.sql, shipped in the
-// program folder as adodb::kServerScript).
+// program folder as adodb::kServerScript). The keeper makes no more of the
+// cellar's roles that log in than the number the server's administrator set
+// there (psql -v accounts=N), which no login of the household can change.
 #include <QtCore/QString>
 
 #include "platform/adodb/Engine.h"
@@ -16,10 +18,18 @@ namespace adodb::pg {
 class Connection;
 
 // The keeper's functions this program relies on.
-inline constexpr int kKeeperVersion = 1;
+inline constexpr int kKeeperVersion = 2;
+
+// The SQLSTATE of the keeper's refusal of a role that logs in beyond the
+// number allowed (configuration_limit_exceeded).
+inline constexpr const char* kAccountsAllowedState = "53400";
 
 // The version of the keeper's functions in the database; 0 when there are none.
 int KeeperVersion(Connection& cnx);
+
+// How many of the cellar's roles may log in, as the server's administrator
+// set it, in a database the keeper of this version was installed in.
+int AccountsAllowed(Connection& cnx);
 
 // The keeper's functions of this program's version in the database: a
 // superuser installs them himself; anybody else is refused

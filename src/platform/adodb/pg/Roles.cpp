@@ -725,8 +725,18 @@ void Roles::CreateUser(const QString& name, const QString& password)
         raise(vb::ErrDbIntegrity,
               QStringLiteral("The name \"%1\" is already used by a user or group.").arg(name));
     const QString role = RoleOf(name);
-    cnx().Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, false, $3)"),
-                  {role, name, verifierOf(cnx(), role, password)});
+    try {
+        cnx().Execute(QStringLiteral("SELECT vadu_roles.create_account($1, $2, false, $3)"),
+                      {role, name, verifierOf(cnx(), role, password)});
+    } catch (Error& e) {
+        // The number allowed, read after the refusal unless it failed the caller's transaction.
+        if (e.sqlState != QLatin1String(kAccountsAllowedState))
+            throw;
+        e.fault = int(Fault::AccountsFull);
+        if (!cnx().InTransaction())
+            e.values = {QString::number(AccountsAllowed(cnx()))};
+        throw;
+    }
 }
 
 void Roles::CreateGroup(const QString& name)
