@@ -174,7 +174,8 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
     }
     ligne("</Titres>");
     // The price, last, with two decimals in the user's format; each one once
-    // (the report without prices has none).
+    // (the report without prices has none). One that reads as no number (a
+    // value shown as unknown) is written as shown.
     const bool avecPrix = gModeEtat != u"8";
     QHash<QString, QString> prix;
     for (qsizetype r = 1; r < enregistrements.size(); ++r) {
@@ -184,9 +185,12 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
             x += ouvre[c];
             if (avecPrix && c == l.size() - 1) {
                 auto it = prix.constFind(l[c]);
-                if (it == prix.constEnd())
+                if (it == prix.constEnd()) {
+                    bool nombre = false;
+                    const double v = VirguleEnPoint(l[c]).trimmed().toDouble(&nombre);
                     it = prix.insert(l[c],
-                                     vb::Format(vb::Val(VirguleEnPoint(l[c])), QStringLiteral("#####0.00")));
+                                     nombre ? vb::Format(v, QStringLiteral("#####0.00")) : l[c].trimmed());
+                }
                 AjouteXml(x, *it);
             } else {
                 AjouteXml(x, l[c]);

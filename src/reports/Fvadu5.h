@@ -175,6 +175,8 @@ private:
     int m_sensTri = 2;
     int m_nbRelayouts = 0;
     int m_idxCat = 0, m_idxMil = 0, m_idxApp = 0;
+    // Values of the last fill's rows its sums left out (Montrable).
+    int32_t m_horsSommes = 0;
 };
 
 // Title of the report: the subtitle, the to-drink filter's words and the

@@ -56,6 +56,7 @@
 #include "reports/Fvadu5Outils.h"
 #include "reports/FvaduD.h"
 #include "reports/ExportLignes.h"
+#include "reports/NomsEtat.h"
 #include "reports/Requetes.h"
 
 using namespace fvadu5;
@@ -294,6 +295,7 @@ void Fvadu5::RemplirLV1()
         gTotalBout = 0;
         gTotalValeur = 0;
         gNbSansPrix = 0;
+        m_horsSommes = 0;
         m_idxCat = m_idxMil = m_idxApp = 0;
     }
     int genres[9];
@@ -450,6 +452,11 @@ void Fvadu5::RemplirLV1()
         m_reserve.clear();
     }
     std::vector<uint32_t> cellules;
+    // The summary's sums a row adds to, and what each holds.
+    auto recap = [](std::vector<Rec_Recap>& rc, int idx) {
+        return idx >= 0 && size_t(idx) < rc.size() ? &rc[size_t(idx)] : nullptr;
+    };
+    auto somme = [](const Rec_Recap* rc) { return rc ? rc->Mnt : 0.0; };
     // An export follows the order the list shows.
     const std::vector<int32_t> ordre = exporte ? OrdreRapportAffiche() : std::vector<int32_t>();
     for (int32_t j = 1; j <= n; ++j) {
@@ -539,20 +546,21 @@ void Fvadu5::RemplirLV1()
         else
             items.push_back(new ItemEtat(textes, cellules, i, droites));
 
-        const double montant = criteres ? r.Prix : r.Prix * q;
+        Rec_Recap* recaps[] = {recap(gRecapCat, m_idxCat), recap(gRecapMil, m_idxMil),
+                               recap(gRecapApp, m_idxApp)};
+        // A value the sums cannot take is left out of them all, counted.
+        const double montant =
+            etat::Montrable(criteres ? r.Prix : r.Prix * q, m_horsSommes,
+                            {gTotalValeur, somme(recaps[0]), somme(recaps[1]), somme(recaps[2])});
         if (colQte)
             gTotalBout += q;
         gTotalValeur += montant;
-        auto ajoute = [&](std::vector<Rec_Recap>& rc, int idx) {
-            if (idx < 0 || size_t(idx) >= rc.size())
-                return;
-            if (colQte)
-                rc[size_t(idx)].Nb += q;
-            rc[size_t(idx)].Mnt += montant;
-        };
-        ajoute(gRecapCat, m_idxCat);
-        ajoute(gRecapMil, m_idxMil);
-        ajoute(gRecapApp, m_idxApp);
+        for (Rec_Recap* rc : recaps)
+            if (rc) {
+                if (colQte)
+                    rc->Nb += q;
+                rc->Mnt += montant;
+            }
         if (r.Prix == 0)
             ++gNbSansPrix;
     }
@@ -568,14 +576,17 @@ void Fvadu5::RemplirLV1()
         m_statut->clear();
         return;
     }
+    // The values read and those the sums left out.
+    const int32_t horsLimites = gValeursHorsLimites + m_horsSommes;
     m_statut->setText(Lire_Lang(QStringLiteral("Fvadu50482tit")) + DeuxPoints() + u' ' +
                       Lire_Lang(QStringLiteral("Fvadu50068tit")) + u's' + DeuxPoints() + u' ' +
                       vb::Format(qint64(gTotalBout), QStringLiteral("##,###,##0")) + QStringLiteral(", ") +
                       Lire_Lang(QStringLiteral("Fvadu50290tit")) + DeuxPoints() + u' ' +
                       vb::Format(gTotalValeur, QStringLiteral("###,###,##0.00")) + SuffixeDevise() +
-                      (gValeursHorsLimites > 0 ? QStringLiteral(". ") + Lire_Lang(QStringLiteral("Fvadu50484tit"),
-                                                                                   {{QStringLiteral("|1"), QString::number(gValeursHorsLimites)}})
-                                               : QString()));
+                      (horsLimites > 0 ? QStringLiteral(". ") +
+                                             Lire_Lang(QStringLiteral("Fvadu50484tit"),
+                                                       {{QStringLiteral("|1"), QString::number(horsLimites)}})
+                                       : QString()));
 }
 
 QByteArray Fvadu5::LignesExport(const QString& carSepar, const QString& decSepar)

@@ -28,6 +28,21 @@ using Rangs = std::array<int32_t, NbTris>;
 // Ranks of texts in the database's text order (that of ORDER BY): equal texts share theirs.
 std::vector<int32_t> RangsTextes(const std::vector<QString>& textes);
 
+// A number a report shows, or adds to its sums: one that is not finite
+// (written so by another program, or a product past the largest number), or
+// that would carry one of the sums past the largest number, cannot be shown:
+// counted in horsLimites and taken as none.
+inline double Montrable(double v, int32_t& horsLimites, std::initializer_list<double> sommes = {})
+{
+    bool fini = std::isfinite(v);
+    for (double s : sommes)
+        fini = fini && std::isfinite(s + v);
+    if (fini)
+        return v;
+    ++horsLimites;
+    return 0;
+}
+
 // Conversions of the column values, each distinct text converted once per query.
 class Conversions {
 public:
@@ -64,14 +79,11 @@ public:
             it = m_entiers.insert(n, vb::Left(QString::number(n), 8));
         return *it;
     }
-    // A price as the regional text of the number, and the number. One that
-    // is not finite (written by another program) is taken as none, counted.
+    // A price as the regional text of the number, and the number; one that
+    // cannot be shown (Montrable) taken as none, counted.
     void Prix(Rec_Etat& r, double d)
     {
-        if (!std::isfinite(d)) {
-            ++m_horsLimites;
-            d = 0;
-        }
+        d = Montrable(d, m_horsLimites);
         auto it = m_prix.constFind(d);
         if (it == m_prix.constEnd())
             it = m_prix.insert(d, vb::Format(d, QString()));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "base/MVadu1.h"
 #include "base/Nombres.h"
@@ -278,6 +279,10 @@ TEST(RoundAway, HalvesGoAwayFromZeroOnTheShownDigits)
     EXPECT_DOUBLE_EQ(vb::RoundAway(123456.78, 2), 123456.78);
     EXPECT_DOUBLE_EQ(vb::RoundAway(9.615384615, 2), 9.62);
     EXPECT_DOUBLE_EQ(vb::RoundAway(999999.995, 2), 1000000);
+    // The largest numbers, whose shown digits round past them, stay as they are.
+    for (const double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()})
+        EXPECT_EQ(vb::RoundAway(v, 2), v);
+    EXPECT_EQ(vb::RoundAway(1e308, 2), 1e308);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "TestSupport.h"
@@ -80,6 +81,15 @@ TEST_F(Cumul, MergesAdjacentRowsPartByPart)
          {QString::fromUtf8("Médoc//1/1/1"), QString::fromUtf8("MÉDOC//1/1/2")}},
         {"blanks ignored", {{"Bx", "", 2, 3}, {" Bx  ", "", 1, 4}}, {"Region"}, {"Bx//3/10/1"}},
         {"no known criterion", {{"A", "R", 2, 3}, {"B", "S", 1, 4}}, {"Nothing"}, {"//3/10/1"}},
+        // Values past the largest number: unknown, the other rows merged.
+        {"a sum past the largest number",
+         {{"Bx", "", 1, 1e308}, {"Bx", "", 1, 1e308}, {"Lo", "", 6, 12}},
+         {"Region"},
+         {"Bx//2/?/1", "Lo//6/72/3"}},
+        {"the largest number",
+         {{"Bx", "", 1, std::numeric_limits<double>::max()}},
+         {"Region"},
+         {"Bx//1/1.79769313486232E+308/1"}},
     };
     for (const Cas& c : cas) {
         Lignes(c.lignes, c.criteres);

@@ -4,10 +4,12 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <limits>
+#include <map>
 
 #include "platform/ui/Avancement.h"
 #include "reports/FenetreEtat.h"
 #include "reports/Fvadu8.h"
+#include "reports/Fvadu50.h"
 #include "platform/ui/Modal.h"
 
 #include "platform/adodb/Catalog.h"
@@ -54,6 +56,65 @@ TEST_F(Fvadu5Test, APriceNotFiniteIsToldAndHidesNoLine)
     EXPECT_TRUE(f->texteStatut().endsWith(
         ". 1 value(s) that cannot be shown, taken as none"))
         << f->texteStatut().toStdString();
+}
+
+// Prices another writer may store, finite, whose value or sum goes past the
+// largest number: the report shows every line, the totals and its summary
+// sum the others, and it says how many values it left out.
+TEST_F(Fvadu5Test, AValuePastTheLargestNumberIsToldAndHidesNoLine)
+{
+    const QString grand = vb::Format(1e308, "####0.00");
+    struct Cas {
+        const char* nom;
+        std::vector<std::pair<double, int>> lignes;  // price and bottles of Latour, Vignes, Orme
+        bool valeur;                                 // the value column, else the unit price
+        QStringList cellules;                        // of each line, in the same order
+        double total;
+        int bouteilles;
+    };
+    const Cas cas[] = {
+        {"a line's value, prices", {{12, 6}, {1e308, 6}}, false, {"12.00", grand}, 72, 12},
+        {"a line's value, values", {{12, 6}, {1e308, 6}}, true, {"72.00", "?????.??"}, 72, 12},
+        {"a sum", {{1e308, 1}, {1e308, 1}, {12, 6}}, true, {grand, grand, "72.00"}, 1e308, 8},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        cnx.Execute("DELETE FROM Solde");
+        std::vector<int> ids;
+        const int crus[] = {kLatour, kVignes, kOrme};
+        for (size_t i = 0; i < c.lignes.size(); ++i)
+            ids.push_back(Stock({.cru = crus[i], .qte = c.lignes[i].second, .prix = c.lignes[i].first}));
+        gAffValeur = c.valeur;
+        Ouvre("0");
+        ASSERT_EQ(f->ListView1->topLevelItemCount(), int(ids.size()));
+        const int valeur = int(Entetes().size()) - 1;
+        std::map<int, QString> cellules;
+        for (int i = 0; i < f->ListView1->topLevelItemCount(); ++i)
+            cellules[Ligne(i).at(valeur + 1).toInt()] = Ligne(i).at(valeur);
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(cellules[ids[i]], c.cellules[int(i)]) << i;
+        const QString total = vb::Format(c.total, "###,###,##0.00");
+        EXPECT_EQ(f->texteStatut(),
+                  QStringLiteral("Total: Containers: %1, Value: %2 euros. 1 value(s) that cannot "
+                                 "be shown, taken as none")
+                      .arg(c.bouteilles)
+                      .arg(total));
+        ui::ModalScript script;
+        script.window("Fvadu50", [&](QWidget* w) {
+            const auto* r = static_cast<Fvadu50*>(w);
+            EXPECT_TRUE(r->Label1->text().contains("Value: " + total + " euros"))
+                << r->Label1->text().toStdString();
+            EXPECT_EQ(
+                r->List1->item(0)->text().simplified(),
+                QStringLiteral("Rouge %1 %2").arg(c.bouteilles).arg(vb::Format(c.total, "##,###,##0.00")));
+            w->hide();
+        });
+        f->MAVC->trigger();
+        EXPECT_TRUE(script.done());
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
 }
 
 TEST_F(Fvadu5Test, TotalsNeverWidenTheWindow)

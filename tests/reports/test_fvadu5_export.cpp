@@ -427,6 +427,30 @@ TEST_F(Fvadu5TestExport, ColumnsOfEveryModeAreTheReportsColumns)
     gAffValeur = false;
 }
 
+// A line whose value goes past the largest number is exported as unknown,
+// the others as they are, in text and in XML.
+TEST_F(Fvadu5TestExport, AValuePastTheLargestNumberIsExportedAsUnknown)
+{
+    Stock({.cru = kVignes, .qte = 6, .prix = 1e308});
+    gAffValeur = true;
+    Ouvre("0");
+    const QList<QStringList> lignes = f->EnregistrementsExport();
+    ASSERT_EQ(lignes.size(), 3);
+    QStringList valeurs;
+    for (qsizetype i = 1; i < lignes.size(); ++i)
+        valeurs << lignes[i].last().trimmed();
+    valeurs.sort();
+    EXPECT_EQ(valeurs, (QStringList{"75.00", "?????.??"}));
+    QXmlStreamReader r(TexteXml(*f, QString()));
+    QStringList xml;
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("LigPUA"))
+            xml << r.readElementText();
+    gAffValeur = false;
+    xml.sort();
+    EXPECT_EQ(xml, valeurs);
+}
+
 // On a full disk every export is refused whole: a message naming the file
 // and saying why, the file that was there before unchanged, nothing left.
 TEST_F(Fvadu5TestExport, AFullDiskLeavesNoFileAndSaysSo)

@@ -180,6 +180,31 @@ TEST_F(BteAvertTest, HeaderTitlesAndLocationKeepToTheirPlaces)
     }
 }
 
+// Merged rows whose value goes past the largest number print as unknown, the
+// others as they are.
+TEST_F(BteAvertTest, AValuePastTheLargestNumberPrintsAsUnknown)
+{
+    Stock({.cru = kLatour, .qte = 1, .prix = 1e308});
+    Stock({.cru = kLatour, .cnt = kMagnum, .qte = 1, .prix = 1e308});
+    Stock({.cru = kVignes, .qte = 6, .prix = 12});
+    EtatCave::Ouvre();
+    print::RecordingPrinter* r = Enregistreur();
+    gModeEtat = "5";
+    gCriteres[0] = vb::Fixed("Wine", 14) + ": ";
+    gNbCriteres = 1;
+    qqEtat_Sp();
+    Ouvrir();
+    ASSERT_EQ(f->ListView1->topLevelItemCount(), 2);
+    EXPECT_TRUE(f->texteStatut().endsWith(". 1 value(s) that cannot be shown, taken as none"))
+        << f->texteStatut().toStdString();
+    BteAvert b(f);
+    b.Load();
+    ASSERT_TRUE(b.ImprimerEtat());
+    const QStringList t = r->documents().back().texts();
+    EXPECT_TRUE(t.contains("?????.??")) << t.join(u'|').toStdString();
+    EXPECT_TRUE(t.contains("72.00")) << t.join(u'|').toStdString();
+}
+
 // The cells of a row: a blank vintage ".", a blank quantity 0, a price typed
 // with a comma; the date level of the entries takes no column.
 TEST_F(BteAvertTest, CellsAndTheDateLevel)

@@ -339,9 +339,35 @@ QString shortDatePattern()
     return settings().shortDate;
 }
 
+namespace {
+
+// A number the run time cannot hold, in the shape of the picture's first
+// section: its digits as question marks.
+QString unknownNumber(const QString& picture)
+{
+    if (picture.isEmpty())
+        return QStringLiteral("?");
+    QString r;
+    for (const Token& t : pictureOf(picture).layouts[0].tokens) {
+        if (isDigitTok(t))
+            r += u'?';
+        else if (t.kind == Tok::Point)
+            r += decimalSeparator();
+        else if (t.kind != Tok::Comma)
+            r += t.text;
+    }
+    return r;
+}
+
+}  // namespace
+
 // No picture: the plain number, with the decimal separator in force.
 QString Format(double v, const QString& picture)
 {
+    // One not finite (written by another program, or a product or sum past
+    // the largest number) shows as unknown.
+    if (!std::isfinite(v))
+        return unknownNumber(picture);
     return picture.isEmpty() ? detail::generalNumber(v, decimalSeparator(), true)
                              : formatDigits(detail::digitsOf(v), picture);
 }

@@ -193,7 +193,9 @@ double RoundAway(double v, int decimals)
         return 0;
     const std::string s = (d.negative ? "-0." : "0.") + d.digits + 'e' + std::to_string(d.exponent);
     double r = 0;
-    std::from_chars(s.data(), s.data() + s.size(), r);
+    // Rounded past the largest number: kept as it was.
+    if (std::from_chars(s.data(), s.data() + s.size(), r).ec != std::errc())
+        return v;
     return r;
 }
 

@@ -29,6 +29,8 @@ QString Str(double v);
 // Numeric pictures: '0', '#', '.', ',', '%', literal text, quoted text and
 // "\x"; up to three sections separated by ';'. '.' and ',' print with the
 // separators in force (setSeparators), as the original does with the locale.
+// A number that is not finite (NaN, an infinity) is unknown: the digits of
+// the picture's first section are question marks ("??.??"), "?" without one.
 QString Format(double v, const QString& picture);
 QString Format(qint64 v, const QString& picture);
 inline QString Format(int v, const QString& picture)

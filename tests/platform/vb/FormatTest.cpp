@@ -91,6 +91,28 @@ TEST_F(Format, PrintsTheSeparatorsInForce)
     EXPECT_EQ(vb::Format(1234567.0, "#,##0"), QString::fromUtf8("1\u202F234\u202F567"));
 }
 
+// A number that is not finite is unknown, in the shape of the picture's first
+// section; the largest finite one keeps its digits.
+TEST_F(Format, ANumberNotFiniteIsUnknownInThePicturesShape)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const FormatCase cases[] = {
+        {inf, "###,###,##0.00", "?????????.??"},
+        {-inf, "0;(0);\\z", "?"},
+        {std::numeric_limits<double>::quiet_NaN(), "\"EUR \"#0.00;;\\ ", "EUR ??.??"},
+        {inf, "0.0%", "?.?%"},
+        {inf, "", "?"},
+    };
+    for (const FormatCase& c : cases)
+        EXPECT_EQ(vb::Format(c.value, QString::fromUtf8(c.picture)), QString::fromUtf8(c.expected))
+            << c.value << " " << c.picture;
+    vb::setSeparators(u',', u'.');
+    EXPECT_EQ(vb::Format(inf, "#,##0.00"), "????,??");
+    const QString plusGrand = vb::Format(std::numeric_limits<double>::max(), "0");
+    EXPECT_EQ(plusGrand.size(), 309);
+    EXPECT_TRUE(plusGrand.startsWith("179769313486232")) << plusGrand.toStdString();
+}
+
 TEST(FormatDate, Pictures)
 {
     const double v = vb::DateSerial(2024, 3, 5) + vb::TimeSerial(14, 7, 9);

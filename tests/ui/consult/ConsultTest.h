@@ -92,6 +92,16 @@ class Fvadu40Test : public ConsultTest {};
 class Fvadu4Test : public ConsultTest {};
 // The sheet opened on a stock line.
 class Fvadu41Test : public ConsultTest {};
-class FvaduMTest : public ConsultTest {};
+class FvaduMTest : public ConsultTest {
+protected:
+    // The seven cells of a row of the cellar book's list, trimmed.
+    static QStringList Cellules(const QTreeWidget* liste, int i)
+    {
+        QStringList t;
+        for (int c = 0; c < 7; ++c)
+            t << liste->topLevelItem(i)->text(c).trimmed();
+        return t;
+    }
+};
 
 }  // namespace consultation

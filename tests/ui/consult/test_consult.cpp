@@ -171,6 +171,27 @@ TEST_F(Fvadu41Test, StockSheetOpensOnTheLineAndEditsTheDrinkingWindow)
     f.Unload();
 }
 
+// A unit price another writer stored past what the sheet's price can hold
+// shows as unknown; the rest of the line shows as it is.
+TEST_F(Fvadu41Test, StockSheetOverAPricePastTheLargestNumber)
+{
+    const int32_t sol = Ligne("Haut-Pradelles", "2016");
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute(QStringLiteral("UPDATE Solde SET PrixUn = 1e308 WHERE Sol_Id = ?"), {sol});
+    }
+    Solde_Close();
+    Selectionne(sol);
+    Fvadu4 f(true);
+    f.Load();
+    EXPECT_EQ(f.Etiquette14->text(), QStringLiteral("??????.??"));
+    EXPECT_EQ(f.Etiquette10->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.Apres->text(), QStringLiteral("01/2026"));
+    EXPECT_EQ(f.LRng->currentText().trimmed(), QStringLiteral("Main rack"));
+    f.Unload();
+}
+
 // Another copy of the program changes the line between the sheet's reading
 // and its save: nothing is saved over it, the user is told and sees what is
 // stored, against which what he types next is checked.

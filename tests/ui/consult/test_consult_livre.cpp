@@ -35,6 +35,44 @@ TEST_F(FvaduMTest, CellarBookRowsAreTheMovementsForEveryPrice)
     RetireOuvreur(QStringLiteral("FvaduZ1"));
 }
 
+// A price another writer stored past what a value can reach: the values it
+// makes show as unknown, on screen and on paper, and everything else as it is.
+TEST_F(FvaduMTest, CellarBookOverAPricePastTheLargestNumber)
+{
+    gSolId = Ligne("Haut-Pradelles", "2016");
+    {
+        adodb::Connection c;
+        c.Open(gFicPath);
+        c.Execute(QStringLiteral("UPDATE Solde SET PrixUn = 1e308 WHERE Sol_Id = ?"), {gSolId});
+        c.Execute(QStringLiteral(
+                      "UPDATE Entree SET PrixUn = 1e308 WHERE Cli_Id = ? AND Cru_Id = (SELECT Cru_Id FROM "
+                      "Solde WHERE Sol_Id = ?) AND Mil_Id = (SELECT Mil_Id FROM Solde WHERE Sol_Id = ?)"),
+                  {gCliId, gSolId, gSolId});
+    }
+    Solde_Close();
+    Entree_Close();
+    auto* rec = new print::RecordingPrinter;
+    print::SetPrinter(std::unique_ptr<print::Printer>(rec));
+    FvaduM f;
+    f.Load();
+    QTreeWidget* L = f.ListView1;
+    ASSERT_EQ(L->topLevelItemCount(), 4);
+    auto ligne = [L](int i) { return Cellules(L, i); };
+    const QString prix = vb::Format(1e308, QStringLiteral("0.00"));
+    EXPECT_EQ(ligne(0), QStringList({"TOTAL", "6", "1", prix, "", "5", "?????.??"}));
+    EXPECT_EQ(ligne(2), QStringList({"24/12/2024", "", "1", "62.00", "-62.00", "5", "310.00"}));
+    EXPECT_EQ(ligne(3), QStringList({"14/01/2023", "6", "", prix, "?????.??", "6", "????????.??"}));
+    EXPECT_EQ(f.Label3->text(), QStringLiteral("Bordeaux"));
+
+    f.Imprimer->click();
+    ASSERT_EQ(rec->documents().size(), 1u);
+    const QStringList t = rec->documents().back().texts();
+    for (const QString& v : {QStringLiteral("????.??"), QStringLiteral("??????.??"), QStringLiteral("62.00"),
+                             vb::Format(1e308, QStringLiteral("0.00"))})
+        EXPECT_TRUE(t.contains(v)) << v.toStdString() << ": " << t.join(u'|').toStdString();
+    f.Unload();
+}
+
 TEST_F(FvaduMTest, CellarBookShowsTheLine)
 {
     gLangue = QStringLiteral("English");
@@ -49,12 +87,7 @@ TEST_F(FvaduMTest, CellarBookShowsTheLine)
     f.Load();
     QTreeWidget* L = f.ListView1;
     ASSERT_EQ(L->topLevelItemCount(), 4);
-    auto ligne = [L](int i) {
-        QStringList t;
-        for (int c = 0; c < 7; ++c)
-            t << L->topLevelItem(i)->text(c).trimmed();
-        return t;
-    };
+    auto ligne = [L](int i) { return Cellules(L, i); };
     EXPECT_EQ(ligne(0), QStringList({"TOTAL", "6", "1", "62.00", "", "5", "310.00"}));
     EXPECT_EQ(ligne(1).join(QString()), QString());
     EXPECT_EQ(ligne(2), QStringList({"24/12/2024", "", "1", "62.00", "-62.00", "5", "310.00"}));
