@@ -300,6 +300,8 @@ public:
     // this connection's own writes are counted as well, seen before commit.
     quint64 ChangeMark() override
     {
+        // A reading that asks it begins anew: the tables' marks are read again too.
+        m_marksRead = false;
         const QVariant lsn =
             raised([this] { return m_cnx.Scalar(QStringLiteral("SELECT (pg_current_wal_insert_lsn() - '0/0')::bigint")); });
         return quint64(lsn.toLongLong()) + m_total;

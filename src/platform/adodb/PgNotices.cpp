@@ -56,8 +56,8 @@ std::optional<std::vector<quint64>> PgEngine::TableMarks(const QStringList& tabl
     if (m_cnx.InTransaction())
         return std::vector<quint64>{++m_markFloor};
     // The marks serve the lists one operation reads together (a window
-    // opening), read before their rows: until the event loop runs again, as
-    // long as this session writes nothing meanwhile.
+    // opening), read before their rows: until the event loop runs again or a
+    // reading asks the change mark, as long as this session writes nothing.
     if (!m_marksRead) {
         m_marks = raised([this] { return readMarks(); });
         m_marksRead = true;
