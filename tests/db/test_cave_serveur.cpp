@@ -248,11 +248,26 @@ TEST_F(VersionServeur, AnOlderCellarIsBroughtUpToDateAsItOpensAndTellsItsChanges
     RendAncienne();
     ASSERT_EQ(Declencheurs(), 0);
     ASSERT_TRUE(IndexDOrdre().rows.empty());
-    // Copied out, it would leave its design behind: the opening brings it up to date first.
-    EXPECT_EQ(CopieCave(adresse, folder->file(QStringLiteral("ancienne.mdb"))).issue,
-              ResultatCopie::Issue::AOuvrirDabord);
-
+    // Copied out, whoever may read it: a file of its design, which the program's
+    // opening brings up to date as an older file's, every row as on the server.
+    const QString copie = folder->file(QStringLiteral("ancienne.mdb"));
+    ASSERT_EQ(CopieCave(adresse, copie).issue, ResultatCopie::Issue::Faite);
+    {
+        adodb::Connection lue;
+        lue.Open(copie);
+        EXPECT_EQ(VersionDesign(lue), 6);
+    }
     ui::ModalScript aucunMessage;
+    ASSERT_TRUE(Ouvre(copie));
+    DB_Close();
+    {
+        adodb::Connection lue;
+        lue.Open(copie);
+        EXPECT_EQ(VersionDesign(lue), db::kVersionDesign);
+    }
+    EXPECT_EQ(testsupport::ContenuDonnees(copie), testsupport::ContenuDonnees(adresse));
+    EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), 1);
+
     ASSERT_TRUE(Ouvre(adresse));
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
     EXPECT_EQ(Declencheurs(), tables);

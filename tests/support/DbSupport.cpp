@@ -153,12 +153,18 @@ void CopieFichiersProgramme(const QString& dossier)
 
 QString ContenuDonnees()
 {
+    return ContenuDonnees(gFicPath);
+}
+
+QString ContenuDonnees(const QString& cave)
+{
     adodb::Connection c;
-    c.Open(gFicPath);
+    c.Open(cave);
     QString t;
     for (const db::TableDef& d : db::tableDefs())
         if (!d.frontTable)
-            for (const QVariantList& r : c.Query(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(d.name))) {
+            for (const QVariantList& r :
+                 c.Query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(d.name, d.idColumn()))) {
                 t += d.name;
                 for (const QVariant& v : r)
                     t += u'|' + v.toString();

@@ -68,9 +68,11 @@ void EcritFichiersEtrangers(const ProgramFolder& dossier);
 // script gets its own, one that writes to its copy leaves the others' alone.
 void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin);
 
-// The rows of every table of the data file gFicPath, read through a
-// connection of its own: equal before and after when nothing was written.
+// The rows of every table of the data file gFicPath, or of the cellar at
+// that path or server address, read through a connection of its own: equal
+// before and after when nothing was written, and for a cellar and its copy.
 QString ContenuDonnees();
+QString ContenuDonnees(const QString& cave);
 
 // Loads a window whose place is kept under "<prefixe>Left" and "<prefixe>Top",
 // kept there as 10, 20 pixels; where the window went.

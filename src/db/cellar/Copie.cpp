@@ -100,8 +100,6 @@ Refus RefusDe(const adodb::CopyRefusal& r, Issue refusee)
     switch (r.kind) {
     case Kind::Absent:
         return {Issue::SourceAbsente, r.detail};
-    case Kind::OlderDesign:
-        return {Issue::AOuvrirDabord, r.detail};
     case Kind::NotACellar:
         return {Issue::PasUneCave, r.detail};
     case Kind::Exists:
@@ -127,8 +125,14 @@ public:
     virtual ~Source() = default;
     // Checks the cellar and holds it; raises Refus.
     virtual void Ouvre() = 0;
+    // The version of its design, once open: this program's, or an older
+    // server cellar's (the same tables' columns).
+    int Version() const { return m_version; }
     // Every row of a table, in the order of its ids.
     virtual void Lignes(const db::TableDef& t, const ParLigne& ligne) = 0;
+
+protected:
+    int m_version = db::kVersionDesign;
 };
 
 class Cible {
@@ -139,8 +143,9 @@ public:
     virtual void Debut(const db::TableDef& t) = 0;
     virtual void Ligne(const QVariantList& valeurs) = 0;
     virtual void Fin() = 0;
-    // Makes the copy whole and gives it its place; raises Refus when the place was taken meanwhile.
-    virtual void Termine(const QString& source) = 0;
+    // Makes the copy whole, at the source's design version, and gives it its
+    // place; raises Refus when the place was taken meanwhile.
+    virtual void Termine(int version) = 0;
 };
 
 class SourceFichier : public Source {
@@ -236,7 +241,7 @@ public:
     void Ouvre() override
     {
         try {
-            m_cave.Open();
+            m_version = m_cave.Open();
         } catch (const adodb::CopyRefusal& r) {
             throw RefusDe(r, Issue::LectureRefusee);
         }
@@ -329,13 +334,18 @@ public:
     void Ligne(const QVariantList& valeurs) override { m_cnx.Execute(m_instruction, valeurs); }
     void Fin() override {}
 
-    void Termine(const QString&) override
+    void Termine(int version) override
     {
         adodb::Catalog cat;
         cat.SetActiveConnection(&m_cnx);
         for (const db::TableDef& t : db::tableDefs())
             if (!t.frontTable)
                 cat.GuardNumbers(t.name, true);
+        // Rows of an older design: the program's opening runs the steps
+        // after it, as on an older file (those of a server's designs leave
+        // the columns as they are).
+        if (version < db::kVersionDesign)
+            db::NoteVersionDesign(m_cnx, version);
         m_cnx.CommitTrans();
         m_cnx.Close();
         if (m_remplace) {
@@ -401,7 +411,7 @@ public:
     void Ligne(const QVariantList& valeurs) override { m_cave.Row(valeurs); }
     void Fin() override { m_cave.End(); }
 
-    void Termine(const QString&) override
+    void Termine(int) override
     {
         std::vector<adodb::ForeignKeySpec> cles;
         for (const db::KeyDef& k : db::keyDefs())
@@ -600,7 +610,7 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
             ++r.tables;
             r.lignes += lignes;
         }
-        cible->Termine(de);
+        cible->Termine(source->Version());
     } catch (const Refus& refus) {
         return Refuse(refus.issue, refus.detail);
     } catch (const vb::Error& e) {

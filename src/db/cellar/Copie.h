@@ -18,7 +18,7 @@ struct ResultatCopie {
         Faite,
         SourceAbsente,    // no such file, or no cellar on that database
         PasUneCave,       // not a cellar of the program, damaged, or holding what it does not make
-        AOuvrirDabord,    // an older design or a save cut short: the program must open it once first
+        AOuvrirDabord,    // a file of an older design or a save cut short: the program must open it once first
         CibleExiste,      // the target file exists, or the database holds the program's tables
         ComptesPris,      // roles named as the target cellar's are in use elsewhere on its server
         EnUsage,          // another user or copy of the program has the cellar in use
@@ -50,7 +50,9 @@ struct OptionsCopie {
     bool remplace = false;
 };
 
-// Copies the cellar at `de` to `vers` (files or server addresses). The source
+// Copies the cellar at `de` to `vers` (files or server addresses): a server
+// cellar of an older design too, a file made from it keeping that design's
+// version, which the program's opening brings up to date. The source
 // is held meanwhile: a file for the sole use of this copy, a server cellar
 // against any step that needs it alone; a server target is held alone and
 // written in one transaction with the cellar's accounts (its groups and its

@@ -102,7 +102,7 @@ CellarReader::~CellarReader()
     d->cnx.Close();
 }
 
-void CellarReader::Open()
+int CellarReader::Open()
 {
     using Kind = CopyRefusal::Kind;
     connect(d->cnx, d->address);
@@ -110,17 +110,16 @@ void CellarReader::Open()
         // Held against a step that needs the cellar alone; others may go on.
         if (!pg::TryLockCellar(d->cnx, false))
             throw CopyRefusal{Kind::InUse, {}};
-        const int version = pg::SchemaVersion(d->cnx);
+        const int version = pg::DesignOfSchema(pg::SchemaVersion(d->cnx));
         if (version == 0)
             throw CopyRefusal{Kind::Absent, {}};
-        if (version < pg::kSchemaVersion)
-            throw CopyRefusal{Kind::OlderDesign, {}};
-        if (version != pg::kSchemaVersion)
+        if (version > pg::kSchemaVersion)
             throw CopyRefusal{Kind::NotACellar, QStringLiteral("its schema is at version %1, this program's at %2")
                                                     .arg(version)
                                                     .arg(pg::kSchemaVersion)};
         // Every table as of one moment, whatever others save meanwhile.
         d->cnx.ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+        return version;
     } catch (const pg::Error& e) {
         throw refusalOf(e, Kind::Denied);
     }

@@ -27,7 +27,6 @@ class WaitBounds;
 struct CopyRefusal {
     enum class Kind {
         Absent,         // no cellar there
-        OlderDesign,    // its design is older: the program's opening brings it up to date
         NotACellar,     // a newer design, or not the program's
         Exists,         // the target holds a cellar's tables already
         AccountsTaken,  // accounts named as the target cellar's are in use elsewhere
@@ -63,8 +62,9 @@ public:
     explicit CellarReader(const QString& address);
     ~CellarReader();
     // Holds the cellar beside others and reads it from now on as of this
-    // moment; its design must be kDesignVersion. Raises CopyRefusal.
-    void Open();
+    // moment; its design this program's or an older one, whose version it
+    // gives (its tables' columns are the same). Raises CopyRefusal.
+    int Open();
     // Every row of a table (its columns as the program names them), in the
     // order of idColumn, read in pages.
     void Rows(const QString& table, const QStringList& columns, const QString& idColumn,

@@ -9,13 +9,6 @@
 
 namespace adodb::pgengine {
 
-namespace {
-// Before versions were kept by both engines, a server cellar counted its own,
-// from 1 to 4: its 1 is the program's 6.
-constexpr int kOwnNumbering = 4;
-constexpr int kOwnNumberingGap = 5;
-}  // namespace
-
 bool PgEngine::HoldCellar(bool exclusive, bool wait)
 {
     return raised([&] {
@@ -33,7 +26,7 @@ void PgEngine::ReleaseCellar(bool exclusive)
 
 int PgEngine::DesignVersion(int stored) const
 {
-    return stored > 0 && stored <= kOwnNumbering ? stored + kOwnNumberingGap : stored;
+    return pg::DesignOfSchema(stored);
 }
 
 bool PgEngine::UpgradeDesign(DesignStep step)

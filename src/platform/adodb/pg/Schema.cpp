@@ -537,6 +537,15 @@ int SchemaVersion(Connection& cnx)
         .toInt();
 }
 
+int DesignOfSchema(int stored)
+{
+    // Before versions were kept by both engines, a server cellar counted its
+    // own, from 1 to 4: its 1 is the program's 6.
+    constexpr int ownNumbering = 4;
+    constexpr int ownNumberingGap = 5;
+    return stored > 0 && stored <= ownNumbering ? stored + ownNumberingGap : stored;
+}
+
 QStringList Tables(Connection& cnx)
 {
     const Result r = cnx.Execute(

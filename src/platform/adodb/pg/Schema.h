@@ -106,6 +106,9 @@ void SetIdentitiesPastLargest(Connection& cnx);
 
 // The version a database's schema was made at; 0 when it has none.
 int SchemaVersion(Connection& cnx);
+// The program's design version of a version kept (the earlier numbering read
+// in the program's).
+int DesignOfSchema(int stored);
 
 // The schema as made, by server names (the version and token tables left out).
 QStringList Tables(Connection& cnx);
