@@ -17,24 +17,85 @@
 -- server's connections, its owner's included. Run again, it renews the
 -- functions and changes nothing else: the number set before stays unless
 -- accounts=N is given again, and no account is taken away.
+--
+-- On a server that gives the household no superuser (a hosted one), the
+-- owner of the database runs it himself, when he may create roles:
+--
+--   psql -v accounts=10 -d 'postgresql://lea@HOST/cave' -f /usr/share/vadu/vadu-server.sql
+--
+-- The same functions are then his, and run on his own right to create roles,
+-- which he keeps: the cellar's administrators are held to the same checks,
+-- but the owner himself may change the number of accounts, and his right
+-- reaches every role of a PostgreSQL 15 server (on 16 and later, only the
+-- roles he made). Run later by a superuser, it puts the role vadu_keeper in
+-- his place, every account kept.
 
 -- Whole or not at all, stopped at the first error.
 \set ON_ERROR_STOP on
 BEGIN;
 
 -- Every statement names the schema of what it uses, and the blocks below read
--- the catalog alone, whatever objects the database's owner made.
+-- the catalog alone, whatever objects the database's owner made. Who runs it
+-- chooses who keeps the cellar's roles (vadu_keeper.keeper, for the rest of
+-- the transaction): a superuser makes the role vadu_keeper their keeper; the
+-- database's owner who may create roles keeps them himself.
 DO $keeper$
 DECLARE
     members text;
     others text;
+    owner_ name;
+    keeper name;
+    holder name;
+    said text;
 BEGIN
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-    IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
-        RAISE EXCEPTION 'This script is run by a superuser of the server (sudo -u postgres psql ...).';
-    END IF;
     IF current_database() IN ('postgres', 'template0', 'template1') THEN
         RAISE EXCEPTION 'Run it in the database of the cellar (psql -d DATABASE), not in %.', current_database();
+    END IF;
+    SELECT r.rolname INTO STRICT owner_ FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
+     WHERE d.datname = current_database();
+    SELECT pg_get_userbyid(nspowner) INTO holder FROM pg_namespace WHERE nspname = 'vadu_keeper';
+    IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+        keeper := 'vadu_keeper';
+    ELSIF current_user = owner_ AND (SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user) THEN
+        keeper := current_user;
+    ELSE
+        RAISE EXCEPTION 'This script is run by a superuser of the server (sudo -u postgres psql ...), or, on a server '
+                        'that gives the household none, by the owner of the database, %, when he may create roles; '
+                        '% is neither.', owner_, current_user;
+    END IF;
+    PERFORM set_config('vadu_keeper.keeper', keeper, true);
+
+    IF keeper <> 'vadu_keeper' THEN
+        IF holder = 'vadu_keeper' THEN
+            RAISE EXCEPTION 'The server''s superuser has prepared this database already: its keeper makes the '
+                            'cellar''s accounts, and he alone changes their number (sudo -u postgres psql -v '
+                            'accounts=N -d % -f vadu-server.sql).', quote_ident(current_database());
+        END IF;
+        IF current_setting('server_version_num')::integer >= 160000 THEN
+            RAISE NOTICE 'The cellar''s accounts are made on your own right to create roles, which you keep: on '
+                         'this server it reaches only the roles you made.';
+        ELSE
+            RAISE WARNING 'The cellar''s accounts are made on your own right to create roles, which you keep: on '
+                          'PostgreSQL 15 it reaches every role of the server but its superusers, and so does every '
+                          'other login that holds it. This is safe on a server no other household logs in to.';
+        END IF;
+        IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
+            RAISE WARNING 'This server''s superuser has prepared other cellars (the role vadu_keeper is there): '
+                          'ask him to prepare this database too, which keeps its accounts out of every household '
+                          'login''s reach.';
+        END IF;
+        RETURN;
+    END IF;
+
+    -- The owner kept the accounts himself until now: the keeper takes his place.
+    IF holder = owner_ THEN
+        said := current_setting('client_min_messages');
+        PERFORM set_config('client_min_messages', 'warning', true);
+        DROP SCHEMA vadu_keeper CASCADE;
+        PERFORM set_config('client_min_messages', said, true);
+        RAISE NOTICE 'The owner of the database, %, made the cellar''s accounts on his own right to create roles: '
+                     'the role vadu_keeper makes them from now on, every account kept.', owner_;
     END IF;
     BEGIN
         CREATE ROLE vadu_keeper NOLOGIN NOINHERIT CREATEROLE CONNECTION LIMIT 0;
@@ -63,14 +124,20 @@ BEGIN
 END
 $keeper$;
 
-CREATE SCHEMA IF NOT EXISTS vadu_keeper AUTHORIZATION vadu_keeper;
--- One the owner of the database made first would let him change the functions.
 DO $keeper$
 BEGIN
-    IF (SELECT nspowner FROM pg_catalog.pg_namespace WHERE nspname = 'vadu_keeper')
-       OPERATOR(pg_catalog.<>) 'vadu_keeper'::pg_catalog.regrole THEN
-        RAISE EXCEPTION 'A schema vadu_keeper that the role vadu_keeper does not own is in this database: '
-                        'find out who made it, drop it, and run this again.';
+    EXECUTE pg_catalog.format('CREATE SCHEMA IF NOT EXISTS vadu_keeper AUTHORIZATION %I',
+                              pg_catalog.current_setting('vadu_keeper.keeper'));
+END
+$keeper$;
+-- One that another role made first would let it change the functions.
+DO $keeper$
+BEGIN
+    IF (SELECT pg_get_userbyid(nspowner) FROM pg_catalog.pg_namespace WHERE nspname = 'vadu_keeper')
+       OPERATOR(pg_catalog.<>) pg_catalog.current_setting('vadu_keeper.keeper') THEN
+        RAISE EXCEPTION 'A schema vadu_keeper that % does not own is in this database: '
+                        'find out who made it, drop it, and run this again.',
+                        pg_catalog.current_setting('vadu_keeper.keeper');
     END IF;
 END
 $keeper$;
@@ -78,11 +145,10 @@ REVOKE ALL ON SCHEMA vadu_keeper FROM PUBLIC;
 GRANT USAGE ON SCHEMA vadu_keeper TO PUBLIC;
 
 -- How many accounts that log in the cellar may have: set by this script
--- alone, read by all.
+-- alone (by the owner, where he keeps the accounts himself), read by all.
 CREATE TABLE IF NOT EXISTS vadu_keeper.allowance (
     one boolean PRIMARY KEY DEFAULT true CHECK (one),
     accounts integer NOT NULL CHECK (accounts > 0));
-ALTER TABLE vadu_keeper.allowance OWNER TO vadu_keeper;
 REVOKE ALL ON vadu_keeper.allowance FROM PUBLIC;
 GRANT SELECT ON vadu_keeper.allowance TO PUBLIC;
 
@@ -226,17 +292,23 @@ BEGIN
     END IF;
 END $f$;
 
-ALTER FUNCTION vadu_keeper.version() OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.connection_limit() OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.prefix() OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.require_account(text) OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.require_verifier(text) OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.logins() OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.create_role(text, boolean, text) OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.limit_role(text) OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.drop_role(text) OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.set_member(text, text, boolean) OWNER TO vadu_keeper;
-ALTER FUNCTION vadu_keeper.set_password(text, text) OWNER TO vadu_keeper;
+-- Their keeper's: the role vadu_keeper's, or the owner's who made them.
+DO $keeper$
+DECLARE
+    o text;
+BEGIN
+    FOREACH o IN ARRAY ARRAY['TABLE vadu_keeper.allowance', 'FUNCTION vadu_keeper.version()',
+                             'FUNCTION vadu_keeper.connection_limit()', 'FUNCTION vadu_keeper.prefix()',
+                             'FUNCTION vadu_keeper.require_account(text)',
+                             'FUNCTION vadu_keeper.require_verifier(text)', 'FUNCTION vadu_keeper.logins()',
+                             'FUNCTION vadu_keeper.create_role(text, boolean, text)',
+                             'FUNCTION vadu_keeper.limit_role(text)', 'FUNCTION vadu_keeper.drop_role(text)',
+                             'FUNCTION vadu_keeper.set_member(text, text, boolean)',
+                             'FUNCTION vadu_keeper.set_password(text, text)'] LOOP
+        EXECUTE pg_catalog.format('ALTER %s OWNER TO %I', o, pg_catalog.current_setting('vadu_keeper.keeper'));
+    END LOOP;
+END
+$keeper$;
 
 -- The functions that change roles, to the database's owner alone (and to what
 -- runs as him: the cellar's own account functions, which check their caller).
@@ -288,13 +360,15 @@ END
 $keeper$;
 
 -- From PostgreSQL 16, a role that may create roles changes only those it holds
--- with the admin option: the accounts made before it get it.
+-- with the admin option: the accounts made before the keeper get it (an owner
+-- holds it on those he made).
 DO $keeper$
 DECLARE
     r text;
 BEGIN
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-    IF current_setting('server_version_num')::integer >= 160000 THEN
+    IF current_setting('server_version_num')::integer >= 160000
+       AND current_setting('vadu_keeper.keeper') = 'vadu_keeper' THEN
         FOR r IN SELECT rolname FROM pg_roles WHERE starts_with(rolname, vadu_keeper.prefix()) AND NOT rolsuper LOOP
             EXECUTE format('GRANT %I TO vadu_keeper WITH ADMIN OPTION, INHERIT FALSE, SET FALSE', r);
         END LOOP;

@@ -29,6 +29,11 @@ QString CommandePreparationServeur(const QString& cave)
     return adodb::ServerPreparationCommand(cave, gRepAppli + QLatin1String(adodb::kServerScript));
 }
 
+QString CommandePreparationProprietaire(const QString& cave)
+{
+    return adodb::OwnerPreparationCommand(cave, gRepAppli + QLatin1String(adodb::kServerScript));
+}
+
 bool RetientMotDePasseOuDit(const adodb::ServerAddress& a, const QString& motDePasse)
 {
     try {

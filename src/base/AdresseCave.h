@@ -12,6 +12,9 @@ QString LibelleCave(const QString& cave);
 // The command by which the server's administrator prepares the database of a
 // server cellar for its accounts, with the script of the program folder.
 QString CommandePreparationServeur(const QString& cave);
+// The one by which its owner prepares it himself, where he may create roles
+// and the server gives him no superuser.
+QString CommandePreparationProprietaire(const QString& cave);
 
 // adodb::KeepPassword, a failure told the user in the program's words: false then.
 bool RetientMotDePasseOuDit(const adodb::ServerAddress& a, const QString& motDePasse);

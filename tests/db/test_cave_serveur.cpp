@@ -25,6 +25,8 @@
 #include "db/cellar/Ouverture.h"
 #include "db/cellar/Upgrade.h"
 #include "platform/adodb/Catalog.h"
+#include "platform/adodb/Login.h"
+#include "platform/adodb/Workgroup.h"
 #include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Login.h"
@@ -32,6 +34,7 @@
 #include "platform/adodb/pg/Schema.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "platform/ui/Modal.h"
+#include "ui/database/FvaduT.h"
 
 using testsupport::BaseTest;
 
@@ -379,6 +382,74 @@ TEST_F(VersionServeur, AnOlderCellarWhoseServerIsNotPreparedTellsWhatItsAdminist
     ui::ModalScript aucunMessage;
     EXPECT_TRUE(Ouvre(lea));
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
+}
+
+// A household whose server gives it no superuser (a hosted one): its owner
+// may create databases and roles, and makes his database himself. The copy of
+// his cellar there is refused until he prepares it, and the refusal gives the
+// command he runs himself; once he has, the copy makes the cellar and its
+// accounts, on his own right to create roles, which he keeps; a user logs in
+// and writes.
+TEST_F(VersionServeur, AnOwnerWithoutASuperuserMakesHisCellarOnceHeHasPreparedItsDatabase)
+{
+    VADU_EXIGE_POSTGRESQL();
+    testsupport::ServeurPg& serveur = testsupport::ServeurPg::Commun();
+    const QString base = serveur.nouvelleBaseDeSonProprietaire(QStringLiteral("hote"), QStringLiteral("lea"));
+    ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+    const QString db = testsupport::NomBase(base);
+    const QString lea = En(testsupport::AdresseCave(base), db + QStringLiteral("_lea"));
+    proprietaire.Open(base);
+    const QString exemple = folder->file(QStringLiteral("exemple.mdb"));
+    testsupport::CopieBaseExemple(*folder, exemple);
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Lea");
+    options.motDePasse = QStringLiteral("Sésame 1");
+
+    const ResultatCopie refusee = CopieCave(exemple, lea, {}, options);
+    ASSERT_EQ(refusee.issue, ResultatCopie::Issue::ProprietaireAPreparer);
+    const QString dit = TexteResultatCopie(refusee, exemple, lea, TexteCopieProgramme);
+    EXPECT_TRUE(dit.contains(CommandePreparationProprietaire(lea))) << dit.toStdString();
+    EXPECT_TRUE(CommandePreparationProprietaire(lea).contains(db + QStringLiteral("_lea@")));
+    EXPECT_EQ(proprietaire.Scalar(QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace = "
+                                                 "'public'::regnamespace"))
+                  .toInt(),
+              0);
+
+    ASSERT_EQ(serveur.prepareBaseCommeLui(lea), QString());
+    const ResultatCopie faite = CopieCave(exemple, lea, {}, options);
+    ASSERT_EQ(faite.issue, ResultatCopie::Issue::Faite) << faite.detail.toStdString();
+    EXPECT_EQ(testsupport::ContenuDonnees(lea), testsupport::ContenuDonnees(exemple));
+    EXPECT_TRUE(proprietaire
+                    .Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"),
+                            {db + QStringLiteral("_lea")})
+                    .toBool());
+
+    // Lea, the cellar's first administrator, makes a writer; he logs in and enters bottles.
+    {
+        adodb::Connection cnx;
+        cnx.Open(En(lea, adodb::pg::RoleName(adodb::pg::RolePrefix(db), QStringLiteral("Lea"))));
+        adodb::Workgroup comptes;
+        comptes.Use(adodb::EngineAccounts([&cnx]() -> adodb::Connection& { return cnx; }));
+        testsupport::CompteDansGroupe(comptes, QStringLiteral("Paul"), QStringLiteral("x"),
+                                      QStringLiteral("Cavistes"), kDroitsEcriture);
+    }
+    const auto avant = gDemandeLogin;
+    gDemandeLogin = [] {
+        gUtilisateur = QStringLiteral("Paul");
+        gMotPasse = QStringLiteral("x");
+        return true;
+    };
+    const QString paul = adodb::pg::RoleName(adodb::pg::RolePrefix(db), QStringLiteral("Paul"));
+    ui::ModalScript aucunMessage;
+    ASSERT_TRUE(Ouvre(En(lea, paul)));
+    gDemandeLogin = avant;
+    EXPECT_EQ(gCnx->Scalar(QStringLiteral("SELECT current_user")).toString(), paul);
+    EXPECT_EQ(gDroits, "ECR");
+    const int32_t entree = testsupport::EntreeDeBouteilles(17);
+    EXPECT_EQ(proprietaire.Scalar(QStringLiteral("SELECT qtécnt FROM entree WHERE mve_id = $1"), {entree}).toInt(),
+              17);
+    DB_Close();
+    serveur.supprimeBase(base);
 }
 
 // A cellar of an earlier release (its accounts without their administration

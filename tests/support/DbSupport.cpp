@@ -27,6 +27,7 @@
 #include "base/AdresseCave.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Workgroup.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Schema.h"
 #include "platform/vb/Vb.h"
@@ -171,6 +172,29 @@ QString ContenuDonnees(const QString& cave)
                 t += u'\n';
             }
     return t;
+}
+
+void CompteDansGroupe(adodb::Workgroup& comptes, const QString& utilisateur, const QString& motDePasse,
+                      const QString& groupe, qint32 droits)
+{
+    comptes.CreateUser(utilisateur, motDePasse);
+    comptes.CreateGroup(groupe);
+    comptes.AddMember(utilisateur, groupe);
+    for (const db::TableDef& t : db::tableDefs())
+        if (!t.frontTable)
+            comptes.SetPermissions(groupe, t.name, adodb::adPermObjTable, adodb::adAccessSet, droits);
+}
+
+int32_t EntreeDeBouteilles(int32_t quantite)
+{
+    Rec_Entree e;
+    Entree_MoveFirst(e);
+    EXPECT_EQ(gEtatEntree.Fin, 0);
+    e.MvE_Id = 0;
+    e.QtéCnt = quantite;
+    Entree_AddNew(e);
+    EXPECT_NE(e.MvE_Id, 0);
+    return e.MvE_Id;
 }
 
 QPoint ChargeALaPlaceGardee(FormBase& f, const QString& prefixe)

@@ -16,6 +16,7 @@ struct Error;
 }
 namespace adodb {
 class Connection;
+class Workgroup;
 namespace pg {
 class Connection;
 }
@@ -73,6 +74,16 @@ void CopieBaseExemple(const ProgramFolder& dossier, const QString& chemin);
 // before and after when nothing was written, and for a cellar and its copy.
 QString ContenuDonnees();
 QString ContenuDonnees(const QString& cave);
+
+// A user of the cellar's accounts with his password, in a new group of his
+// given those rights (a level of the users-and-groups window) on every table
+// of the cellar.
+void CompteDansGroupe(adodb::Workgroup& comptes, const QString& utilisateur, const QString& motDePasse,
+                      const QString& groupe, qint32 droits);
+
+// Bottles entered in the open cellar as its user enters them: its first
+// entry again, with that quantity; the new entry's id.
+int32_t EntreeDeBouteilles(int32_t quantite);
 
 // Loads a window whose place is kept under "<prefixe>Left" and "<prefixe>Top",
 // kept there as 10, 20 pixels; where the window went.

@@ -33,6 +33,12 @@ QString Execute(const QString& connexion, const QString& sql)
     return erreur;
 }
 
+// A new empty database: UTF-8, the server's C order.
+QString CreationBase(const QString& nom)
+{
+    return QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom);
+}
+
 }  // namespace
 
 ServeurPg& ServeurPg::Commun()
@@ -94,17 +100,41 @@ QString ServeurPg::connexion(const QString& base) const
     return c;
 }
 
+QString ServeurPg::nomNouveau(const QString& prefixe)
+{
+    QString nom = QStringLiteral("%1_%2_%3").arg(prefixe.toLower()).arg(getpid()).arg(++m_bases);
+    nom.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
+    return nom;
+}
+
 QString ServeurPg::nouvelleBase(const QString& prefixe, const QString& modele)
 {
     if (!pret())
         return {};
-    QString nom = QStringLiteral("%1_%2_%3").arg(prefixe.toLower()).arg(getpid()).arg(++m_bases);
-    nom.replace(QRegularExpression(QStringLiteral("[^a-z0-9_]")), QStringLiteral("_"));
-    const QString erreur = Execute(
-        m_connexion,
-        modele.isEmpty()
-            ? QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'").arg(nom)
-            : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nom, modele));
+    const QString nom = nomNouveau(prefixe);
+    const QString erreur = Execute(m_connexion, modele.isEmpty() ? CreationBase(nom)
+                                                                 : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                                                       .arg(nom, modele));
+    if (!erreur.isEmpty()) {
+        m_raison = erreur;
+        return {};
+    }
+    return connexion(nom);
+}
+
+QString ServeurPg::nouvelleBaseDeSonProprietaire(const QString& prefixe, const QString& proprietaire)
+{
+    if (!pret())
+        return {};
+    const QString nom = nomNouveau(prefixe);
+    const QString role = nom + u'_' + proprietaire;
+    QString erreur =
+        Execute(m_connexion, QStringLiteral("CREATE ROLE %1 LOGIN CREATEDB CREATEROLE CONNECTION LIMIT 4").arg(role));
+    if (erreur.isEmpty()) {
+        QString commeLui = m_connexion;
+        commeLui.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=") + role);
+        erreur = Execute(commeLui, CreationBase(nom));
+    }
     if (!erreur.isEmpty()) {
         m_raison = erreur;
         return {};
@@ -123,7 +153,17 @@ QString ServeurPg::prepareBase(const QString& connexion, const QString& comptes)
 {
     QString base = connexion;
     base.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=vadu"));
-    QStringList arguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), base,
+    return lanceScript(base, comptes, nullptr);
+}
+
+QString ServeurPg::prepareBaseCommeLui(const QString& connexion, const QString& comptes, QString* dit) const
+{
+    return lanceScript(connexion, comptes, dit);
+}
+
+QString ServeurPg::lanceScript(const QString& connexion, const QString& comptes, QString* dit) const
+{
+    QStringList arguments = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), connexion,
                              QStringLiteral("-f"), QStringLiteral(VADU_SCRIPT_SERVEUR)};
     if (!comptes.isEmpty())
         arguments << QStringLiteral("-v") << QStringLiteral("accounts=") + comptes;
@@ -131,8 +171,11 @@ QString ServeurPg::prepareBase(const QString& connexion, const QString& comptes)
     p.start(QStringLiteral("psql"), arguments);
     if (!p.waitForFinished(60000))
         return QStringLiteral("psql did not end: ") + p.errorString();
+    const QString erreurs = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    if (dit)
+        *dit = erreurs;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QString::fromUtf8(p.readAllStandardError()).trimmed();
+        return erreurs.isEmpty() ? QStringLiteral("psql failed") : erreurs;
     return {};
 }
 

@@ -25,6 +25,11 @@ public:
     // process, or a copy of the database modele (no one connected to it);
     // its connection string. Empty, with raison() set, on failure.
     QString nouvelleBase(const QString& prefixe, const QString& modele = {});
+    // A new empty database as a household makes it on a server that gives it
+    // no superuser: by a new role, named after it and proprietaire
+    // ("<database>_<proprietaire>"), that may create databases and roles and
+    // holds 4 connections at once. Its connection string, as the superuser.
+    QString nouvelleBaseDeSonProprietaire(const QString& prefixe, const QString& proprietaire);
     // Drops the database of a connection string, whoever is connected to it.
     void supprimeBase(const QString& connexion);
     // The server's administrator prepares a database for a cellar's accounts,
@@ -32,6 +37,11 @@ public:
     // the superuser, with the number of accounts given (-v accounts=N) unless
     // comptes is empty. What psql said when it failed; empty when done.
     QString prepareBase(const QString& connexion, const QString& comptes = {}) const;
+    // The same script run by psql as the connection string's own role (the
+    // database's owner preparing it himself, on a server that gives his
+    // household no superuser): what psql said when it failed, empty when done;
+    // what the server told, warnings and notices, in dit.
+    QString prepareBaseCommeLui(const QString& connexion, const QString& comptes = {}, QString* dit = nullptr) const;
 
     ~ServeurPg();
     ServeurPg(const ServeurPg&) = delete;
@@ -39,6 +49,8 @@ public:
 
 private:
     ServeurPg();
+    QString nomNouveau(const QString& prefixe);
+    QString lanceScript(const QString& connexion, const QString& comptes, QString* dit) const;
     QString m_connexion;  // to the database "postgres"
     QString m_raison;
     bool m_lanceIci = false;

@@ -113,7 +113,8 @@ Refus RefusDe(const adodb::CopyRefusal& r, Issue refusee)
     case Kind::Denied:
         return {refusee, r.detail};
     case Kind::Unprepared:
-        return {Issue::ServeurAPreparer, r.detail};
+        // Its owner may prepare it himself when he may create roles.
+        return {r.detail.isEmpty() ? Issue::ServeurAPreparer : Issue::ProprietaireAPreparer, {}};
     case Kind::Failed:
         break;
     }
@@ -464,7 +465,12 @@ const TexteAnglais kTextes[] = {
     {"0180mes", "the server does not let this login make a cellar there; the copy to a server is made by "
                 "the owner of the database"},
     {"0185mes", "the server's administrator has not yet prepared |1 for a cellar's accounts; on the server, "
-                "he runs once: |2"},
+                "he runs once, as its superuser: |2 (on a server that gives the household no superuser, the owner "
+                "of the database runs it himself, once the server lets him create roles)"},
+    {"0186mes", "|1 is not yet prepared for a cellar's accounts; the server's administrator runs once, as its "
+                "superuser: |2; on a server that gives you no superuser, you, the owner of the database, may run "
+                "once yourself: |3 (the accounts are then made on your own right to create roles, which you keep: "
+                "the README says when that is safe)"},
     {"0190mes", "the copy failed"},
     {"0200mes", "|1 was not copied: |2. Nothing was written to |3."},
     // vadu --copy
@@ -671,6 +677,9 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
         break;
     case Issue::ServeurAPreparer:
         texte = t("0185mes", {cible, CommandePreparationServeur(vers)});
+        break;
+    case Issue::ProprietaireAPreparer:
+        texte = t("0186mes", {cible, CommandePreparationServeur(vers), CommandePreparationProprietaire(vers)});
         break;
     case Issue::Echec:
         texte = t("0190mes");

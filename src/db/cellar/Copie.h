@@ -25,7 +25,8 @@ struct ResultatCopie {
         Connexion,        // the server cannot be reached or refused the login
         LectureRefusee,   // the server lets this login not read every table of the cellar
         CreationRefusee,  // the server lets this login not make the cellar's tables and accounts
-        ServeurAPreparer, // the server's administrator has not prepared the database for the accounts
+        ServeurAPreparer, // the server's superuser has not prepared the database for the accounts
+        ProprietaireAPreparer, // nor its owner, who may do it himself (he may create roles)
         Echec,            // anything else, in the engine's or the system's words
     };
     Issue issue = Issue::Faite;

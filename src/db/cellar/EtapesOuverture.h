@@ -29,9 +29,9 @@ QString Ident(const QString& nom);
 QString TexteCave(const char* cle, const QString& un, const QString& deux = {});
 // The answer to a question of the opening, the hourglass set aside meanwhile.
 int Question(const QString& texte);
-// The opening refused by a step of it: the key and detail of its sentence.
+// The opening refused by a step of it: the key and values (|2, |3, |4) of its sentence.
 struct RefusOuverture {
-    QString cle, detail, troisieme;
+    QString cle, detail, troisieme, quatrieme;
 };
 // What an upgrade of the cellar opened leaves to tell once it is open.
 QStringList& AvisApresOuverture();
@@ -64,7 +64,7 @@ bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QSt
 // 4'. A server cellar's design, brought up to date before its tables are read:
 // as the address's user, and again as the user who logs in, before his rights
 // are read (VerifieDesignConnecte, gVerifieDesignServeur), raising RefusOuverture.
-bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version);
+bool SchemaServeurAJour(const QString& adresse, RefusOuverture& refus);
 void VerifieDesignConnecte(adodb::Connection& cnx, const QString& adresse);
 // 5. The main connection on the front database, links pointing at the cellar.
 void ConnecteFrontale();

@@ -34,7 +34,7 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         r = MetAJourDesign(cnx, version, ctx);
     }
     if (!r.fait)
-        throw RefusOuverture{r.cle, fichier + QStringLiteral(".bak")};
+        throw RefusOuverture{r.cle, fichier + QStringLiteral(".bak"), {}, {}};
     // Written to: the quit offers a backup. A backup looked at is not: only
     // its private copy was brought up to date.
     if (EstFichierDonnees(fichier))
@@ -42,34 +42,34 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
     AvisApresOuverture() << r.avis;
     const ControleCave c = ControleLaCave(fichier, false);
     if (c.verdict != ControleCave::Verdict::Saine || c.version != db::kVersionDesign)
-        throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail};
+        throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail, {}, {}};
 }
 
 // The design of the server cellar a connection is open on, checked before
 // its tables or accounts are read: one of this program's version opens; an
 // older one is brought up to date first, in one transaction, the cellar held
 // alone meanwhile (an upgrade under way elsewhere is waited for, then found
-// done). False with the key and details of the sentence to show: a database
-// without a cellar, a newer design, a user the server does not let upgrade it
-// (nothing changed), a server whose administrator must first prepare it (the
-// command to run), a cellar held longer than the wait.
-bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, QString& cle, QString& lieu,
-                        QString& version)
+// done). False with the sentence to show: a database without a cellar, a
+// newer design, a user the server does not let upgrade it (nothing changed),
+// a database to prepare first (the commands of those who may), a cellar held
+// longer than the wait.
+bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuverture& refus)
 {
-    lieu = LieuAffiche(adresse);
+    refus = {};
+    refus.detail = LieuAffiche(adresse);
     try {
         const int lue = VersionDesign(cnx);
         if (lue == db::kVersionDesign)
             return true;
         if (lue == 0) {
             // A copy into it still under way holds it alone: in use, not empty.
-            cle = cnx.HoldCellar(false, false) ? QStringLiteral("MVadu19682mes")
-                                             : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+            refus.cle = cnx.HoldCellar(false, false) ? QStringLiteral("MVadu19682mes")
+                                                   : QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
             return false;
         }
         if (lue > db::kVersionDesign) {
-            cle = QStringLiteral("MVadu19680mes");
-            version = QString::number(lue);
+            refus.cle = QStringLiteral("MVadu19680mes");
+            refus.troisieme = QString::number(lue);
             return false;
         }
         cnx.HoldCellar(true, true);
@@ -78,15 +78,19 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, QString&
         cnx.ReleaseCellar(true);
         AvisApresOuverture() << r.avis;
     } catch (const vb::Error& e) {
-        if (adodb::FaultOf(e) == adodb::Fault::Busy)
-            cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
-        else if (adodb::FaultOf(e) == adodb::Fault::Denied)
-            cle = QStringLiteral("MVadu19681mes");
-        else if (adodb::FaultOf(e) == adodb::Fault::Unprepared) {
-            cle = QStringLiteral("MVadu19690mes");
-            version = CommandePreparationServeur(adresse);
-        } else
+        if (adodb::FaultOf(e) == adodb::Fault::Busy) {
+            refus.cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+        } else if (adodb::FaultOf(e) == adodb::Fault::Denied) {
+            refus.cle = QStringLiteral("MVadu19681mes");
+        } else if (adodb::FaultOf(e) == adodb::Fault::Unprepared) {
+            // Its owner may prepare it himself when the server lets him create roles.
+            refus.cle = e.values.isEmpty() ? QStringLiteral("MVadu19690mes") : QStringLiteral("MVadu19693mes");
+            refus.troisieme = CommandePreparationServeur(adresse);
+            if (!e.values.isEmpty())
+                refus.quatrieme = CommandePreparationProprietaire(adresse);
+        } else {
             throw;
+        }
         return false;
     }
     return true;
@@ -94,7 +98,7 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, QString&
 
 // The same, on a connection of its own as the address's user. A server that
 // cannot be reached, or that wants a login, passes: the login checks it.
-bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QString& version)
+bool SchemaServeurAJour(const QString& adresse, RefusOuverture& refus)
 {
     adodb::Connection cnx;
     try {
@@ -102,14 +106,14 @@ bool SchemaServeurAJour(const QString& adresse, QString& cle, QString& lieu, QSt
     } catch (const vb::Error&) {
         return true;
     }
-    return DesignServeurAJour(cnx, adresse, cle, lieu, version);
+    return DesignServeurAJour(cnx, adresse, refus);
 }
 
 void VerifieDesignConnecte(adodb::Connection& cnx, const QString& adresse)
 {
-    QString cle, lieu, version;
-    if (!DesignServeurAJour(cnx, adresse, cle, lieu, version))
-        throw RefusOuverture{cle, lieu, version};
+    RefusOuverture refus;
+    if (!DesignServeurAJour(cnx, adresse, refus))
+        throw refus;
 }
 
 }  // namespace ouverture

@@ -129,6 +129,7 @@ void Ouvrir_Base()
     QString cleAvis;
     QString detailAvis;
     QString troisiemeAvis;
+    QString quatriemeAvis;
     bool annulee = false;  // a save cut short was undone
     std::optional<std::vector<ControleCave::Nombres>> differe;
     const QString demande = gFicPath;
@@ -193,9 +194,12 @@ void Ouvrir_Base()
                 avis = Avis::Refuse;
                 gFicPath.clear();
             }
-            if (serveur && !gFicPath.isEmpty() &&
-                !SchemaServeurAJour(gFicPath, cleAvis, detailAvis, troisiemeAvis)) {
+            if (RefusOuverture refus; serveur && !gFicPath.isEmpty() && !SchemaServeurAJour(gFicPath, refus)) {
                 avis = Avis::Refuse;
+                cleAvis = refus.cle;
+                detailAvis = refus.detail;
+                troisiemeAvis = refus.troisieme;
+                quatriemeAvis = refus.quatrieme;
                 gFicPath.clear();
             }
             if (!gFicPath.isEmpty()) {
@@ -248,6 +252,7 @@ void Ouvrir_Base()
             cleAvis = r.cle;
             detailAvis = r.detail;
             troisiemeAvis = r.troisieme;
+            quatriemeAvis = r.quatrieme;
             FermeBaseSansErreur();
             gFicPath.clear();
         } catch (const std::exception& e) {
@@ -285,7 +290,8 @@ void Ouvrir_Base()
     case Avis::Refuse:
         AffMessage(Lire_Lang(cleAvis, {{QStringLiteral("|1"), demande},
                                        {QStringLiteral("|2"), detailAvis},
-                                       {QStringLiteral("|3"), troisiemeAvis}}),
+                                       {QStringLiteral("|3"), troisiemeAvis},
+                                       {QStringLiteral("|4"), quatriemeAvis}}),
                    ui::vbExclamation);
         break;
     case Avis::LectureSeule:

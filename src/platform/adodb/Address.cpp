@@ -270,6 +270,13 @@ QString ServerPreparationCommand(const QString& address, const QString& script)
     return QStringLiteral("sudo -u postgres psql -d %1 -f %2").arg(shellWord(database), shellWord(script));
 }
 
+QString OwnerPreparationCommand(const QString& address, const QString& script)
+{
+    const auto a = ReadServerAddress(address);
+    const QString target = a ? WriteServerAddress(*a) : QStringLiteral("DATABASE");
+    return QStringLiteral("psql -d %1 -f %2").arg(shellWord(target), shellWord(script));
+}
+
 QString NormalizeCellar(const QString& text)
 {
     if (!IsServerAddress(text))

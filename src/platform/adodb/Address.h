@@ -41,6 +41,9 @@ QString NormalizeCellar(const QString& text);
 // a cellar's address for its accounts with that script (Fault::Unprepared),
 // each word quoted as a shell needs it.
 QString ServerPreparationCommand(const QString& address, const QString& script);
+// The command by which the database's owner prepares it himself, as the
+// address's user, on a server that gives his household no superuser.
+QString OwnerPreparationCommand(const QString& address, const QString& script);
 
 // The text names a cellar on a server (its scheme is postgresql:// or
 // postgres://, in any case), be it well written or not; anything else is a file path.

@@ -33,7 +33,7 @@ CopyRefusal refusalOf(const pg::Error& e, CopyRefusal::Kind refused)
     if (e.kind == pg::ErrorKind::Denied)
         return {refused, e.description};
     if (e.kind == pg::ErrorKind::Unprepared)
-        return {Kind::Unprepared, {}};
+        return {Kind::Unprepared, e.values.value(0)};
     if (e.kind == pg::ErrorKind::ConnectionLost || e.kind == pg::ErrorKind::NotFound)
         return {Kind::Unreachable, e.description};
     return {Kind::Failed, e.description};

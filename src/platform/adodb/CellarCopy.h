@@ -33,7 +33,8 @@ struct CopyRefusal {
         InUse,          // another user or copy holds what it needs
         Unreachable,    // the engine cannot be reached or refused the login
         Denied,         // the login may not read it, or make it
-        Unprepared,     // the server's administrator has not prepared the database for its accounts
+        Unprepared,     // the database is not prepared for its accounts (detail: the login that may
+                        // prepare it himself, its owner who may create roles; empty when only a superuser may)
         Failed,         // anything else, in the engine's words
     };
     Kind kind;

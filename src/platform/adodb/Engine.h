@@ -48,8 +48,10 @@ enum class Fault : int {
     ConnectionLost, // the engine can no longer be reached
     Serialization,  // another transaction changed what this one read: run it again
     Moved,          // the open file was moved, replaced or deleted
-    Unprepared,     // the server's administrator has not prepared the cellar's database
-    AccountsFull,   // the cellar has as many users as the server's administrator allows (values: that number)
+    Unprepared,     // the cellar's database is not prepared for its accounts (values: the login that may
+                    // prepare it himself, its owner who may create roles; none when only a superuser may)
+    AccountsFull,   // the cellar has as many users as it is allowed (values: that number, then the owner
+                    // of the database when he set it himself)
     LeftBeside,     // a file another user left beside the file, not used (SideFiles.h)
 };
 

@@ -251,9 +251,13 @@ template <class F> bool FvaduT::Protege(const char* procedure, F&& travail)
             AffMessage(Lire_Lang(QStringLiteral("FvaduT1150mes")), ui::vbExclamation);
             return false;
         }
-        // A new user beyond the number the server's administrator allows the cellar.
+        // A new user beyond the number the server's administrator allows the cellar,
+        // or its owner, who sets it himself where he makes the accounts.
         if (adodb::FaultOf(e) == adodb::Fault::AccountsFull && !e.values.isEmpty()) {
-            AffMessage(Lire_Lang(QStringLiteral("FvaduT1156mes"), {{QStringLiteral("|1"), e.values.front()}}),
+            const QString cle =
+                e.values.size() > 1 ? QStringLiteral("FvaduT1157mes") : QStringLiteral("FvaduT1156mes");
+            AffMessage(Lire_Lang(cle, {{QStringLiteral("|1"), e.values.front()},
+                                       {QStringLiteral("|2"), e.values.value(1)}}),
                        ui::vbExclamation);
             return false;
         }

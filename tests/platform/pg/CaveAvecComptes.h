@@ -72,32 +72,46 @@ template <class F> long numberOf(F f)
 
 }  // namespace
 
+// How a cellar's database is prepared for its accounts: by the server's
+// superuser, as the README sets it up first; or, on a server that gives the
+// household none, by its owner himself, who may create databases and roles
+// and makes the database.
+enum class Preparation { ParLeSuperutilisateur, ParLeProprietaire };
+
 // A cellar on the server as the README sets it up: a database owned by a role
-// of its own that may not create roles and holds 4 connections, prepared by the server's
-// administrator, the program's tables made by the owner, then its accounts,
-// the first administrator "admin".
+// of its own that holds 4 connections (and may not create roles, unless it
+// prepares its database itself), prepared for the accounts, the program's
+// tables made by the owner, then its accounts, the first administrator "admin".
 struct CellarRoles {
     QString conninfo;  // as the server's superuser
     QString prefix;
+    QString said;      // what the preparation told
 
-    explicit CellarRoles(const char* label)
+    explicit CellarRoles(const char* label, Preparation preparation = Preparation::ParLeSuperutilisateur)
     {
-        conninfo = ServeurPg::Commun().nouvelleBase(QString::fromLatin1(label));
-        if (conninfo.isEmpty())
-            return;
-        const QString db = databaseOf(conninfo);
-        const QString owner = db + QStringLiteral("_owner");
-        PgCnx su;
-        su.Open(conninfo);
-        su.ExecuteScript(
-            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
-        const QString prepared = ServeurPg::Commun().prepareBase(conninfo);
+        ServeurPg& server = ServeurPg::Commun();
+        if (preparation == Preparation::ParLeSuperutilisateur) {
+            conninfo = server.nouvelleBase(QString::fromLatin1(label));
+            if (conninfo.isEmpty())
+                return;
+            PgCnx su;
+            su.Open(conninfo);
+            su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
+                                 .arg(owner(), databaseOf(conninfo)));
+        } else {
+            conninfo = server.nouvelleBaseDeSonProprietaire(QString::fromLatin1(label), QStringLiteral("owner"));
+            if (conninfo.isEmpty())
+                return;
+        }
+        const QString prepared = preparation == Preparation::ParLeSuperutilisateur
+                                     ? server.prepareBase(conninfo)
+                                     : server.prepareBaseCommeLui(asOwner(), {}, &said);
         if (!prepared.isEmpty()) {
             ADD_FAILURE() << prepared.toStdString();
             return;
         }
         PgCnx own;
-        own.Open(asRole(conninfo, owner));
+        own.Open(asOwner());
         std::vector<TableSpec> tables;
         for (const db::TableDef& t : db::tableDefs())
             if (!t.frontTable)
@@ -107,7 +121,7 @@ struct CellarRoles {
             keys.push_back(k.catalogue());
         CreateSchema(own, tables, keys);
         InstallRoles(own, QStringLiteral("admin"), QStringLiteral("Sésame 1"));
-        prefix = RolePrefix(db);
+        prefix = RolePrefix(databaseOf(conninfo));
     }
     QString as(const QString& account) const { return asRole(conninfo, RoleName(prefix, account)); }
     QString owner() const { return databaseOf(conninfo) + QStringLiteral("_owner"); }
@@ -131,6 +145,15 @@ void giveLevel(Workgroup& wg, const QString& group, Rights level, const QStringL
     for (const QString& t : tables) {
         wg.SetPermissions(group, t, adPermObjTable, adAccessRevoke, adRightFull);
         wg.SetPermissions(group, t, adPermObjTable, adAccessSet, level);
+    }
+}
+
+// Users made, each then put in the group.
+void usersIn(Workgroup& wg, const QString& group, std::initializer_list<const char*> users)
+{
+    for (const char* u : users) {
+        wg.CreateUser(QString::fromUtf8(u));
+        wg.AddMember(QString::fromUtf8(u), group);
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QUuid>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "CatalogueComptes.h"
 #include "CaveAvecComptes.h"
@@ -56,6 +58,108 @@ QStringList cellarTables()
     return tables;
 }
 
+// What a hostile login tries with psql on a cellar's roles (its users Paul
+// and Zoé, its first administrator) and its owner's.
+QStringList intrusions(const CellarRoles& c)
+{
+    const auto role = [&c](const char* account) { return RoleName(c.prefix, QString::fromUtf8(account)); };
+    return {
+        QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quoted(role("Paul"))),
+        QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quoted(role("Admins"))),
+        QStringLiteral("ALTER ROLE %1 PASSWORD 'pris'").arg(quoted(c.owner())),
+        QStringLiteral("ALTER ROLE %1 PASSWORD 'pris'").arg(quoted(role("admin"))),
+        QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(role("Zoé"))),
+        QStringLiteral("ALTER ROLE CURRENT_USER CREATEROLE"),
+        QStringLiteral("CREATE ROLE intrus LOGIN"),
+        QStringLiteral("DROP ROLE %1").arg(quoted(role("Paul"))),
+        QStringLiteral("SET ROLE %1").arg(quoted(c.owner())),
+        QStringLiteral("SELECT vadu_keeper.create_role('%1', true, NULL)").arg(role("Intrus")),
+        QStringLiteral("SELECT vadu_keeper.set_member(current_user, '%1', true)").arg(role("Admins")),
+        QStringLiteral("SELECT vadu_keeper.set_member('%1', '%2', true)").arg(role("Zoé"), role("Admins")),
+        QStringLiteral("SELECT vadu_keeper.set_password('%1', NULL)").arg(role("admin")),
+        QStringLiteral("SELECT vadu_keeper.limit_role('%1')").arg(role("Zoé")),
+        QStringLiteral("SELECT vadu_keeper.drop_role('%1')").arg(role("Paul")),
+        QStringLiteral("GRANT vadu_keeper TO CURRENT_USER"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text LANGUAGE sql AS $$SELECT ''$$"),
+        QStringLiteral("UPDATE vadu_keeper.allowance SET accounts = 100"),
+    };
+}
+
+// The cellar as the release before left it (design 9): the owner made the
+// roles himself (and could create any), no account was limited, the tokens
+// were everybody's, the keeper's functions were not there.
+void asTheReleaseBeforeLeftIt(PgCnx& su, const CellarRoles& cellar)
+{
+    PgCnx own;
+    own.Open(cellar.asOwner());
+    su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(quoted(cellar.owner())));
+    for (const QVariantList& r :
+         su.Execute(QStringLiteral("SELECT rolname FROM pg_roles WHERE starts_with(rolname, $1)"), {cellar.prefix})
+             .rows)
+        su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(r.value(0).toString())));
+    own.ExecuteScript(QStringLiteral(
+        "DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
+        "ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY; DROP TRIGGER vadu_jeton_owner ON vadu_jeton; "
+        "DROP FUNCTION vadu_jeton_owner(), vadu_jeton_writer(); ALTER TABLE vadu_jeton DROP COLUMN owner; "
+        "GRANT SELECT, INSERT, DELETE ON vadu_jeton TO PUBLIC; "
+        "INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid()); "
+        "CREATE OR REPLACE FUNCTION vadu_roles.set_password(p_role text, p_verifier text) RETURNS void "
+        "LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$ BEGIN "
+        "PERFORM require_admin(); EXECUTE format('ALTER ROLE %I PASSWORD NULL', p_role); END $f$"));
+    adodb::pg::SetSchemaVersion(own, 9);
+    su.ExecuteScript(QStringLiteral("DROP SCHEMA vadu_keeper CASCADE"));
+}
+
+// The login (as the program's address) that a cellar's upgrade on that
+// connection names as able to prepare the database himself; none when the
+// upgrade was not refused for want of a preparation.
+std::optional<QStringList> unpreparedFor(adodb::Connection& cnx)
+{
+    try {
+        MetAJourDesign(cnx, VersionDesign(cnx), {});
+    } catch (const vb::Error& e) {
+        if (adodb::FaultOf(e) == adodb::Fault::Unprepared)
+            return e.values;
+        ADD_FAILURE() << e.description.toStdString();
+    }
+    return std::nullopt;
+}
+
+// The cellar as the release before left it, whose owner may create roles:
+// its upgrade is refused, naming him as able to prepare the database, and
+// changes nothing; once prepare (what psql said when it failed) has run, one
+// upgrade brings it up to date, every right and membership as before.
+void upgradedOncePrepared(PgCnx& su, const CellarRoles& cellar, const std::function<QString()>& prepare)
+{
+    asTheReleaseBeforeLeftIt(su, cellar);
+    const QString before = testsupport::AccountsCatalog(su, cellar.prefix, false);
+    adodb::Connection cnx;
+    cnx.Open(testsupport::AdresseCave(cellar.asOwner().replace(u'\'', QString())));
+    ASSERT_EQ(VersionDesign(cnx), 9);
+    EXPECT_EQ(unpreparedFor(cnx), QStringList{cellar.owner()});
+    EXPECT_EQ(VersionDesign(cnx), 9);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix, false).toStdString(), before.toStdString());
+
+    ASSERT_EQ(prepare(), QString());
+    EXPECT_TRUE(MetAJourDesign(cnx, 9, {}).fait);
+    EXPECT_EQ(VersionDesign(cnx), db::kVersionDesign);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix, false).toStdString(), before.toStdString());
+}
+
+// The values of the refusal of a user beyond the number the cellar may have
+// (Fault::AccountsFull); a failure when he is made.
+QStringList refusedBeyondTheNumber(Workgroup& admin, const QString& user)
+{
+    try {
+        admin.CreateUser(user);
+        ADD_FAILURE() << user.toStdString() << " was made";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::AccountsFull) << e.description.toStdString();
+        return e.values;
+    }
+    return {};
+}
+
 }  // namespace
 
 // Lea's cellar, with a writer group (Paul, Luc) and a reader group (Zoé),
@@ -75,12 +179,8 @@ protected:
         admin.CreateGroup(QStringLiteral("Lecteurs"));
         giveLevel(admin, QStringLiteral("Cavistes"), kWrite, cellarTables());
         giveLevel(admin, QStringLiteral("Lecteurs"), kReadSet, cellarTables());
-        for (const char* u : {"Paul", "Luc"}) {
-            admin.CreateUser(QString::fromUtf8(u));
-            admin.AddMember(QString::fromUtf8(u), QStringLiteral("Cavistes"));
-        }
-        admin.CreateUser(QStringLiteral("Zoé"));
-        admin.AddMember(QStringLiteral("Zoé"), QStringLiteral("Lecteurs"));
+        usersIn(admin, QStringLiteral("Cavistes"), {"Paul", "Luc"});
+        usersIn(admin, QStringLiteral("Lecteurs"), {"Zoé"});
         su.Open(lea->conninfo);
     }
     QString role(const char* account) const { return RoleName(lea->prefix, QString::fromUtf8(account)); }
@@ -103,25 +203,7 @@ TEST_F(DeuxMaisons, NoLoginOfAHouseholdActsOnAnotherCellarsRolesNorCreatesRoles)
         {"a writer", lea->as(QStringLiteral("Paul"))},
         {"a reader", lea->as(QStringLiteral("Zoé"))},
     };
-    const QStringList attempts = {
-        QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quoted(role("Paul"))),
-        QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quoted(role("Admins"))),
-        QStringLiteral("ALTER ROLE %1 PASSWORD 'pris'").arg(quoted(leaOwner)),
-        QStringLiteral("ALTER ROLE %1 PASSWORD 'pris'").arg(quoted(role("admin"))),
-        QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(role("Zoé"))),
-        QStringLiteral("ALTER ROLE CURRENT_USER CREATEROLE"),
-        QStringLiteral("CREATE ROLE intrus LOGIN"),
-        QStringLiteral("DROP ROLE %1").arg(quoted(role("Paul"))),
-        QStringLiteral("SET ROLE %1").arg(quoted(leaOwner)),
-        QStringLiteral("SELECT vadu_keeper.create_role('%1', true, NULL)").arg(role("Intrus")),
-        QStringLiteral("SELECT vadu_keeper.set_member(current_user, '%1', true)").arg(role("Admins")),
-        QStringLiteral("SELECT vadu_keeper.set_member('%1', '%2', true)").arg(role("Zoé"), role("Admins")),
-        QStringLiteral("SELECT vadu_keeper.set_password('%1', NULL)").arg(role("admin")),
-        QStringLiteral("SELECT vadu_keeper.limit_role('%1')").arg(role("Zoé")),
-        QStringLiteral("SELECT vadu_keeper.drop_role('%1')").arg(role("Paul")),
-        QStringLiteral("GRANT vadu_keeper TO CURRENT_USER"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text LANGUAGE sql AS $$SELECT ''$$"),
-    };
+    const QStringList attempts = intrusions(*lea);
     for (const auto& i : intrus) {
         SCOPED_TRACE(i.who);
         for (const QString& sql : attempts) {
@@ -230,42 +312,9 @@ TEST_F(DeuxMaisons, EachAccountHoldsAFewConnectionsAtMost)
 // why; then it keeps every right, membership and password as they were.
 TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsRightsAsBefore)
 {
-    PgCnx own;
-    own.Open(lea->asOwner());
-    su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CREATEROLE").arg(quoted(lea->owner())));
-    for (const QVariantList& r :
-         su.Execute(QStringLiteral("SELECT rolname FROM pg_roles WHERE starts_with(rolname, $1)"), {lea->prefix}).rows)
-        su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(r.value(0).toString())));
-    own.ExecuteScript(QStringLiteral(
-        "DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
-        "ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY; DROP TRIGGER vadu_jeton_owner ON vadu_jeton; "
-        "DROP FUNCTION vadu_jeton_owner(), vadu_jeton_writer(); ALTER TABLE vadu_jeton DROP COLUMN owner; "
-        "GRANT SELECT, INSERT, DELETE ON vadu_jeton TO PUBLIC; "
-        "INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid()); "
-        "CREATE OR REPLACE FUNCTION vadu_roles.set_password(p_role text, p_verifier text) RETURNS void "
-        "LANGUAGE plpgsql SECURITY DEFINER SET search_path = vadu_roles, pg_temp AS $f$ BEGIN "
-        "PERFORM require_admin(); EXECUTE format('ALTER ROLE %I PASSWORD NULL', p_role); END $f$"));
-    adodb::pg::SetSchemaVersion(own, 9);
-    su.ExecuteScript(QStringLiteral("DROP SCHEMA vadu_keeper CASCADE"));
-    const QString before = testsupport::AccountsCatalog(su, lea->prefix, false);
-
-    adodb::Connection cnx;
-    cnx.Open(testsupport::AdresseCave(lea->asOwner().replace(u'\'', QString())));
-    ASSERT_EQ(VersionDesign(cnx), 9);
-    adodb::Fault faute = adodb::Fault::None;
-    try {
-        MetAJourDesign(cnx, 9, {});
-    } catch (const vb::Error& e) {
-        faute = adodb::FaultOf(e);
-    }
-    EXPECT_EQ(faute, adodb::Fault::Unprepared);
-    EXPECT_EQ(VersionDesign(cnx), 9);
-    EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix, false).toStdString(), before.toStdString());
-
-    ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo), QString());
-    EXPECT_TRUE(MetAJourDesign(cnx, 9, {}).fait);
-    EXPECT_EQ(VersionDesign(cnx), db::kVersionDesign);
-    EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix, false).toStdString(), before.toStdString());
+    upgradedOncePrepared(su, *lea, [this] { return ServeurPg::Commun().prepareBase(lea->conninfo); });
+    if (HasFatalFailure())
+        return;
     EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"), {lea->owner()})
                      .toBool());
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE starts_with(rolname, $1) AND "
@@ -332,13 +381,7 @@ TEST_F(DeuxMaisons, ACellarsUsersAreCappedAtThePreparedNumber)
     ASSERT_EQ(loginsOf(su, *lea).count, 4);  // admin, Paul, Luc, Zoé
     ASSERT_EQ(ServeurPg::Commun().prepareBase(lea->conninfo, QStringLiteral("5")), QString());
     admin.CreateUser(QStringLiteral("Cinq"));
-    try {
-        admin.CreateUser(QStringLiteral("Six"));
-        ADD_FAILURE() << "a sixth user was made";
-    } catch (const vb::Error& e) {
-        EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::AccountsFull) << e.description.toStdString();
-        EXPECT_EQ(e.values, QStringList{QStringLiteral("5")});
-    }
+    EXPECT_EQ(refusedBeyondTheNumber(admin, QStringLiteral("Six")), QStringList{QStringLiteral("5")});
     EXPECT_FALSE(admin.UserExists(QStringLiteral("Six")));
     // A group holds no connection: not counted.
     admin.CreateGroup(QStringLiteral("Encore"));
@@ -428,4 +471,133 @@ TEST_F(DeuxMaisons, ADatabasePreparedBeforeTheBoundKeepsItsAccountsWhenPreparedA
     EXPECT_EQ(testsupport::AccountsCatalog(su, lea->prefix), before);
     admin.CreateUser(QStringLiteral("Après"));
     EXPECT_EQ(loginsOf(su, *lea).count, 5);
+}
+
+// A household whose server gives it no superuser (a hosted one): its owner
+// may create databases and roles. He makes his database and prepares it
+// himself, as the README says; the cellar's administrators then make its
+// accounts through the same functions, held to the same checks and bounds,
+// and the owner keeps his right to create roles.
+class MaisonSansSuperutilisateur : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VADU_EXIGE_POSTGRESQL();
+        cellar = std::make_unique<CellarRoles>("hote", Preparation::ParLeProprietaire);
+        ASSERT_FALSE(cellar->prefix.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+        su.Open(cellar->conninfo);
+        adminCnx.Open(cellar->as(QStringLiteral("admin")));
+        admin.Use(std::make_unique<Roles>(adminCnx));
+        admin.CreateGroup(QStringLiteral("Cavistes"));
+        giveLevel(admin, QStringLiteral("Cavistes"), kWrite, cellarTables());
+        usersIn(admin, QStringLiteral("Cavistes"), {"Paul", "Zoé"});
+        usersIn(admin, QStringLiteral("Admins"), {"Anne"});
+    }
+    bool ownerCreatesRoles()
+    {
+        return su.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"), {cellar->owner()})
+            .toBool();
+    }
+    adodb::pg::KeeperKind keeper() { return adodb::pg::KeeperOf(su); }
+
+    std::unique_ptr<CellarRoles> cellar;
+    PgCnx su, adminCnx;
+    Workgroup admin;
+};
+
+TEST_F(MaisonSansSuperutilisateur, TheOwnerPreparesHisDatabaseAndItsAccountsKeepTheKeepersChecks)
+{
+    // The preparation said what the accounts rely on; the owner keeps his right.
+    EXPECT_TRUE(cellar->said.contains(QStringLiteral("your own right to create roles"))) << cellar->said.toStdString();
+    EXPECT_EQ(keeper(), adodb::pg::KeeperKind::Owner);
+    EXPECT_TRUE(ownerCreatesRoles());
+
+    // Nobody else prepares it: the cellar's accounts are told who may; a login
+    // of another household that may create roles does not even connect.
+    const QString voisin = databaseOf(cellar->conninfo) + QStringLiteral("_voisin");
+    su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(voisin));
+    const QString before = testsupport::AccountsCatalog(su, cellar->prefix);
+    const struct {
+        QString login;
+        QStringList words;
+    } autres[] = {
+        {cellar->as(QStringLiteral("Anne")), {QStringLiteral("superuser"), cellar->owner()}},
+        {cellar->as(QStringLiteral("Paul")), {QStringLiteral("superuser"), cellar->owner()}},
+        {asRole(cellar->conninfo, voisin), {QStringLiteral("CONNECT")}},
+    };
+    for (const auto& a : autres) {
+        const QString refus = ServeurPg::Commun().prepareBaseCommeLui(a.login, QStringLiteral("100"));
+        for (const QString& w : a.words)
+            EXPECT_TRUE(refus.contains(w)) << a.login.toStdString() << ": " << refus.toStdString();
+    }
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 10);
+
+    // What the cellar's accounts try on its roles and on the keeper, the owner's right out of their reach.
+    for (const char* account : {"Anne", "Paul"}) {
+        for (const QString& sql : intrusions(*cellar)) {
+            const Psql r = psql(cellar->as(QString::fromUtf8(account)), sql);
+            EXPECT_FALSE(r.ok) << account << ": " << sql.toStdString();
+        }
+    }
+    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar->prefix).toStdString(), before.toStdString());
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT string_agg(DISTINCT rolconnlimit::text || ' ' || rolcanlogin::text, "
+                                       "',') FROM pg_roles WHERE starts_with(rolname, $1)"),
+                        {cellar->prefix})
+                  .toString(),
+              QStringLiteral("0 false,4 true"));
+
+    // The owner sets the number of users himself: the administrators make no more.
+    ASSERT_EQ(ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner(), QStringLiteral("5")), QString());
+    admin.CreateUser(QStringLiteral("Luc"));
+    EXPECT_EQ(refusedBeyondTheNumber(admin, QStringLiteral("Cinq")),
+              (QStringList{QStringLiteral("5"), cellar->owner()}));
+    EXPECT_FALSE(admin.UserExists(QStringLiteral("Cinq")));
+    EXPECT_TRUE(ownerCreatesRoles());
+}
+
+// Made by the release before, the cellar waits for its owner's preparation,
+// whose command he may run himself; then one upgrade keeps every right and
+// membership, limits the accounts and leaves the owner his right. Prepared
+// later by a superuser, the server's keeper takes the owner's place, every
+// account kept, and the owner no longer changes the number.
+TEST_F(MaisonSansSuperutilisateur, AnOlderCellarIsUpgradedOnTheOwnersRightAndLaterTakenByTheServersKeeper)
+{
+    upgradedOncePrepared(su, *cellar, [this] { return ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner()); });
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(ownerCreatesRoles());
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE starts_with(rolname, $1) AND "
+                                       "rolconnlimit <> CASE WHEN rolcanlogin THEN 4 ELSE 0 END"),
+                        {cellar->prefix})
+                  .toInt(),
+              0);
+    PgCnx paul;
+    paul.Open(cellar->as(QStringLiteral("Paul")));
+    paul.Execute(QStringLiteral("INSERT INTO pays (paylib, paylab, paymaj) VALUES ('Chili', 'Ch', 0)"));
+    admin.CreateUser(QStringLiteral("Luc"), QStringLiteral("Sésame 2"));
+
+    const QString kept = testsupport::AccountsCatalog(su, cellar->prefix);
+    ASSERT_EQ(ServeurPg::Commun().prepareBase(cellar->conninfo), QString());
+    EXPECT_EQ(keeper(), adodb::pg::KeeperKind::Server);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar->prefix).toStdString(), kept.toStdString());
+    admin.CreateUser(QStringLiteral("Après"));
+    EXPECT_EQ(admin.Users(), (QStringList{"admin", "Paul", "Zoé", "Anne", "Luc", "Après"}));
+    const QString refus = ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner(), QStringLiteral("100"));
+    EXPECT_TRUE(refus.contains(QStringLiteral("prepared this database already"))) << refus.toStdString();
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 10);
+
+    // The keeper's functions of an earlier program there: the superuser renews
+    // them, and the refusal sends the owner to no script that refuses him.
+    ASSERT_TRUE(ownerCreatesRoles());
+    su.ExecuteScript(QStringLiteral("CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer "
+                                    "LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$"));
+    PgCnx own;
+    own.Open(cellar->asOwner());
+    try {
+        adodb::pg::RequireKeeper(own);
+        ADD_FAILURE() << "the keeper of before was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind, ErrorKind::Unprepared);
+        EXPECT_TRUE(e.values.isEmpty()) << e.values.join(u' ').toStdString();
+    }
 }

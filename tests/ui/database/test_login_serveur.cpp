@@ -106,15 +106,9 @@ protected:
             const char* groupe;
             qint32 niveau;
         } gens[] = {{"Paul", kMdpPaul, "Cavistes", kDroitsEcriture}, {"Rose", kMdpRose, "Lecteurs", kDroitsLecture}};
-        for (const auto& g : gens) {
-            comptes.CreateUser(QString::fromUtf8(g.nom), g.motPasse);
-            comptes.CreateGroup(QString::fromUtf8(g.groupe));
-            comptes.AddMember(QString::fromUtf8(g.nom), QString::fromUtf8(g.groupe));
-            for (const db::TableDef& t : db::tableDefs())
-                if (!t.frontTable)
-                    comptes.SetPermissions(QString::fromUtf8(g.groupe), t.name, adodb::adPermObjTable,
-                                           adodb::adAccessSet, g.niveau);
-        }
+        for (const auto& g : gens)
+            testsupport::CompteDansGroupe(comptes, QString::fromUtf8(g.nom), g.motPasse, QString::fromUtf8(g.groupe),
+                                          g.niveau);
         g_logins.clear();
         g_proposes.clear();
         gDemandeLogin = &LoginScripte;

@@ -33,6 +33,23 @@ int KeeperVersion(Connection& cnx)
     return cnx.Scalar(QStringLiteral("SELECT vadu_keeper.version()")).toInt();
 }
 
+KeeperKind KeeperOf(Connection& cnx)
+{
+    const QVariant holder = cnx.Scalar(
+        QStringLiteral("SELECT CASE WHEN pg_get_userbyid(n.nspowner) = 'vadu_keeper' THEN 1 "
+                       "WHEN n.nspowner = d.datdba THEN 2 ELSE 0 END "
+                       "FROM pg_namespace n, pg_database d "
+                       "WHERE n.nspname = 'vadu_keeper' AND d.datname = current_database()"));
+    switch (holder.toInt()) {
+    case 1:
+        return KeeperKind::Server;
+    case 2:
+        return KeeperKind::Owner;
+    default:
+        return KeeperKind::None;
+    }
+}
+
 int AccountsAllowed(Connection& cnx)
 {
     return cnx.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt();
@@ -42,11 +59,21 @@ void RequireKeeper(Connection& cnx)
 {
     if (KeeperVersion(cnx) >= kKeeperVersion)
         return;
-    if (!cnx.Scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool())
-        throw Error(ErrorKind::Unprepared, QStringLiteral("55000"),
-                    QStringLiteral("The server's administrator has not prepared the database for a cellar's "
-                                   "accounts (%1).")
-                        .arg(QLatin1String(kServerScript)));
+    const Result who = cnx.Execute(
+        QStringLiteral("SELECT r.rolsuper, r.rolcreaterole AND r.oid = d.datdba, current_user "
+                       "FROM pg_roles r, pg_database d "
+                       "WHERE r.rolname = current_user AND d.datname = current_database()"));
+    if (who.rows.empty() || !who.rows[0][0].toBool()) {
+        Error e(ErrorKind::Unprepared, QStringLiteral("55000"),
+                QStringLiteral("The database is not prepared for a cellar's accounts: a superuser of the server "
+                               "runs %1 in it, or, on a server that gives the household none, its owner does, "
+                               "when he may create roles.")
+                    .arg(QLatin1String(kServerScript)));
+        // Not where the server's keeper holds them: his script refuses the owner.
+        if (!who.rows.empty() && who.rows[0][1].toBool() && KeeperOf(cnx) != KeeperKind::Server)
+            e.values = {who.rows[0][2].toString()};
+        throw e;
+    }
     RunInTransaction(cnx, [&] {
         // The script pins the search path for the rest of the transaction: the caller's is put back.
         const QString path = cnx.Scalar(QStringLiteral("SELECT current_setting('search_path')")).toString();

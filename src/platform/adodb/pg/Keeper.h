@@ -9,6 +9,13 @@
 // program folder as adodb::kServerScript). The keeper makes no more of the
 // cellar's roles that log in than the number the server's administrator set
 // there (psql -v accounts=N), which no login of the household can change.
+//
+// On a server that gives the household no superuser, the database's owner
+// who may create roles installs the same functions himself (the same
+// script, run as him): they are then his, run on his own right to create
+// roles, which he keeps, and hold the cellar's administrators to the same
+// checks; he alone may change the number. A superuser's run later puts the
+// role vadu_keeper in his place, every account kept.
 #include <QtCore/QString>
 
 #include "platform/adodb/Engine.h"
@@ -27,13 +34,20 @@ inline constexpr const char* kAccountsAllowedState = "53400";
 // The version of the keeper's functions in the database; 0 when there are none.
 int KeeperVersion(Connection& cnx);
 
+// Whose the keeper's functions in the database are: nobody's (none there),
+// the role vadu_keeper's, or the database's owner's own.
+enum class KeeperKind { None, Server, Owner };
+KeeperKind KeeperOf(Connection& cnx);
+
 // How many of the cellar's roles may log in, as the server's administrator
 // set it, in a database the keeper of this version was installed in.
 int AccountsAllowed(Connection& cnx);
 
 // The keeper's functions of this program's version in the database: a
 // superuser installs them himself; anybody else is refused
-// (ErrorKind::Unprepared) when they are missing or older.
+// (ErrorKind::Unprepared) when they are missing or older, the error's values
+// naming him when he may install them himself (the database's owner who may
+// create roles), none when only a superuser may.
 void RequireKeeper(Connection& cnx);
 
 }  // namespace adodb::pg

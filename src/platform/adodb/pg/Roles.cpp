@@ -365,9 +365,12 @@ END $d$;
 )SQL";
 
 // The owner of the database needs no right to create roles, which would reach
-// every role of the server: taken from him, and said so first.
+// every role of the server: taken from him, and said so first, once the
+// server's keeper makes the accounts. An owner who keeps them himself keeps it.
 void ownerMakesNoRoles(Connection& cnx)
 {
+    if (KeeperOf(cnx) != KeeperKind::Server)
+        return;
     const QVariant owner = cnx.Scalar(
         QStringLiteral("SELECT r.rolname FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba "
                        "WHERE d.datname = current_database() AND r.rolcreaterole AND NOT r.rolsuper"));
@@ -733,8 +736,14 @@ void Roles::CreateUser(const QString& name, const QString& password)
         if (e.sqlState != QLatin1String(kAccountsAllowedState))
             throw;
         e.fault = int(Fault::AccountsFull);
-        if (!cnx().InTransaction())
+        if (!cnx().InTransaction()) {
             e.values = {QString::number(AccountsAllowed(cnx()))};
+            if (KeeperOf(cnx()) == KeeperKind::Owner)
+                e.values << cnx()
+                                .Scalar(QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database "
+                                                       "WHERE datname = current_database()"))
+                                .toString();
+        }
         throw;
     }
 }

@@ -11,7 +11,9 @@
 // on the cellar's own accounts only (InstallRoles makes them); each refuses a
 // caller who is no administrator of the cellar, whatever he may run, and
 // makes, joins, limits and drops roles through the server's keeper (Keeper.h),
-// which the owner alone may call and which reaches this cellar's roles alone.
+// which the owner alone may call and which reaches this cellar's roles alone
+// (or, where the household has no superuser, the same functions installed
+// by the owner himself, run on his own right to create roles).
 // A password reaches the server hashed (SCRAM) and is stored as the server
 // checks it.
 //
@@ -53,7 +55,8 @@ RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix);
 // administrator with his password. Run as the cellar's owner: the role that
 // owns the database and its tables, in a database the server's keeper was
 // installed in (RequireKeeper); a right to create roles the owner holds is
-// taken from him. Only the cellar's roles may then connect to its database.
+// taken from him, unless he keeps the accounts himself (KeeperOf). Only the
+// cellar's roles may then connect to its database.
 // Run again, it renews the functions and keeps the accounts. Installed first
 // on a database, the roles an earlier database of that name left are made
 // anew; one still in use elsewhere is refused (vb::ErrDbPermission).
@@ -67,7 +70,8 @@ void UpgradeRoles(Connection& cnx);
 // Brings a cellar whose owner made its roles himself to the keeper's
 // (Keeper.h), as its owner, whole or not at all: the functions made anew,
 // each account's connections limited, the owner's right to create roles
-// taken back, each written first in vadu_roles.record; and the save tokens
+// taken back (unless he keeps the accounts himself), each written first in
+// vadu_roles.record; and the save tokens
 // made each login's own. A cellar with accounts needs the keeper's functions
 // in its database (ErrorKind::Unprepared, nothing changed, when missing).
 void KeepAccounts(Connection& cnx);

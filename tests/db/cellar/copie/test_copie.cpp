@@ -349,7 +349,7 @@ TEST_F(Copie, ACopyTheServerRefusesForWantOfRightsSaysSoAloneAndLeavesNothing)
         QString phrase;
     } cas[] = {
         {"_nobody", Issue::CreationRefusee, QStringLiteral("is made by the owner of the database")},
-        {"_owner", Issue::ServeurAPreparer, QStringLiteral("he runs once: ") + commande},
+        {"_owner", Issue::ServeurAPreparer, QStringLiteral("he runs once, as its superuser: ") + commande},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.qui);
