@@ -74,7 +74,8 @@ QString Lieu(const adodb::ServerAddress& a)
 // server, the engine's error holding the client's text only.
 adodb::LoginCheck EchecServeur(const QString& adresse, const vb::Error& e)
 {
-    adodb::LoginCheck essai = adodb::CheckLogin(adresse, adodb::SessionPassword(adresse));
+    const QString login = adodb::SessionLogin(adresse);
+    adodb::LoginCheck essai = adodb::CheckLogin(login, adodb::SessionPassword(login));
     if (essai.failure == adodb::LoginFailure::None) {
         essai.failure = adodb::LoginFailure::Other;
         essai.message = e.description;
@@ -192,6 +193,8 @@ void RetientMotDePasseLogin(const QString& adresseRole)
 bool ConnecteServeur()
 {
     const QString adresse = gFicPath;
+    // The login decides anew who the program's connections to the cellar log in as.
+    adodb::SetSessionLogin(adresse, {});
     enum class Acces { Comptes, SansComptes, Proprietaire } acces = Acces::Comptes;
     // First as the address says: whether the cellar keeps accounts, and whether that user owns it.
     {
@@ -250,6 +253,8 @@ bool ConnecteServeur()
             if (s.On(QStringLiteral("Client")) != adodb::adRightNone) {
                 OuvreConnexionsServeur(std::move(cnx));
                 RetientMotDePasseLogin(adresseRole);
+                // Every connection opened to the cellar while it is open: its backups, copies, upkeep.
+                adodb::SetSessionLogin(adresse, adresseRole);
                 return true;
             }
             refus = Lire_Lang(QStringLiteral("FvaduU1210mes"), {{QStringLiteral("|1"), gUtilisateur}});

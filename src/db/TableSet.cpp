@@ -14,6 +14,7 @@
 #include "db/Connexion.h"
 #include "db/Etat.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/Login.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/TexteFixe.h"
 
@@ -157,6 +158,9 @@ void DB_Close()
     // The reading of the pages of the cellar that closes stops with it.
     if (gArretLectureCave)
         gArretLectureCave();
+    // The login given for a server cellar holds while it is open: the next
+    // opening asks anew who connects.
+    adodb::SetSessionLogin(gFicOuvert, {});
     if (gBaseOuverte == 0)
         return;
     Fermer_Tables();

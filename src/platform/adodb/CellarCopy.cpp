@@ -39,12 +39,12 @@ CopyRefusal refusalOf(const pg::Error& e, CopyRefusal::Kind refused)
     return {Kind::Failed, e.description};
 }
 
-// A password typed for the session goes to the client alone.
+// As the login given for the address, if any; a password typed for the
+// session goes to the client alone.
 void connect(pg::Connection& cnx, const QString& address)
 {
     try {
-        const QString password = pg::SessionPassword(address);
-        cnx.Open(password.isEmpty() ? address : pg::WithPassword(address, password));
+        cnx.Open(pg::SessionConninfo(address));
     } catch (const pg::Error& e) {
         throw refusalOf(e, CopyRefusal::Kind::Unreachable);
     }

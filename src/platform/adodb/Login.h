@@ -19,6 +19,11 @@ class Connection;
 // "" forgets it. Every connection opened to that address uses it.
 using pg::SessionPassword;
 using pg::SetSessionPassword;
+// The login given for a cellar's address, kept until forgotten (the program
+// forgets it when it closes that cellar): every connection opened to that
+// address logs in as it, with its password; "" forgets it.
+using pg::SessionLogin;
+using pg::SetSessionLogin;
 
 // Why a login failed, in kinds the program words for the user.
 using pg::ConnectionLimit;

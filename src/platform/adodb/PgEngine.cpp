@@ -21,9 +21,9 @@ void PgEngine::Open(const QString& address, bool)
     });
     m_cnx.SetOnLost([this] { lost(); });
     try {
-        // A password typed for this session goes to libpq only, never into the address.
-        const QString motDePasse = pg::SessionPassword(address);
-        m_cnx.Open(motDePasse.isEmpty() ? address : pg::WithPassword(address, motDePasse));
+        // As the login given for the address, if any; a password typed for
+        // this session goes to libpq only, never into the address.
+        m_cnx.Open(pg::SessionConninfo(address));
     } catch (pg::Error& e) {
         e.source = QString::fromLatin1(kPgSource);
         e.description = QStringLiteral("Cannot open '%1': %2").arg(Redacted(address), e.description);

@@ -6,26 +6,36 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "DbSupport.h"
+#include "MotsDePasseServeur.h"
 #include "ServeurPg.h"
 #include "ServeurRefusant.h"
 #include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
+#include "db/cellar/Copie.h"
+#include "platform/adodb/Workgroup.h"
+#include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/Login.h"
+#include "platform/adodb/pg/Roles.h"
 #include "platform/settings/Settings.h"
+#include "ui/database/FvaduT.h"
+#include "ui/database/FvaduU.h"
 #include "ui/main/Activation.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
@@ -456,6 +466,113 @@ TEST_F(FvaduSrvTest, ARefusedOpeningSaysWhyAndKeepsTheCellarOpenBefore)
         EXPECT_EQ(settings::Get("FicPath", QString()), fichier) << c.quoi;
         EXPECT_TRUE(principale->MnuLIt1[0]->isEnabled()) << c.quoi;  // a command that needs a cellar
     }
+}
+
+
+// A cellar with accounts opened by an address that names no user: the user
+// logs in by name at the login window, his password in no ~/.pgpass. The
+// backups the program then makes, by File > Backup and the one offered at
+// Quit, log in as he did: both are written and hold the cellar's rows. The
+// cellar closed, its address logs in as it says again.
+TEST_F(CaveServeurTest, TheBackupsAfterALoginByNameLogInAsTheUserWhoLoggedIn)
+{
+    VADU_EXIGE_POSTGRESQL();
+    testsupport::ServeurPg& serveur = testsupport::ServeurPg::Commun();
+    const QString base = serveur.nouvelleBase(QStringLiteral("sauvelogin"));
+    ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+    const QString exemple = folder->file(QStringLiteral("exemple.mdb"));
+    testsupport::CopieBaseExemple(*folder, exemple);
+    adodb::ServerAddress a = *adodb::ReadServerAddress(testsupport::AdresseCave(base));
+    const QString adresseSu = adodb::WriteServerAddress(a);
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Lea");
+    options.motDePasse = QStringLiteral("Sésame 1");
+    ASSERT_EQ(CopieCave(exemple, adresseSu, {}, options).issue, ResultatCopie::Issue::Faite);
+    const QString motDePasse = QStringLiteral("Paul à 2");
+    {
+        adodb::pg::Connection su;
+        su.Open(base);
+        adodb::Workgroup comptes;
+        comptes.Use(std::make_unique<adodb::pg::Roles>(su));
+        testsupport::CompteDansGroupe(comptes, QStringLiteral("Paul"), motDePasse, QStringLiteral("Cavistes"),
+                                      kDroitsEcriture);
+    }
+    const QString avantLaSession = testsupport::ContenuDonnees(adresseSu);
+    const QString paul = adodb::pg::RoleName(adodb::pg::RolePrefix(testsupport::NomBase(base)), QStringLiteral("Paul"));
+    a.user.clear();
+    const QString sansUtilisateur = adodb::WriteServerAddress(a);
+    adodb::ServerAddress p = a;
+    p.user = paul;
+
+    const QString parMenu = folder->file(QStringLiteral("menu.mbk"));
+    const QString aLaFin = folder->file(QStringLiteral("fin.mbk"));
+    const auto sauvegarde = [](const QString& cible) {
+        return [cible](QWidget* w) {
+            w->findChild<QPlainTextEdit*>(QStringLiteral("Text1"))->setPlainText(cible);
+            w->findChild<QPushButton*>(QStringLiteral("Sauvegarder"))->click();
+        };
+    };
+    {
+        auto regles = std::make_unique<testsupport::PasswordsChecked>(serveur.connexion(), testsupport::NomBase(base));
+        if (!regles->on())
+            GTEST_SKIP() << "the server's client rules cannot be written here";
+        // The server reads its rules again a moment after being asked.
+        const auto demandeMotDePasse = [&p] {
+            return adodb::pg::CheckLogin(adodb::WriteServerAddress(p), {}).failure ==
+                   adodb::pg::LoginFailure::PasswordNeeded;
+        };
+        for (int i = 0; i < 100 && !demandeMotDePasse(); ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(demandeMotDePasse());
+
+        const auto demandeAvant = gDemandeLogin;
+        gDemandeLogin = &DemandeLogin;
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduU"), [&motDePasse](QWidget* w) {
+                auto* u = static_cast<FvaduU*>(w);
+                u->txtUserName->setText(QStringLiteral("Paul"));
+                u->txtPassword->setText(motDePasse);
+                u->OK_Click();
+            });
+            EXPECT_EQ(principale->OuvreDemande(sansUtilisateur), QString());
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_TRUE(s.done());
+        }
+        gDemandeLogin = demandeAvant;
+        ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+        EXPECT_EQ(gCnx->Scalar(QStringLiteral("SELECT current_user")).toString(), paul);
+
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduC"), sauvegarde(parMenu));
+            principale->MFSauv_Click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(gModifBase, "0");
+        // Paul enters bottles: Quit offers the backup.
+        testsupport::EntreeDeBouteilles(17);
+        ASSERT_EQ(gModifBase, "1");
+        {
+            ui::ModalScript s;
+            s.window(QStringLiteral("FvaduCQ"), sauvegarde(aLaFin));
+            principale->MFQuit_Click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_FALSE(principale->estCharge());
+        EXPECT_EQ(adodb::pg::SessionLogin(sansUtilisateur), sansUtilisateur);
+        gUtilisateur.clear();
+        gMotPasse.clear();
+    }
+    // The rules taken away, the server read as its superuser.
+    for (int i = 0; i < 100 && adodb::pg::CheckLogin(adresseSu, {}).failure != adodb::pg::LoginFailure::None; ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(testsupport::ContenuDonnees(parMenu), avantLaSession);
+    const QString apres = testsupport::ContenuDonnees(adresseSu);
+    EXPECT_NE(apres, avantLaSession);
+    EXPECT_EQ(testsupport::ContenuDonnees(aLaFin), apres);
+    serveur.supprimeBase(base);
 }
 
 }  // namespace

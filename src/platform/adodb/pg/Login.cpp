@@ -9,6 +9,7 @@
 #include <QtCore/QRegularExpression>
 #include <vector>
 
+#include "platform/adodb/Address.h"
 #include "platform/adodb/pg/Connection.h"
 
 namespace adodb::pg {
@@ -17,6 +18,12 @@ namespace {
 
 QMutex g_verrou;
 QHash<QString, QString>& motsDePasse()
+{
+    static QHash<QString, QString> h;
+    return h;
+}
+// The logins given, by address as the program writes it.
+QHash<QString, QString>& logins()
 {
     static QHash<QString, QString> h;
     return h;
@@ -75,6 +82,29 @@ QString SessionPassword(const QString& address)
 {
     const QMutexLocker l(&g_verrou);
     return motsDePasse().value(address);
+}
+
+void SetSessionLogin(const QString& address, const QString& login)
+{
+    const QString cle = NormalizeCellar(address);
+    const QMutexLocker l(&g_verrou);
+    if (login.isEmpty() || NormalizeCellar(login) == cle)
+        logins().remove(cle);
+    else
+        logins().insert(cle, login);
+}
+
+QString SessionLogin(const QString& address)
+{
+    const QString cle = NormalizeCellar(address);
+    const QMutexLocker l(&g_verrou);
+    return logins().value(cle, address);
+}
+
+QString SessionConninfo(const QString& address)
+{
+    const QString login = SessionLogin(address);
+    return WithPassword(login, SessionPassword(login));
 }
 
 QString WithPassword(const QString& conninfo, const QString& password)

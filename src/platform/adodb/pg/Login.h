@@ -17,6 +17,18 @@ QString SessionPassword(const QString& address);
 // for libpq alone: never shown nor stored.
 QString WithPassword(const QString& conninfo, const QString& password);
 
+// The login a user gave for a cellar's address (the address as that login,
+// its user replaced), kept in memory until forgotten: every connection the
+// program opens to that address, however it is written, logs in as it; ""
+// forgets it.
+void SetSessionLogin(const QString& address, const QString& login);
+// What a connection to address logs in as: the login given for it, else the
+// address itself.
+QString SessionLogin(const QString& address);
+// What a connection to address opens: its session login, with the password
+// given for that login this session (libpq's password file else).
+QString SessionConninfo(const QString& address);
+
 enum class LoginFailure {
     None,            // the login went through
     Unreachable,     // no server answers at that host and port
