@@ -89,19 +89,22 @@ bool LoginRefuseParServeur(const adodb::LoginCheck& essai)
 {
     using adodb::LoginFailure;
     return essai.failure == LoginFailure::WrongPassword || essai.failure == LoginFailure::PasswordNeeded ||
-           essai.failure == LoginFailure::Refused || essai.sqlState == QLatin1String("42501");
+           essai.failure == LoginFailure::Refused || essai.failure == LoginFailure::NoConnect;
 }
 
 // A connection to the server at adresse. Its failure is told in the
 // program's words (RefusServeur); a login refused while another may be asked
-// (autreLogin) gives none instead.
-std::unique_ptr<adodb::Connection> OuvreServeur(const QString& adresse, bool autreLogin)
+// (autreLogin) gives none instead, and why in refus.
+std::unique_ptr<adodb::Connection> OuvreServeur(const QString& adresse, bool autreLogin,
+                                                adodb::LoginFailure* refus = nullptr)
 {
     auto cnx = std::make_unique<adodb::Connection>();
     try {
         cnx->Open(adresse);
     } catch (const vb::Error& e) {
         const adodb::LoginCheck echec = EchecServeur(adresse, e);
+        if (refus)
+            *refus = echec.failure;
         if (autreLogin && LoginRefuseParServeur(echec))
             return nullptr;
         throw RefusServeur(e.number, TexteEchecServeur(adresse, echec), e.source);
@@ -232,9 +235,10 @@ bool ConnecteServeur()
         // For this session only; "" leaves the server's client its password file.
         adodb::SetSessionPassword(adresseRole, gMotPasse);
         QString refus;
+        adodb::LoginFailure echec = adodb::LoginFailure::None;
         std::unique_ptr<adodb::Connection> cnx;
         try {
-            cnx = OuvreServeur(adresseRole, true);
+            cnx = OuvreServeur(adresseRole, true, &echec);
         } catch (const RefusServeur&) {
             adodb::SetSessionPassword(adresseRole, QString());
             throw;
@@ -259,6 +263,9 @@ bool ConnecteServeur()
             }
             refus = Lire_Lang(QStringLiteral("FvaduU1210mes"), {{QStringLiteral("|1"), gUtilisateur}});
             cnx.reset();
+        } else if (echec == adodb::LoginFailure::NoConnect) {
+            // A role of the server, but none of this cellar's users.
+            refus = Lire_Lang(QStringLiteral("FvaduU1160mes"), {{QStringLiteral("|1"), gUtilisateur}});
         }
         adodb::SetSessionPassword(adresseRole, QString());
         if (silencieux && acces == Acces::Proprietaire) {
@@ -563,6 +570,9 @@ QString TexteEchecServeur(const QString& adresse, const adodb::LoginCheck& essai
         break;
     case LoginFailure::Refused:
         texte = TexteSrv("0460lab", {{QStringLiteral("|1"), a.user}});
+        break;
+    case LoginFailure::NoConnect:
+        texte = TexteSrv("0466lab", {{QStringLiteral("|1"), a.user}, {QStringLiteral("|2"), a.database}});
         break;
     case LoginFailure::HostRules:
         texte = TexteSrv("0462lab", {lieu, {QStringLiteral("|2"), a.user}});

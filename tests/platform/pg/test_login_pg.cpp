@@ -50,8 +50,9 @@ TEST(LoginPg, EachRefusalIsToldApartWhateverTheServersLanguage)
          LoginFailure::TooMany, ConnectionLimit::Role},
         {"53300", "too many connections for role \"lea\"", "", "prefer", LoginFailure::TooMany,
          ConnectionLimit::Role},
+        // A role that may log in, but has no right to connect to that database.
         {"42501", "droit refusé pour la base de données « cave »", "CheckMyDatabase", "disable",
-         LoginFailure::Other},
+         LoginFailure::NoConnect},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(std::string(c.texte) + " / " + c.sslmode);

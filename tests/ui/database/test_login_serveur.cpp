@@ -247,6 +247,27 @@ TEST_F(LoginServeur, AWrongPasswordOrAnUnknownUserIsRefusedAndAskedAgain)
     EXPECT_FALSE(gCnx);
 }
 
+// A role of the server that may log in but is none of the cellar's users
+// (no right to connect to its database) is told so at the login, not taken
+// for a wrong password; one of its users then logs in.
+TEST_F(LoginServeur, ALoginWithoutTheRightToConnectIsToldSoAndAnotherUserLogsIn)
+{
+    const QString voisin = adodb::pg::RoleName(prefixe, QStringLiteral("Voisin"));
+    su.ExecuteScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD 'voisin'").arg(voisin));
+    gDemandeLogin = &DemandeLogin;
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduU"), Tape(QStringLiteral("Voisin"), QStringLiteral("voisin")))
+            .message(ui::vbOK,
+                     Lire_Lang(QStringLiteral("FvaduU1160mes"), {{QStringLiteral("|1"), QStringLiteral("Voisin")}}))
+            .window(QStringLiteral("FvaduU"), Tape(QStringLiteral("Paul"), kMdpPaul));
+        Ouvre(AdresseDe(QStringLiteral("Paul")));
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(RoleConnecte(), adodb::pg::RoleName(prefixe, QStringLiteral("Paul")));
+}
+
 // A refusal that no other login would pass (no connection free, the server's
 // host rules) is told once in the program's words, for the address's user as
 // for the one typed at the login, which is not asked again; nothing opens.

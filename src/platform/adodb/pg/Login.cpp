@@ -157,6 +157,8 @@ LoginCheck CheckLogin(const QString& conninfo, const QString& password, int time
         r.failure = reglesHotes ? LoginFailure::HostRules : LoginFailure::Refused;
     else if (r.sqlState == QLatin1String("3D000"))
         r.failure = LoginFailure::NoDatabase;
+    else if (r.sqlState == QLatin1String("42501"))
+        r.failure = LoginFailure::NoConnect;
     else if (r.sqlState == QLatin1String("57P03"))
         r.failure = LoginFailure::Starting;
     else if (r.sqlState == QLatin1String("53300"))

@@ -37,6 +37,7 @@ enum class LoginFailure {
     WrongPassword,   // the server refused the user's password
     NoDatabase,      // the server has no database of that name
     Refused,         // no such user, or one that may not log in
+    NoConnect,       // a user who may log in, but not connect to that database (no CONNECT right)
     HostRules,       // the server's host rules (pg_hba.conf) refuse this connection from here
     Starting,        // the server is starting, stopping or recovering
     TooMany,         // no connection free: the server's, the database's or the user's limit reached
