@@ -315,7 +315,9 @@ public:
     // The engine's own upkeep of the cellar (the space of its tables taken
     // back, the planner's figures): false when this login may not do it.
     virtual bool Upkeep() { return true; }
-    // An index made on a table where none of its name is; a failure raises.
+    // An index made on a table where none of its name is, when this login
+    // may make it (on a server, the table's owner; nothing asked else); a
+    // failure raises.
     virtual void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) = 0;
 };
 

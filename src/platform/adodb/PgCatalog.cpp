@@ -135,7 +135,8 @@ const PgEngine::Table* PgEngine::table(const QString& name)
             QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = "
                            "c.oid AND NOT g.tgisinternal AND g.tgname <> $2), "
                            "(SELECT string_agg(a::text, ',') FROM pg_index x, unnest(x.indkey) a "
-                           " WHERE x.indrelid = c.oid AND x.indisprimary) "
+                           " WHERE x.indrelid = c.oid AND x.indisprimary), "
+                           "pg_has_role(c.relowner, 'USAGE') "
                            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                            "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
                            "AND lower(c.relname) = lower($1)"),
@@ -148,6 +149,7 @@ const PgEngine::Table* PgEngine::table(const QString& name)
     t.stored.schema = m_schema;
     t.stored.name = row[1].toString();
     t.stored.triggers = row[2].toBool();
+    t.owned = row[4].toBool();
     QList<int> keyNumbers;
     for (const QString& a : row[3].toString().split(u',', Qt::SkipEmptyParts))
         keyNumbers << a.toInt();

@@ -73,9 +73,13 @@ bool PgEngine::Upkeep()
 }
 
 // Not inside a save: a failed statement there would end its transaction.
+// Only the owner of the table may make it: nobody else asks.
 void PgEngine::EnsureIndex(const QString& name, const QString& index, const QStringList& columns)
 {
-    if (m_cnx.InTransaction() || !table(name))
+    if (m_cnx.InTransaction())
+        return;
+    const Table* t = table(name);
+    if (!t || !t->owned)
         return;
     raised([&] {
         for (const IndexSpec& i : pg::Indexes(m_cnx, name))

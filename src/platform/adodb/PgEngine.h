@@ -430,6 +430,7 @@ private:
     struct Table {
         StoredTable stored;
         QString key;  // the integer primary key column, "" when none
+        bool owned = false;  // this connection's role owns it (or is a member of its owner)
         QHash<QString, QString> types;  // each column's type in the server's words, once asked
     };
 

@@ -29,6 +29,7 @@
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"
+#include "db/access/Sortie.h"
 #include "db/cellar/Copie.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/pg/Connection.h"
@@ -746,6 +747,37 @@ TEST_F(LoginServeur, ACellarWithoutAccountsOpensAsTheAddresssUserWithTheServersR
         EXPECT_TRUE(gUtilisateur.isEmpty());
         EXPECT_FALSE(gSecurite);
     }
+}
+
+// The index of the movements' keys is the owner's to make: a user's opening
+// asks the server nothing it refuses him ("must be owner"), and leaves it
+// missing; the owner's opening makes it.
+TEST_F(LoginServeur, OnlyTheOwnersOpeningMakesTheIndexOfTheMovementsKeys)
+{
+    ui::ModalScript aucunMessage;
+    const QString index = QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename IN ('entree', 'sortie') "
+                                         "AND lower(indexname) IN ('clemve', 'clemvs')");
+    // A copy to the server leaves it to the first opening.
+    ASSERT_EQ(su.Scalar(index).toInt(), 0);
+    // The families that make it, read again on the program's connection.
+    const auto refusees = [] {
+        return testsupport::Refus(static_cast<pg_conn*>(gCnx->Driver().NativeHandle()), "42501", [] {
+            Entree_Close();
+            Sortie_Close();
+            Entree_Open();
+            Sortie_Open();
+        });
+    };
+    g_logins = {{QStringLiteral("Paul"), kMdpPaul}};
+    Ouvre(AdresseDe(QStringLiteral("Paul")));
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(refusees(), 0);
+    EXPECT_EQ(su.Scalar(index).toInt(), 0);
+
+    Ouvre(adresseSu);
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(refusees(), 0);
+    EXPECT_EQ(su.Scalar(index).toInt(), 2);
 }
 
 }  // namespace
