@@ -51,7 +51,7 @@ QString Lire_Lang(const QString& cle, std::initializer_list<Paire> paires)
             return {};
         }
         const QString valeur =
-            profile::GetPrivateProfileString(section, vb::Trim(clef), QStringLiteral(" "), gFicLang, 255);
+            profile::GetPrivateProfileString(section, vb::Trim(clef), QStringLiteral(" "), gFicLang);
         if (valeur.isEmpty()) {
             // A file without texts is told once, not each of its keys.
             if (gRapportCleManquante && !FichierLangueUtilisable(gFicLang)) {
@@ -162,7 +162,7 @@ QString TexteDuTableau(const QString& cle, std::span<const TexteAnglais> anglais
 QString TexteOuAnglais(const QString& section, const QString& cle, std::span<const TexteAnglais> anglais)
 {
     // Read as Lire_Lang reads, but a key missing is no news: English says it.
-    const QString texte = profile::GetPrivateProfileString(section, cle, QString(), gFicLang, 255);
+    const QString texte = profile::GetPrivateProfileString(section, cle, QString(), gFicLang);
     return texte.trimmed().isEmpty() ? TexteDuTableau(cle, anglais) : texte;
 }
 

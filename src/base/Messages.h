@@ -83,7 +83,8 @@ inline constexpr int kTexteSauvegardeEnCours = 9175;
 // recorded) and during a read; a save that lost against another user's
 // (nothing recorded); what was typed is kept, try again?; a save cut at its
 // COMMIT while the server cannot be reached (checked before it is written
-// again); a save cut at its COMMIT that was recorded all the same.
+// again), or while it lets no connection more in; a save cut at its COMMIT
+// that was recorded all the same.
 inline constexpr int kTexteConnexionPerdue = 9650;
 inline constexpr int kTexteConnexionPerdueLecture = 9651;
 inline constexpr int kTexteConflitEcriture = 9652;
@@ -93,6 +94,7 @@ inline constexpr int kTexteEnregistreMalgrePerte = 9655;
 inline constexpr int kTexteEnregistreAvantCoupure = 9656;
 inline constexpr int kTexteServeurInjoignable = 9657;
 inline constexpr int kTexteReessayer = 9658;
+inline constexpr int kTexteSauvegardeIncertaineRefus = 9659;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the

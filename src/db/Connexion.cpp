@@ -569,7 +569,17 @@ QString TexteEchecServeur(const QString& adresse, const adodb::LoginCheck& essai
         texte = TexteSrv("0470lab", {lieu});
         break;
     case LoginFailure::TooMany:
-        texte = TexteSrv("0472lab", {lieu});
+        // Which limit, and what frees a connection under it.
+        switch (essai.limit) {
+        case adodb::ConnectionLimit::Role:
+            texte = TexteSrv("0476lab", {lieu, {QStringLiteral("|2"), a.user}});
+            break;
+        case adodb::ConnectionLimit::Database:
+            texte = TexteSrv("0474lab", {lieu, {QStringLiteral("|2"), a.database}});
+            break;
+        default:
+            texte = TexteSrv("0472lab", {lieu});
+        }
         break;
     case LoginFailure::Other:
         texte = TexteSrv("0480lab", {lieu});

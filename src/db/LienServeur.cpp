@@ -6,6 +6,7 @@
 
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Engine.h"
 #include "platform/ui/Application.h"
@@ -18,22 +19,27 @@ namespace {
 // question for one thing the user did).
 bool g_abandon = false;
 
-bool DemandeReprise(const vb::Error&)
+bool DemandeReprise(const vb::Error& e)
 {
     if (g_abandon || !ReconnexionDemandable())
         return false;
     const JetonSauvegarde* jeton = JetonEnCours();
+    // A server that answers but lets no connection more in is not said unreachable:
+    // which limit, and what frees a connection.
+    const adodb::LoginCheck refus = adodb::LoginRefusalOf(e);
+    const bool limite = refus.failure != adodb::LoginFailure::None;
+    const QString pourquoi = limite ? TexteEchecServeur(gCnx ? gCnx->File() : gFicPath, refus)
+                                    : TexteProgramme(kTexteServeurInjoignable);
+    const QString ligne = QStringLiteral("\r\n");
     QString texte;
     if (jeton && jeton->Incertain())
-        texte = TexteProgramme(kTexteSauvegardeIncertaine) + QStringLiteral("\r\n") +
-                TexteProgramme(kTexteSaisieGardee);
+        texte = (limite ? TexteProgramme(kTexteSauvegardeIncertaineRefus) + ligne + pourquoi
+                        : TexteProgramme(kTexteSauvegardeIncertaine)) +
+                ligne + TexteProgramme(kTexteSaisieGardee);
     else if (jeton)
-        texte = TexteProgramme(kTexteConnexionPerdue) + QStringLiteral("\r\n") +
-                TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") +
-                TexteProgramme(kTexteSaisieGardee);
+        texte = TexteProgramme(kTexteConnexionPerdue) + ligne + pourquoi + ligne + TexteProgramme(kTexteSaisieGardee);
     else
-        texte = TexteProgramme(kTexteConnexionPerdueLecture) + QStringLiteral("\r\n") +
-                TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") + TexteProgramme(kTexteReessayer);
+        texte = TexteProgramme(kTexteConnexionPerdueLecture) + ligne + pourquoi + ligne + TexteProgramme(kTexteReessayer);
     if (ui::MsgBox(texte, ui::vbRetryCancel | ui::vbExclamation, TitreMessage()) == ui::vbRetry)
         return true;
     g_abandon = true;

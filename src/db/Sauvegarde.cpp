@@ -293,6 +293,20 @@ QString CheminARetenir(const QString& chemin)
     return SauvegardesRegardees().value(chemin, chemin);
 }
 
+void RetireCopiesDeRegard()
+{
+    QHash<QString, QString>& copies = SauvegardesRegardees();
+    for (auto it = copies.begin(); it != copies.end();) {
+        if (OuvertDansLeProgramme(it.key())) {
+            ++it;
+            continue;
+        }
+        for (const char* suite : {"", "-journal", "-wal", "-shm", ".bak", ".bak-wal"})
+            QFile::remove(it.key() + QLatin1String(suite));
+        it = copies.erase(it);
+    }
+}
+
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib)
 {
     // A server cellar's backup is a file of the user's, named after its database.

@@ -84,6 +84,9 @@ QString CopieDeRegard(const QString& sauvegarde);
 // The path to remember for the cellar open at that path: the backup itself
 // for its private copy, the path otherwise.
 QString CheminARetenir(const QString& chemin);
+// The private copies of the backups looked at go, with the files made beside
+// them (the engine's, a safety copy); one the program still has open stays.
+void RetireCopiesDeRegard();
 // A path that names no folder from the root (and no drive): "cave.mbk", "x/y".
 bool CheminRelatif(const QString& chemin);
 // "Label (*.a)|*.a|..." as a file-dialog filter, the entry `indice` (from 1) first.

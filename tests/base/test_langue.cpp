@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "platform/profile/Profile.h"
 
 using testsupport::FrameTest;
 
@@ -25,13 +26,14 @@ protected:
         FrameTest::SetUp();
         const QByteArray long254(254, 'x');
         const QByteArray long300(300, 'y');
+        const QByteArray long400(400, 'z');
         folder->write("Test.lang", "[Lang]\n0468tit=Vadu\n"
                                    "[Fvadu11]\n0650mes=Delete |1 bottles of |2? (|1)\n0652mes=Second\n"
                                    "0654mes=\n0656lab=|1\n"
                                    "[fvadu21]\n0100LAB=  Trimmed value  \n"
                                    "[Long]\n0001lab=" +
-                                       long254 + "\n0002lab=" + long300 +
-                                       "\n"
+                                       long254 + "\n0002lab=" + long300 + "\n0003mes=\"" + long400 +
+                                       " then: sudo chmod +t |1\"\n"
                                        "[Mdb2]\n0001boo=True\n" + ClesPrincipale(1000));
         gFicLang = folder->file("Test.lang");
         strFormTrt = "Lang";
@@ -96,10 +98,48 @@ TEST_F(LangueTest, MissingKeysGiveABlankAndAreReported)
     EXPECT_EQ(Lire_Lang("Lang0468tit"), " ");
 }
 
-TEST_F(LangueTest, ValuesAreCutAt254Characters)
+TEST_F(LangueTest, LongValuesAreReadWhole)
 {
     EXPECT_EQ(Lire_Lang("Long0001lab"), QString(254, 'x'));
-    EXPECT_EQ(Lire_Lang("Long0002lab"), QString(254, 'y'));
+    EXPECT_EQ(Lire_Lang("Long0002lab"), QString(300, 'y'));
+    // Its quotes dropped, its placeholder far past the 254th character replaced.
+    EXPECT_EQ(Lire_Lang("LONG0003MES", {{"|1", "/srv/caves"}}).toStdString(),
+              std::string(400, 'z') + " then: sudo chmod +t /srv/caves");
+}
+
+// Every text of the shipped files reads through the program's reader as the
+// file holds it (after "=", trimmed, without its quotes), in each language.
+TEST_F(LangueTest, EveryShippedTextReadsAsTheFileHoldsIt)
+{
+    for (const char* langue : {"English", "French", "Spanish"}) {
+        gFicLang = testsupport::dataDir() + "/" + langue + ".lang";
+        QFile f(gFicLang);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << langue;
+        QString section;
+        int textes = 0;
+        for (const QString& ligne : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QString t = ligne.trimmed();
+            if (t.startsWith(u'[')) {
+                section = t.mid(1, t.indexOf(u']') - 1);
+                continue;
+            }
+            const qsizetype egal = t.indexOf(u'=');
+            if (t.startsWith(u';') || egal <= 0)
+                continue;
+            const QString cle = t.left(egal).trimmed();
+            QString attendu = t.mid(egal + 1).trimmed();
+            if (attendu.size() >= 2 && (attendu.front() == u'"' || attendu.front() == u'\'') &&
+                attendu.back() == attendu.front())
+                attendu = attendu.mid(1, attendu.size() - 2);
+            // Keys of four digits and a kind go through Lire_Lang; the window
+            // names and the sample's texts through the reader it stands on.
+            const QString lu = cle.size() == 7 ? Lire_Lang(section + cle)
+                                               : profile::GetPrivateProfileString(section, cle, {}, gFicLang);
+            EXPECT_EQ(lu.toStdString(), attendu.toStdString()) << langue << " [" << section.toStdString() << "] " << cle.toStdString();
+            ++textes;
+        }
+        EXPECT_GT(textes, 0) << langue;
+    }
 }
 
 TEST(LangBool, TrueFalseAndNumbers)

@@ -67,6 +67,16 @@ inline void AutreCopieRetireCase(const QString& fichier, int32_t rngId, int lign
     c.Execute("UPDATE Rng SET Tab = ? WHERE Rng_Id = ?", {Rangement_Octets(e, lignes, true), rngId});
 }
 
+// Stages a stored rack of that name and reads its layout as the rack windows do.
+inline bool ChargeCasier(const QString& nom)
+{
+    gFicRngmnt = CheminRngmnt();
+    gRng.Nom = nom;
+    Rng_FindByNom(gRng, true);
+    gFicRngmnt = CheminRngmnt();
+    return gEtatRng.Fin == 0 && Lire_Rangement(LecteurRangement::Fenetre) == EtatRangement::Ok;
+}
+
 class CaveTest : public testsupport::BaseTest {
 protected:
     void SetUp() override
@@ -95,15 +105,7 @@ protected:
         c.Open(gFicPath);
         return c.Scalar(sql, params);
     }
-    // Stages a stored rack and reads its layout as the rack windows do.
-    bool Charge(const QString& nom)
-    {
-        gFicRngmnt = CheminRngmnt();
-        gRng.Nom = nom;
-        Rng_FindByNom(gRng, true);
-        gFicRngmnt = CheminRngmnt();
-        return gEtatRng.Fin == 0 && Lire_Rangement(LecteurRangement::Fenetre) == EtatRangement::Ok;
-    }
+    bool Charge(const QString& nom) { return ChargeCasier(nom); }
 };
 
 }  // namespace racktest

@@ -7,6 +7,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "CaveTest.h"
 #include "app/MiseEnPage.h"
@@ -738,3 +739,114 @@ TEST_F(FvaduZ1Test, RowsPastZReadTwoLetters)
             << c.nom;
     }
 }
+
+// The sample cellar in a file or on the run's server, Claire's, and another
+// program's connection to it.
+class FvaduZ1TestAutreConnexion : public testsupport::BaseTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        surServeur = GetParam();
+        OuvreExempleDe(QStringLiteral("Claire"));
+        if (IsSkipped() || HasFailure())
+            return;
+        gCoupon = false;
+        autre.Open(gFicOuvert);
+    }
+    void TearDown() override
+    {
+        QFile::remove(CheminRngmnt());
+        BaseTest::TearDown();
+    }
+    // Main rack's plan opened: its cells as drawn, the first of each colour found.
+    struct Case {
+        int r = -1, c = -1;
+        QString lig, col;
+        int32_t couleur = 0;
+        int32_t sol = 0;
+        QString vin;
+    };
+    std::map<int32_t, Case> OuvrePlan(FvaduZ1& f)
+    {
+        EXPECT_TRUE(racktest::ChargeCasier(QStringLiteral("Main rack")));
+        f.Load();
+        f.resize(f.size());
+        std::map<int32_t, Case> premieres;
+        for (int r = 0; r < int(gRngLignes.size()); ++r)
+            for (int c = 0; c < int(gRngLignes[size_t(r)].Cases.size()); ++c) {
+                const int32_t couleur = gRngLignes[size_t(r)].Cases[size_t(c)].Couleur;
+                if (couleur == 0 || premieres.count(couleur))
+                    continue;
+                const QString position = PositionCase(gRngLignes[size_t(r)], c);
+                premieres[couleur] = {r, c, position.section(u',', 0, 0).trimmed(),
+                                      position.section(u',', 1).trimmed(), couleur,
+                                      gInfoCases.at(r, c).Sol_Id, gInfoCases.at(r, c).NomVin};
+            }
+        return premieres;
+    }
+    static Case Dessinee(const Case& k)
+    {
+        Case d = k;
+        d.couleur = gRngLignes[size_t(k.r)].Cases[size_t(k.c)].Couleur;
+        d.sol = gInfoCases.at(k.r, k.c).Sol_Id;
+        d.vin = gInfoCases.at(k.r, k.c).NomVin;
+        return d;
+    }
+    adodb::Connection autre;
+};
+
+// Another program moves a bottle as a rack change writes it (its row's cell by
+// its id), then gives the white wine's placed bottles to a red wine's line as
+// an attribute change does: the plan opened again draws the rack as it is, and
+// the bottle dragged back to the cell it left goes there.
+TEST_P(FvaduZ1TestAutreConnexion, ThePlanOpenedAgainDrawsWhatAnotherProgramChanged)
+{
+    if (IsSkipped() || HasFailure())
+        return;
+    Case rouge, libre, blanche;
+    {
+        FvaduZ1 f;
+        const auto cases = OuvrePlan(f);
+        ASSERT_TRUE(cases.count(couleur::Rouge) && cases.count(couleur::Vert) && cases.count(couleur::Jaune));
+        rouge = cases.at(couleur::Rouge);
+        libre = cases.at(couleur::Vert);
+        blanche = cases.at(couleur::Jaune);
+        f.Unload();
+    }
+    autre.Execute(QStringLiteral("UPDATE RDt SET Lig = ?, Col = ? WHERE RDt_Id = (SELECT RDt_Id FROM RDt WHERE "
+                                 "Rng_Id = ? AND trim(Lig) = ? AND trim(Col) = ?)"),
+                  {libre.lig, libre.col, gRng.Rng_Id, rouge.lig, rouge.col});
+    {
+        FvaduZ1 f;
+        OuvrePlan(f);
+        EXPECT_EQ(Dessinee(rouge).couleur, couleur::Vert);
+        EXPECT_EQ(Dessinee(libre).couleur, couleur::Rouge);
+        EXPECT_EQ(Dessinee(libre).sol, rouge.sol);
+        EXPECT_EQ(Dessinee(libre).vin.toStdString(), rouge.vin.toStdString());
+        // Taken back to the cell it left, as the plan now shows it.
+        ui::ModalScript s;
+        racktest::Glisse(f.Picture1, f.Picture1->CentreCase(libre.r, libre.c), f.Picture1,
+                         f.Picture1->CentreCase(rouge.r, rouge.c));
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(autre.Scalar(QStringLiteral("SELECT Sol_Id FROM RDt WHERE Rng_Id = ? AND trim(Lig) = ? AND "
+                                              "trim(Col) = ?"),
+                               {gRng.Rng_Id, rouge.lig, rouge.col})
+                      .toInt(),
+                  rouge.sol);
+        EXPECT_EQ(Dessinee(libre).couleur, couleur::Vert);
+        f.Unload();
+    }
+    autre.Execute(QStringLiteral("UPDATE RDt SET Sol_Id = ? WHERE Sol_Id = ?"), {rouge.sol, blanche.sol});
+    {
+        FvaduZ1 f;
+        OuvrePlan(f);
+        EXPECT_EQ(Dessinee(blanche).couleur, couleur::Rouge);
+        EXPECT_EQ(Dessinee(blanche).sol, rouge.sol);
+        EXPECT_EQ(Dessinee(blanche).vin.toStdString(), rouge.vin.toStdString());
+        f.Unload();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caves, FvaduZ1TestAutreConnexion, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Serveur" : "Fichier"; });

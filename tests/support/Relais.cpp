@@ -109,6 +109,7 @@ struct Relais::Etat {
         bool perdReponses = false;
         bool refuse = false;
         int coupes = 0;
+        int laches = 0;
     };
 
     QString connexionServeur;
@@ -132,8 +133,10 @@ struct Relais::Etat {
     int ecoute = -1;
     Reglages reglages;
     int coupesFaites = 0;
+    int lachesFaits = 0;
     Comptes comptes;
     std::vector<std::unique_ptr<Liaison>> liaisons;
+    std::vector<int> muets;  // the server's sides of the connections dropped silently
 
     void commande(const std::function<void(Reglages&)>& change);
     void reveille() const;
@@ -175,6 +178,16 @@ std::optional<quint64> Relais::Etat::appliqueCommandes()
         coupesFaites = reglages.coupes;
         for (const std::unique_ptr<Liaison>& l : liaisons)
             abandonne(*l);
+    }
+    if (reglages.laches != lachesFaits) {
+        lachesFaits = reglages.laches;
+        for (const std::unique_ptr<Liaison>& l : liaisons) {
+            if (l->morte)
+                continue;
+            FermeBrutalement(l->fd[0]);
+            muets.push_back(l->fd[1]);
+            l->morte = true;
+        }
     }
     if (reglages.refuse && ecoute >= 0) {
         ::close(ecoute);
@@ -268,6 +281,9 @@ void Relais::Etat::relaie()
     for (const std::unique_ptr<Liaison>& l : liaisons)
         abandonne(*l);
     liaisons.clear();
+    for (const int s : muets)
+        FermeBrutalement(s);
+    muets.clear();
     std::lock_guard<std::mutex> verrou(mutex);
     publies.ouvertes = 0;
     arrete = true;
@@ -453,6 +469,14 @@ void Relais::coupe()
 {
     m->commande([](Etat::Reglages& r) {
         ++r.coupes;
+        r.bloque = false;
+    });
+}
+
+void Relais::lache()
+{
+    m->commande([](Etat::Reglages& r) {
+        ++r.laches;
         r.bloque = false;
     });
 }

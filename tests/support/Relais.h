@@ -58,6 +58,13 @@ public:
     // Closes every open connection at once, both sides, with a reset; what
     // they held is thrown away. Ends a stall; new connections are accepted.
     void coupe();
+    // Drops every open connection silently, as a link whose far end is gone:
+    // the client's side is closed with a reset, the server's is kept open
+    // and neither read nor written again until the relay ends, so that the
+    // server is told nothing (its probes are answered by this machine's
+    // system, and what it sends fills the buffers, then waits). What they
+    // held is thrown away. Ends a stall; new connections are accepted.
+    void lache();
     // While on, new connections are refused (nothing listens on the port);
     // those open go on. False when the port could not be listened on again.
     bool refuse(bool refuser);

@@ -68,6 +68,18 @@ void EcritCellule(Rec_RDt& r)
     famille::EcritChamps(gEtatRDt, r, champsRDt());
 }
 
+// The open cellar's change mark, under its opening; none while no cellar is open.
+using MarqueCave = std::pair<quint64, quint64>;
+MarqueCave MarqueActuelle()
+{
+    if (!gCnx || !gCnx->IsOpen())
+        return {};
+    return {gCnx->Serial(), gCnx->ChangeMark()};
+}
+
+// The mark of the cellar when the rack-content query last read its rows.
+MarqueCave g_marqueRngVin;
+
 }  // namespace
 
 // ---- rack cells ---------------------------------------------------------------
@@ -229,7 +241,14 @@ void RngVin_Close()
 
 void RngVin_FindByRngId(const Rec_Rng& rng)
 {
+    // The long-lived query shows what was written since it read its rows (a
+    // bottle moved or given to another line, by this program or another) once
+    // read again: done when the cellar's mark moved, taken before the rows.
+    const MarqueCave marque = MarqueActuelle();
+    if (gEtatRngVin.Ouvert != 0 && gEtatRngVin.Rs && marque != g_marqueRngVin)
+        gEtatRngVin.Rs->Requery();
     RngVin_Open();
+    g_marqueRngVin = marque;
     adodb::Recordset& rs = *gEtatRngVin.Rs;
     rs.ClearFilter();
     if (rs.RecordCount() <= 0) {
@@ -502,11 +521,4 @@ int RDt_CompteCellule(int32_t rngId, const QString& lig, const QString& col, int
     if (solId)
         *solId = t.section(u' ', 1, 1).toInt();
     return t.section(u' ', 0, 0).toInt();
-}
-
-QVariant RDt_SignatureCasier(int32_t rngId)
-{
-    // Ids only grow: a move or a removal changes the sum as an addition does.
-    return gCnx->Scalar(
-        QStringLiteral("SELECT count(*) || ' ' || coalesce(sum(RDt_Id), 0) FROM RDt WHERE Rng_Id = ?"), {rngId});
 }

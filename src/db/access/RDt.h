@@ -51,7 +51,8 @@ void RDt_ChangeSol(int32_t ancien, int32_t nouveau);
 
 void RngVin_Open();
 void RngVin_Close();
-// Restricts the query to one rack; Nb becomes its number of placed bottles.
+// Restricts the query to one rack, read again when the cellar changed since
+// it read its rows; Nb becomes the rack's number of placed bottles.
 void RngVin_FindByRngId(const Rec_Rng& rng);
 void RngVin_MoveFirst(Rec_RDt& r);
 void RngVin_MoveNext(Rec_RDt& r);
@@ -79,12 +80,10 @@ std::vector<Rec_RDt> RDt_DuCasier(int32_t rngId);
 // rows of the ids supprimees go; no cell holds two rows at any step.
 void RDt_Reecrit(const std::vector<Rec_RDt>& deplacees, const std::vector<int32_t>& supprimees);
 
-// Letters of the row of rank k (from 1) of a lettered rack: "A" … "Z", then
 // Placement rows of a cell as the database holds them now (whoever wrote
 // them): their number, and the stock line of the first.
 int RDt_CompteCellule(int32_t rngId, const QString& lig, const QString& col, int32_t* solId = nullptr);
-// What the rack's placement rows are now, to know when they changed.
-QVariant RDt_SignatureCasier(int32_t rngId);
+// Letters of the row of rank k (from 1) of a lettered rack: "A" … "Z", then
 // "AA", "AB" …; in small letters alike.
 QString LettresLigne(int k, bool minuscules);
 // A row label as older versions wrote it past "Z" (the codes after "Z" or

@@ -93,7 +93,7 @@ private:
     {
         if (!m_traduit || t.isEmpty())
             return t;
-        return profile::GetPrivateProfileString(QStringLiteral("Exemple"), t, t, m_langue, 0);
+        return profile::GetPrivateProfileString(QStringLiteral("Exemple"), t, t, m_langue);
     }
     template <class T>
     const T& Cherche(const QHash<QString, T>& table, const QString& cle, const char* quoi) const

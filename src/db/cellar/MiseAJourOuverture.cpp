@@ -2,6 +2,7 @@
 #include "db/cellar/Ouverture.h"
 
 #include "base/Messages.h"
+#include "db/Connexion.h"
 #include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
@@ -34,8 +35,10 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
     }
     if (!r.fait)
         throw RefusOuverture{r.cle, fichier + QStringLiteral(".bak")};
-    // Written to: the quit offers a backup.
-    gModifBase = QStringLiteral("1");
+    // Written to: the quit offers a backup. A backup looked at is not: only
+    // its private copy was brought up to date.
+    if (EstFichierDonnees(fichier))
+        gModifBase = QStringLiteral("1");
     AvisApresOuverture() << r.avis;
     const ControleCave c = ControleLaCave(fichier, false);
     if (c.verdict != ControleCave::Verdict::Saine || c.version != db::kVersionDesign)

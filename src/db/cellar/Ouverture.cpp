@@ -293,7 +293,9 @@ void Ouvrir_Base()
                    ui::vbExclamation);
         break;
     case Avis::Sauvegarde:
-        AffMessage(Lire_Lang(QStringLiteral("MVadu19162mes"), {{QStringLiteral("|1"), gFicPath}}), 64);
+        // The user's backup, not the private copy he looks at it through.
+        AffMessage(Lire_Lang(QStringLiteral("MVadu19162mes"), {{QStringLiteral("|1"), CheminARetenir(gFicPath)}}),
+                   64);
         break;
     case Avis::Serveur:
     case Avis::Texte:

@@ -21,8 +21,10 @@ using pg::SessionPassword;
 using pg::SetSessionPassword;
 
 // Why a login failed, in kinds the program words for the user.
+using pg::ConnectionLimit;
 using pg::LoginCheck;
 using pg::LoginFailure;
+using pg::LoginRefusalOf;
 // Tries a login (password "": the password file, then none) and says why it
 // failed; gives up after timeoutSeconds without an answer.
 using pg::CheckLogin;

@@ -82,7 +82,7 @@ const Parsed* load(const QString& file)
 }  // namespace
 
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                                const QString& file, int bufferSize)
+                                const QString& file)
 {
     QString value;
     bool found = false;
@@ -101,8 +101,6 @@ QString GetPrivateProfileString(const QString& section, const QString& key, cons
                value.back() == value.front()) {
         value = value.mid(1, value.size() - 2);
     }
-    if (bufferSize > 0 && value.size() > bufferSize - 1)
-        value.truncate(bufferSize - 1);
     return value;
 }
 

@@ -6,11 +6,11 @@
 
 namespace profile {
 
-// The value of key in section of file, cut to bufferSize - 1 characters;
+// The value of key in section of file, whole whatever its length;
 // defaultValue (its trailing blanks dropped) when the file, section or key is
 // missing. A value in matching quotes loses them.
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
-                                const QString& file, int bufferSize = 255);
+                                const QString& file);
 
 // Section names of a file, in file order.
 QStringList Sections(const QString& file);

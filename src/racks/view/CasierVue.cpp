@@ -152,17 +152,6 @@ void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, I
     info.Redimensionne(int(lignes.size()), nbCol);
     // The words are read once, not once per bottle.
     QHash<QString, int32_t> couleurs;
-    const bool dejaOuvert = gEtatRngVin.Ouvert != 0;
-    RngVin_Open();
-    // The long-lived query sees rows written since it opened (by this
-    // program or another) only after a requery: done when the rack's rows changed.
-    static QVariant vu;
-    const QVariant signature = RDt_SignatureCasier(rng.Rng_Id);
-    if (signature != vu) {
-        if (dejaOuvert)
-            gEtatRngVin.Rs->Requery();
-        vu = signature;
-    }
     RngVin_FindByRngId(rng);
     if (gEtatRngVin.Fin != 0)
         return;

@@ -229,5 +229,6 @@ void FinDeSession()
     if (FormBase* principale = FormBase::Forme(QStringLiteral("Fvadu1")))
         principale->close();
     FermeBaseSansErreur();
+    RetireCopiesDeRegard();
     ui::ReleaseInstance();
 }

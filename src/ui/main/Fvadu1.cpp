@@ -1009,6 +1009,7 @@ void Fvadu1::Form_Unload()
             DB_Close();
         } catch (...) {
         }
+        RetireCopiesDeRegard();
     }
     try {
         FermeFenetres();

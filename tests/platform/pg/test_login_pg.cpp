@@ -7,7 +7,9 @@
 using namespace adodb::pg;
 
 // Told apart by the server's SQLSTATE and the check of its that refused,
-// whatever language it speaks: a server that refuses every login as told.
+// whatever language it speaks (no connection free: which limit, by that
+// check, else by the server's English words): a server that refuses every
+// login as told.
 TEST(LoginPg, EachRefusalIsToldApartWhateverTheServersLanguage)
 {
     const struct {
@@ -16,6 +18,7 @@ TEST(LoginPg, EachRefusalIsToldApartWhateverTheServersLanguage)
         const char* fonction;  // "": a server that names no place in its code
         const char* sslmode;
         LoginFailure echec;
+        ConnectionLimit limite = ConnectionLimit::None;
     } cas[] = {
         {"28P01", "authentification par mot de passe échouée pour l'utilisateur « lea »", "auth_failed",
          "disable", LoginFailure::WrongPassword},
@@ -36,9 +39,17 @@ TEST(LoginPg, EachRefusalIsToldApartWhateverTheServersLanguage)
         {"57P03", "the database system is shutting down", "ProcessStartupPacket", "prefer",
          LoginFailure::Starting},
         {"53300", "désolé, trop de clients sont déjà connectés", "InitProcess", "disable",
-         LoginFailure::TooMany},
-        {"53300", "too many connections for database \"cave\"", "CheckMyDatabase", "disable",
-         LoginFailure::TooMany},
+         LoginFailure::TooMany, ConnectionLimit::Server},
+        {"53300", "remaining connection slots are reserved for non-replication superuser connections",
+         "InitPostgres", "disable", LoginFailure::TooMany, ConnectionLimit::Server},
+        {"53300", "trop de connexions pour la base de données « cave »", "CheckMyDatabase", "disable",
+         LoginFailure::TooMany, ConnectionLimit::Database},
+        {"53300", "too many connections for database \"cave\"", "", "disable", LoginFailure::TooMany,
+         ConnectionLimit::Database},
+        {"53300", "trop de connexions pour le rôle « lea »", "InitializeSessionUserId", "disable",
+         LoginFailure::TooMany, ConnectionLimit::Role},
+        {"53300", "too many connections for role \"lea\"", "", "prefer", LoginFailure::TooMany,
+         ConnectionLimit::Role},
         {"42501", "droit refusé pour la base de données « cave »", "CheckMyDatabase", "disable",
          LoginFailure::Other},
     };
@@ -49,6 +60,7 @@ TEST(LoginPg, EachRefusalIsToldApartWhateverTheServersLanguage)
         ASSERT_NE(serveur.port(), 0);
         const LoginCheck essai = CheckLogin(serveur.adresse(c.sslmode), QString());
         EXPECT_EQ(essai.failure, c.echec);
+        EXPECT_EQ(essai.limit, c.limite);
         EXPECT_EQ(essai.sqlState, QLatin1String(c.etat));
         // The server's words for the details, without its place in its code.
         EXPECT_TRUE(essai.message.contains(texte)) << essai.message.toStdString();

@@ -16,6 +16,7 @@
 #include <deque>
 #include <utility>
 
+#include "../../support/Relais.h"  // bench/ holds another Relais.h
 #include "CatalogueComptes.h"
 #include "DbSupport.h"
 #include "MotsDePasseServeur.h"
@@ -295,10 +296,10 @@ TEST_F(LoginServeur, ARefusalNoLoginPassesIsToldOnceAndTheLoginNotAskedAgain)
         QString avant, apres;  // run by the superuser around the opening
     } cas[] = {
         {"no connection free for the user typed", AdresseDe(QStringLiteral("Zoé")),
-         {{QStringLiteral("Rose"), kMdpRose}}, "0472lab", false,
+         {{QStringLiteral("Rose"), kMdpRose}}, "0476lab", false,
          QStringLiteral("ALTER ROLE \"%1\" CONNECTION LIMIT 0").arg(rose),
          QStringLiteral("ALTER ROLE \"%1\" CONNECTION LIMIT -1").arg(rose)},
-        {"no connection free on the database", AdresseDe(QStringLiteral("Rose")), {}, "0472lab", false,
+        {"no connection free on the database", AdresseDe(QStringLiteral("Rose")), {}, "0474lab", false,
          QStringLiteral("ALTER DATABASE \"%1\" CONNECTION LIMIT 0").arg(nomBase),
          QStringLiteral("ALTER DATABASE \"%1\" CONNECTION LIMIT -1").arg(nomBase)},
         {"host rules, the user typed, unencrypted", reseau(AdresseDe(QStringLiteral("Zoé"))),
@@ -334,6 +335,78 @@ TEST_F(LoginServeur, ARefusalNoLoginPassesIsToldOnceAndTheLoginNotAskedAgain)
         // Then what the server said.
         EXPECT_TRUE(dit.contains(texte("0490lab").section(u'|', 0, 0))) << dit.toStdString();
     }
+}
+
+// Paul's program reaches the server through a relay that drops the link
+// silently, more times than his connections allow: each time the program
+// opens its connection again without a word, and the session the cut left
+// on the server ends. Then his connection is refused for their number while
+// the program would open it again: told so in words (his limit, what frees
+// one), not as a server that cannot be reached, and Retry, once one is
+// free, goes on. He logs in again.
+TEST_F(LoginServeur, ACutLinkLeavesNoConnectionAndARefusalForTheirNumberIsTold)
+{
+    testsupport::Relais relais(base);
+    ASSERT_TRUE(relais.pret());
+    const QString paul = adodb::pg::RoleName(prefixe, QStringLiteral("Paul"));
+    adodb::ServerAddress a = *adodb::ReadServerAddress(relais.adresse(testsupport::NomBase(base)));
+    a.user = paul;
+    const QString adresse = adodb::WriteServerAddress(a);
+    g_logins = {{QStringLiteral("Paul"), kMdpPaul}};
+    {
+        ui::ModalScript aucunMessage;
+        Ouvre(adresse);
+    }
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    const int limite =
+        su.Scalar(QStringLiteral("SELECT rolconnlimit FROM pg_roles WHERE rolname = $1"), {paul}).toInt();
+    ASSERT_GT(limite, 0);
+    const auto vivante = [this](const QVariant& pid) {
+        return su.Scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1"), {pid}).toInt() > 0;
+    };
+    const QString pid = QStringLiteral("SELECT pg_backend_pid()");
+    for (int coupe = 1; coupe <= limite + 1; ++coupe) {
+        SCOPED_TRACE(coupe);
+        const QVariant avant = gCnx->Scalar(pid);
+        relais.lache();
+        {
+            ui::ModalScript aucunMessage;
+            EXPECT_NE(gCnx->Scalar(pid), avant);
+        }
+        for (int i = 0; i < 1200 && vivante(avant); ++i)
+            QThread::msleep(50);
+        EXPECT_FALSE(vivante(avant));
+    }
+
+    // Refused for their number when the program opens its connection again.
+    su.ExecuteScript(QStringLiteral("ALTER ROLE \"%1\" CONNECTION LIMIT 0").arg(paul));
+    su.Execute(QStringLiteral("SELECT pg_terminate_backend($1)"), {gCnx->Scalar(pid)});
+    const auto texte = [](const char* cle) {
+        return Lire_Lang(QStringLiteral("FvaduSrv") + QLatin1String(cle));
+    };
+    QString dit;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbRetry, texte("0476lab").section(QRegularExpression(QStringLiteral("\\|\\d")), -1),
+                  [&](const ui::ModalCall& m) {
+                      dit = m.text;
+                      su.ExecuteScript(QStringLiteral("ALTER ROLE \"%1\" CONNECTION LIMIT %2").arg(paul).arg(limite));
+                  });
+        EXPECT_EQ(gCnx->Scalar(QStringLiteral("SELECT current_user")).toString(), paul);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(dit.startsWith(TexteProgramme(kTexteConnexionPerdueLecture))) << dit.toStdString();
+    EXPECT_TRUE(dit.contains(paul)) << dit.toStdString();
+    EXPECT_FALSE(dit.contains(TexteProgramme(kTexteServeurInjoignable))) << dit.toStdString();
+    EXPECT_TRUE(dit.endsWith(TexteProgramme(kTexteReessayer))) << dit.toStdString();
+
+    g_logins = {{QStringLiteral("Paul"), kMdpPaul}};
+    {
+        ui::ModalScript aucunMessage;
+        Ouvre(adresse);
+    }
+    ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    EXPECT_EQ(RoleConnecte(), paul);
 }
 
 // An open cellar holds one connection to the server, which its accounts use

@@ -14,10 +14,12 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Schema.h"
 #include "ui/database/FvaduC.h"
 #include "db/cellar/Ouverture.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
+#include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Twips.h"
 #include "ui/main/Commandes.h"
@@ -216,6 +218,43 @@ TEST_F(CommandesBaseTest, BackupMarkFollowsTheBackupWindows)
     principale->MFNou_Click();
     EXPECT_EQ(gModifBase, "1");
     EXPECT_EQ(gBaseOuverte, -1);
+}
+
+// A backup of an earlier design looked at: its message names the user's own
+// file; the look changed nothing, so Quit asks nothing (the last backup made
+// was another cellar's), remembers the backup and takes its private copy away.
+TEST_F(CommandesBaseTest, ABackupOfAnEarlierDesignIsLookedAtAndQuitWithoutAQuestion)
+{
+    gBackup = folder->file("autre.mbk");
+    ASSERT_TRUE(QFile::copy(fichier, gBackup));
+    ASSERT_TRUE(QDir().mkpath(folder->file("sauvegardes")));
+    const QString sauvegarde = folder->file("sauvegardes/cave.mbk");
+    ASSERT_TRUE(QFile::copy(fichier, sauvegarde));
+    {
+        adodb::Connection c;
+        c.Open(sauvegarde);
+        db::NoteVersionDesign(c, db::kVersionDesign - 1);
+        c.Execute(QStringLiteral("DELETE FROM %1 WHERE version >= ?").arg(QLatin1String(db::kTableMiseAJour)),
+                  {db::kVersionDesign});
+    }
+    const QByteArray avant = testsupport::fileHash(sauvegarde);
+    ui::ModalScript script;
+    script.openFile(sauvegarde).message(ui::vbOK, Lire_Lang("MVadu19162mes", {{"|1", sauvegarde}}));
+    principale->MFOuv_Click();
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(gBaseOuverte, -1);
+    const QString copie = gFicOuvert;
+    ASSERT_NE(QFileInfo(copie).absoluteFilePath(), QFileInfo(sauvegarde).absoluteFilePath());
+    ASSERT_TRUE(QFileInfo::exists(copie));
+    {
+        ui::ModalScript aucune;
+        principale->MFQuit_Click();
+        EXPECT_TRUE(aucune.shown().empty()) << aucune.shown().front().text.toStdString();
+    }
+    EXPECT_FALSE(principale->estCharge());
+    EXPECT_EQ(settings::Get("FicPath"), QFileInfo(sauvegarde).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(copie));
+    EXPECT_EQ(testsupport::fileHash(sauvegarde), avant);
 }
 
 TEST_F(CommandesBaseTest, CurrentUserAndCompaction)

@@ -219,7 +219,45 @@ constexpr int kSliceMs = 100;
 // a dead link is known within about 15 s.
 const char* const kDefaultKeys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
                                     "keepalives_count", "tcp_user_timeout"};
-const char* const kDefaultValues[] = {"10", "1", "5", "2", "3", "15000"};
+const std::vector<QByteArray>& defaultValues()
+{
+    static const std::vector<QByteArray> v{QByteArray::number(kConnectMs / 1000),  "1",
+                                           QByteArray::number(kKeepaliveIdle),     QByteArray::number(kKeepaliveInterval),
+                                           QByteArray::number(kKeepaliveCount),    QByteArray::number(kUserTimeoutMs)};
+    return v;
+}
+
+// Run once a connection is made, in one round trip: a lock held by another
+// user is waited for a while, then reported busy; the server's end of the
+// link is bounded as the program's is (any role may set these for its own
+// session; a local socket has no use for them); and the session says who it
+// is. Set here rather than in the startup packet's options, which the
+// address's own options or PGOPTIONS would replace, or which would replace them.
+QByteArray sessionScript()
+{
+    return "SET lock_timeout = 5000; SET tcp_keepalives_idle = " + QByteArray::number(kKeepaliveIdle) +
+           "; SET tcp_keepalives_interval = " + QByteArray::number(kKeepaliveInterval) +
+           "; SET tcp_keepalives_count = " + QByteArray::number(kKeepaliveCount) +
+           "; SET tcp_user_timeout = " + QByteArray::number(kUserTimeoutMs) +
+           "; SELECT (extract(epoch FROM backend_start) * 1000000)::bigint FROM pg_stat_activity "
+           "WHERE pid = pg_backend_pid()";
+}
+
+// Which limit a refusal for the number of connections met: by the server's
+// function that refused, whatever language it speaks, else by its English words.
+ConnectionLimit limitOf(const QString& function, const QString& message)
+{
+    if (function == QLatin1String("InitializeSessionUserId"))
+        return ConnectionLimit::Role;
+    if (function == QLatin1String("CheckMyDatabase"))
+        return ConnectionLimit::Database;
+    if (function.isEmpty() && message.contains(QLatin1String("connections for role")))
+        return ConnectionLimit::Role;
+    if (function.isEmpty() && message.contains(QLatin1String("connections for database")))
+        return ConnectionLimit::Database;
+    // Its max_connections, or the slots it keeps for its superusers.
+    return ConnectionLimit::Server;
+}
 
 // Calls the wait hook when it is due.
 struct Ticker {
@@ -279,7 +317,10 @@ void Connection::Open(const QString& conninfo)
 pg_conn* ConnectWithin(std::vector<const char*> keys, std::vector<const char*> values, int ms, bool* late)
 {
     keys.insert(keys.begin(), std::begin(kDefaultKeys), std::end(kDefaultKeys));
-    values.insert(values.begin(), std::begin(kDefaultValues), std::end(kDefaultValues));
+    std::vector<const char*> defaults;
+    for (const QByteArray& v : defaultValues())
+        defaults.push_back(v.constData());
+    values.insert(values.begin(), defaults.begin(), defaults.end());
     keys.push_back(nullptr);
     values.push_back(nullptr);
     *late = false;
@@ -332,6 +373,8 @@ ConnectFailure ReadConnectFailure(pg_conn* c)
         lines << l;
     }
     f.message = lines.join(u' ');
+    if (f.sqlState == QLatin1String("53300"))
+        f.limit = limitOf(f.function, f.message);
     return f;
 }
 
@@ -351,8 +394,11 @@ void Connection::connect(const QString& conninfo)
                                : QStringLiteral("Out of memory.");
         // The server's refusal by its SQLSTATE (no connection free, starting,
         // a login or a database refused); no answer at all: not reached.
-        if (!late && !f.sqlState.isEmpty())
-            throw Error(KindOfSqlState(f.sqlState.toLatin1().constData()), f.sqlState, m);
+        if (!late && !f.sqlState.isEmpty()) {
+            Error e(KindOfSqlState(f.sqlState.toLatin1().constData()), f.sqlState, m);
+            e.limit = f.limit;
+            throw e;
+        }
         throw Error(ErrorKind::ConnectionLost, QStringLiteral("08001"), m);
     }
     PQsetnonblocking(c, 1);
@@ -363,10 +409,52 @@ void Connection::connect(const QString& conninfo)
     m_lost = false;
     m_inTransaction = false;
     m_prepared.clear();
-    // A lock held by another user is waited for a while, then reported busy.
-    ExecuteScript(QStringLiteral("SET lock_timeout = 5000"));
+    m_session = {};
+    PGresult* r = exec(sessionScript(), false);
+    const qint64 started = PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
+    PQclear(r);
+    m_session = {PQbackendPID(c), started};
+    endLeft();
     if (m_onOpen)
         m_onOpen();
+}
+
+// The sessions earlier losses left are ended once, on the connection opened
+// again. A loss on the way keeps them for the next opening; any other
+// failure leaves them to the server's own bound.
+void Connection::endLeft()
+{
+    if (m_left.empty())
+        return;
+    const std::vector<Session> left = std::move(m_left);
+    m_left.clear();
+    try {
+        EndOwnSessions(*this, left);
+    } catch (const Error& e) {
+        if (e.kind != ErrorKind::ConnectionLost)
+            return;
+        m_left.insert(m_left.begin(), left.begin(), left.end());
+        throw;
+    }
+}
+
+int EndOwnSessions(Connection& cnx, const std::vector<Session>& sessions)
+{
+    QList<qint64> pids, starts;
+    for (const Session& s : sessions) {
+        pids << s.pid;
+        starts << s.started;
+    }
+    // pg_terminate_backend with no timeout signals and returns: it does not
+    // wait for the backend to end. The role's own backends only, whatever
+    // other roles this one is a member of (which the server would let it end).
+    return cnx
+        .Scalar(QStringLiteral("SELECT count(*) FILTER (WHERE pg_terminate_backend(a.pid)) FROM pg_stat_activity a "
+                               "JOIN unnest($1::int[], $2::bigint[]) AS s(pid, started) ON s.pid = a.pid "
+                               "WHERE a.usename = session_user "
+                               "AND (extract(epoch FROM a.backend_start) * 1000000)::bigint = s.started"),
+                {QVariant::fromValue(pids), QVariant::fromValue(starts)})
+        .toInt();
 }
 
 void Connection::Close()
@@ -377,6 +465,8 @@ void Connection::Close()
     m_lost = false;
     m_inTransaction = false;
     m_prepared.clear();
+    m_session = {};
+    m_left.clear();
 }
 
 int Connection::ServerVersion() const
@@ -435,6 +525,10 @@ void Connection::drop()
         PQfinish(m_conn);
     m_conn = nullptr;
     m_prepared.clear();
+    // The server may not know yet that its end of the link is gone.
+    if (m_session.pid)
+        m_left.push_back(m_session);
+    m_session = {};
     // Without reconnection, closed for good.
     m_lost = m_reconnect;
     if (!m_lost)

@@ -8,6 +8,13 @@
 // tcp_user_timeout), and an answer that does not come within kAnswerWaitMs of
 // the last bytes read ends the connection as lost. Meanwhile the wait hook
 // runs now and then (the program repaints its windows).
+//
+// The server is bounded the same way: each session sets the same keepalives
+// and tcp_user_timeout for the server's end of its link, so that a backend
+// whose program is gone ends within about 15 s when idle, 25 s when it was
+// sending, instead of counting against its user's connections for hours; and
+// a connection opened again after a loss ends the backend of the session it
+// lost, when that is still there.
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -59,9 +66,15 @@ QByteArray NumberText(double d);
 // A numeric column's binary value as a double.
 double NumericValue(const char* p, int n);
 
-// The bounds of the waits (ms), the keepalives given to libpq (s).
+// The bounds of the waits (ms), the keepalives given to libpq and to the
+// server's end of the link: idle this long (s), then probes this often (s),
+// this many; data sent and not acknowledged for this long (ms) ends it.
 inline constexpr int kConnectMs = 10000;
 inline constexpr int kAnswerWaitMs = 15000;
+inline constexpr int kKeepaliveIdle = 5;
+inline constexpr int kKeepaliveInterval = 2;
+inline constexpr int kKeepaliveCount = 3;
+inline constexpr int kUserTimeoutMs = 15000;
 
 // Called about every 100 ms while a wait lasts longer than 200 ms, on the
 // thread that waits; it must run no statement. Set once by the program.
@@ -102,8 +115,16 @@ struct ConnectFailure {
     QString sqlState;
     QString message;
     QString function;
+    ConnectionLimit limit = ConnectionLimit::None;  // refused for the number of connections
 };
 ConnectFailure ReadConnectFailure(pg_conn* c);
+
+// A session on the server: its backend's process and the time it started
+// (microseconds since 1970), which no other backend shares.
+struct Session {
+    int pid = 0;
+    qint64 started = 0;
+};
 
 class Connection {
 public:
@@ -136,6 +157,8 @@ public:
     // false when that found the connection lost (it is then, as above).
     bool ConsumeInput();
     int ServerVersion() const;  // as 150004
+    // This connection's session on the server; pid 0 while none is open.
+    Session OwnSession() const { return m_session; }
 
     // Statements without values, several at once (schema scripts).
     void ExecuteScript(const QString& sql);
@@ -199,6 +222,7 @@ private:
     pg_conn* live();
     void reopen();
     void connect(const QString& conninfo);
+    void endLeft();
     void drop();
     [[noreturn]] void lose(const QString& message, const QString& state, bool write);
     // A result that went through, else the server's error raised (the
@@ -224,7 +248,17 @@ private:
     quint64 m_designs = 0;
     QHash<QString, Prepared> m_prepared;  // by statement text
     std::function<void()> m_onOpen, m_onLost;
+    Session m_session;
+    // Sessions of this connection that a loss left, maybe still on the
+    // server: ended once it is opened again.
+    std::vector<Session> m_left;
 };
+
+// Ends the backends of those sessions that are still there and are the
+// connection's own role's (the same process started at the same time),
+// without waiting for them to go (one may be stuck in a send); any other
+// backend, another user's above all, is left alone. How many were told to end.
+int EndOwnSessions(Connection& cnx, const std::vector<Session>& sessions);
 
 // Runs work inside the connection's open transaction, or in one of its own,
 // committed at the end and rolled back when work raises.

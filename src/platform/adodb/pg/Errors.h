@@ -30,11 +30,17 @@ long ErrorNumberOf(ErrorKind kind, const char* sqlState);
 // The fault the data layer's engines share for it.
 Fault FaultOfKind(ErrorKind kind);
 
+// The limit a connection refused for the number of connections (SQLSTATE
+// 53300) met: the user's (his role's), the database's, or the server's own.
+enum class ConnectionLimit { None, Role, Database, Server };
+
 // A server's error, with its kind and state kept for the retry and the
 // message, and its fault (FaultOf) as every engine's errors carry one.
 struct Error : vb::Error {
     ErrorKind kind = ErrorKind::Other;
     QString sqlState;
+    // A connection refused for the number of connections: which limit.
+    ConnectionLimit limit = ConnectionLimit::None;
     Error(ErrorKind k, const QString& state, const QString& message);
 };
 

@@ -109,6 +109,7 @@ LoginCheck CheckLogin(const QString& conninfo, const QString& password, int time
     const ConnectFailure echec = ReadConnectFailure(c);
     r.sqlState = echec.sqlState;
     r.message = echec.message;
+    r.limit = echec.limit;
     const QString fonction = echec.function;
     const QString sslmode = Option(c, "sslmode");
     const QString hote = Option(c, "host");
@@ -156,6 +157,19 @@ LoginCheck CheckLogin(const QString& conninfo, const QString& password, int time
         }
     }
     r.failure = LoginFailure::Unreachable;
+    return r;
+}
+
+LoginCheck LoginRefusalOf(const vb::Error& e)
+{
+    LoginCheck r;
+    const auto* refus = dynamic_cast<const Error*>(&e);
+    if (!refus || refus->limit == ConnectionLimit::None)
+        return r;
+    r.failure = LoginFailure::TooMany;
+    r.limit = refus->limit;
+    r.sqlState = refus->sqlState;
+    r.message = refus->description;
     return r;
 }
 

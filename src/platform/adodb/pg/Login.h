@@ -4,6 +4,8 @@
 // words for the user.
 #include <QtCore/QString>
 
+#include "platform/adodb/pg/Errors.h"
+
 namespace adodb::pg {
 
 // A password typed for an address, kept in memory for the session only (never
@@ -31,6 +33,7 @@ enum class LoginFailure {
 
 struct LoginCheck {
     LoginFailure failure = LoginFailure::None;
+    ConnectionLimit limit = ConnectionLimit::None;  // TooMany: which limit
     QString sqlState;       // the server's, when it answered
     QString message;        // libpq's own text, for the details
     int serverVersion = 0;  // as 150004, after a login that went through
@@ -41,5 +44,9 @@ struct LoginCheck {
 // Tries a login (password "" : libpq's password file, then none) and says
 // why it failed; gives up after timeoutSeconds without an answer.
 LoginCheck CheckLogin(const QString& conninfo, const QString& password, int timeoutSeconds = 10);
+// The refusal a connection's error carries when the server would not let it
+// in again for the number of connections (TooMany and its limit, the
+// server's words); failure None for any other error.
+LoginCheck LoginRefusalOf(const vb::Error& e);
 
 }  // namespace adodb::pg
