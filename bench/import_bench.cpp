@@ -1,7 +1,9 @@
 // Times the import of generated lines (half new wines, half added to existing
 // stock lines) into a copy of a large cellar through the import run, beside
 // raw SQLite doing the same look-ups and writes with prepared statements in one
-// transaction on another copy, in the same run; the best of five rounds, the two sides by turns.
+// transaction on another copy, and on a copy without the number guards (the
+// triggers that keep numbers finite), in the same run; the best of five
+// rounds, the sides by turns.
 //
 //   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
 //                                             --ours: the import alone, for a profiler)
@@ -36,6 +38,7 @@
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "import/Import.h"
+#include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 
 namespace {
@@ -404,33 +407,27 @@ int main(int argc, char** argv)
         p.devId = 1;
         if (serveur)
             return ImportServeur(source, conninfo, p, n, textes, ecrivains);
-        // The best of a few rounds, each on fresh copies: the machine may be busy.
-        ResultatImport r;
-        double ours = 1e300, raw = 1e300;
-        for (int manche = 0; manche < 5; ++manche) {
-            const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
-            const QString brut = dossier.filePath(QStringLiteral("brut%1.mdb").arg(manche));
-            if (!QFile::copy(source, nous) || !QFile::copy(source, brut)) {
+        // The cellar without its number guards, for the raw side's second figure.
+        const QString sansGardes = dossier.filePath(QStringLiteral("sans-gardes.mdb"));
+        if (!nousSeul) {
+            if (!QFile::copy(source, sansGardes)) {
                 std::fprintf(stderr, "cannot copy %s\n", argv[1]);
                 return 1;
             }
-            QElapsedTimer t;
-            if (!brutSeul) {
-                mesure::OuvreProgramme(dossier.path(), nous, 1);
-                t.start();
-                r = ImporterFichier(p);
-                ours = std::min(ours, t.nsecsElapsed() / 1e6);
-                DB_Close();
-            }
-
-            if (nousSeul) {
-                QFile::remove(nous);
-                QFile::remove(brut);
-                continue;
-            }
             adodb::Connection c;
-            c.Open(brut);
-            t.restart();
+            c.Open(sansGardes);
+            adodb::Catalog cat;
+            cat.SetActiveConnection(&c);
+            for (const QString& t : cat.Tables())
+                cat.GuardNumbers(t, false);
+            c.Close();
+        }
+        // The raw side on a fresh copy of a cellar: its time.
+        auto brutSur = [&champs](const QString& cave) {
+            adodb::Connection c;
+            c.Open(cave);
+            QElapsedTimer t;
+            t.start();
             c.BeginTrans();
             {
                 Brut b(c.Handle());
@@ -438,22 +435,51 @@ int main(int argc, char** argv)
                     b.ligne(l);
             }
             c.CommitTrans();
-            raw = std::min(raw, t.nsecsElapsed() / 1e6);
+            const double ms = t.nsecsElapsed() / 1e6;
             c.Close();
-            // Both sides wrote the same rows.
-            if (manche == 0 && !brutSeul)
-                MemesLignes(nous, brut);
-            QFile::remove(nous);
-            QFile::remove(brut);
+            return ms;
+        };
+        // The best of a few rounds, each on fresh copies: the machine may be busy.
+        ResultatImport r;
+        double ours = 1e300, raw = 1e300, rawSans = 1e300;
+        for (int manche = 0; manche < 5; ++manche) {
+            const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
+            const QString brut = dossier.filePath(QStringLiteral("brut%1.mdb").arg(manche));
+            const QString nu = dossier.filePath(QStringLiteral("nu%1.mdb").arg(manche));
+            if (!QFile::copy(source, nous) || (!nousSeul && (!QFile::copy(source, brut) || !QFile::copy(sansGardes, nu)))) {
+                std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+                return 1;
+            }
+            if (!brutSeul) {
+                mesure::OuvreProgramme(dossier.path(), nous, 1);
+                QElapsedTimer t;
+                t.start();
+                r = ImporterFichier(p);
+                ours = std::min(ours, t.nsecsElapsed() / 1e6);
+                DB_Close();
+            }
+            if (!nousSeul) {
+                raw = std::min(raw, brutSur(brut));
+                rawSans = std::min(rawSans, brutSur(nu));
+                // Every side wrote the same rows.
+                if (manche == 0 && !brutSeul) {
+                    MemesLignes(nous, brut);
+                    MemesLignes(nous, nu);
+                }
+            }
+            for (const QString& copie : {nous, brut, nu})
+                QFile::remove(copie);
         }
         if (!r.lance)
             std::printf("not started: %s\n", r.erreur.toUtf8().constData());
         std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n,
                     r.traites, r.rejets, n / (ours / 1000));
-        if (brutSeul)
-            std::printf("raw side alone: %.2f ms\n", raw);
-        else if (!nousSeul)
+        if (brutSeul) {
+            std::printf("raw side alone: %.2f ms, without the number guards %.2f ms\n", raw, rawSans);
+        } else if (!nousSeul) {
             mesure::report("import", QStringLiteral("%1 lines imported").arg(n), ours, raw);
+            mesure::report("import", QStringLiteral("%1 lines, raw without the number guards").arg(n), ours, rawSans);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

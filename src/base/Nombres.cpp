@@ -170,6 +170,17 @@ NombreLu LitNombre(const QString& texte, const FormeNombre& forme, MarqueDecimal
     prendDevise(true);
     prendSigne();
     prendDevise(false);
+    // Whole units with a dash for their decimals ("30.-", "30,--": Swiss and
+    // German prices): the number before the mark.
+    qsizetype tirets = 0;
+    while (tirets < s.size() && (s[s.size() - 1 - tirets] == u'-' || s[s.size() - 1 - tirets] == QChar(0x2013) ||
+                                 s[s.size() - 1 - tirets] == QChar(0x2014)))
+        ++tirets;
+    if (tirets >= 1 && tirets <= 2 && s.size() >= tirets + 2) {
+        const qsizetype marque = s.size() - tirets - 1;
+        if ((s[marque] == u'.' || s[marque] == u',') && Chiffre(s[marque - 1]))
+            s.truncate(marque + 1);
+    }
     if (s.isEmpty())
         return r;
 

@@ -211,6 +211,11 @@ template <class Rec> Memo<Rec>& Memoire()
 }
 
 // The values of a line (Valeurs.cpp).
+// A text in one Unicode form (NFC): accents written apart from their letters
+// (as some Mac programs write them) joined to them, as typed ones are.
+QString UneForme(const QString& t);
+// Without blanks of any kind at either end (spaces, no-break spaces, tabs).
+QString SansBlancs(const QString& t);
 bool Obligatoire(int n);
 QString Tronque(const QString& v, qsizetype largeur);
 QString Coupe(const QString& v, int largeur);

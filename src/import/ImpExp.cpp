@@ -353,7 +353,7 @@ void ImpExp::btnValider_Click()
     // This very file imported already into this cellar: its bottles would count twice.
     QDateTime quand;
     int avant = 0;
-    if (reprise == 0 && ModeImport && ImportFait(txtCSV->text(), quand, avant)) {
+    if (reprise == 0 && ModeImport && ImportFait(txtCSV->text(), quand, avant, Separateur, NbColonnes)) {
         const QString date =
             quand.toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy hh:mm")
                                                           : QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -453,6 +453,8 @@ void ImpExp::btnValider_Click()
     };
     compte("Import2428mes", r.converties);
     compte("Import2430mes", r.autreCodage);
+    compte("Import2442mes", r.jointes);
+    compte("Import2444mes", r.vides);
     if (!r.journal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}});
     else if (!r.erreurJournal.isEmpty())

@@ -340,10 +340,18 @@ QString EcritJournal(const QString& fichier, const LecteurCsv& lecteur, const QB
     return {};
 }
 
-QString TropLong()
+// Why a record could not be cut into fields.
+QString RaisonDefaut(const EnregistrementCsv& e)
 {
-    return Lire_Lang(QStringLiteral("Import2318mes"),
-                     {{QStringLiteral("|1"), QString::number(LecteurCsv::kMaxOctets)}});
+    switch (e.defaut) {
+    case EnregistrementCsv::TropLong:
+        return Lire_Lang(QStringLiteral("Import2318mes"),
+                         {{QStringLiteral("|1"), QString::number(LecteurCsv::kMaxOctets)}});
+    case EnregistrementCsv::GuillemetAutreLigne:
+        return Lire_Lang(QStringLiteral("Import2438mes"), {{QStringLiteral("|1"), QString::number(e.fermeture)}});
+    default:
+        return texte("Import2162mes");
+    }
 }
 
 void Journal(int ligne, const QString& raison, const QByteArray& brut)
@@ -377,18 +385,78 @@ QString CleFichier(const QString& fichier)
     return CleCave() + u'|' + QFileInfo(fichier).absoluteFilePath();
 }
 
-// Each run that went to its end, by cellar and by the file's content (the
-// same file, whatever its name now): when, and the lines stored.
+// Each run that went to its end, by cellar and by what the file's lines hold
+// (the same list, whatever its name, line ends, encoding or separator now):
+// when, and the lines stored.
 const QString kCleFaits = QStringLiteral("ImportsFaits");
 constexpr qsizetype kFaitsGardes = 200;
 
-QString CleContenu(const QString& fichier)
+// What a file's records hold, in one Unicode form: each one's fields, or the
+// line as read when it could not be cut.
+class Empreinte {
+public:
+    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+    {
+        const QStringList champs =
+            e.defaut == EnregistrementCsv::Aucun ? e.champs : QStringList{lecteur.texte(e.brut)};
+        for (const QString& c : champs) {
+            const QByteArray t = UneForme(c).toUtf8();
+            m_h.addData(t);
+            m_h.addData("\x1F");
+        }
+        m_h.addData("\x1E");
+    }
+    QString cle() { return CleCave() + QStringLiteral("|lignes:") + QString::fromLatin1(m_h.result().toHex()); }
+
+private:
+    QCryptographicHash m_h{QCryptographicHash::Sha256};
+};
+
+QString CleLignes(const QString& fichier, char separateur, int colonnes)
+{
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    LecteurCsv lecteur(f, separateur);
+    lecteur.colonnes(colonnes);
+    Empreinte empreinte;
+    EnregistrementCsv e;
+    while (lecteur.suivant(e))
+        empreinte.ajoute(e, lecteur);
+    return empreinte.cle();
+}
+
+// The key of the runs noted before the lines were compared: the file's bytes.
+QString CleOctets(const QString& fichier)
 {
     QFile f(fichier);
     QCryptographicHash h(QCryptographicHash::Sha256);
     if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
         return {};
     return CleCave() + u'|' + QString::fromLatin1(h.result().toHex());
+}
+
+// Why a file cannot be imported as it is written, told before anything is
+// stored: a UTF-16 file holding what UTF-16 cannot, or a line of the list
+// (of `colonnes` fields) that, read as Windows-1252, reads as no language
+// writes: the file is in another code page. Empty when none.
+QString CodageFautif(const QString& fichier, char separateur, int colonnes)
+{
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    LecteurCsv lecteur(f, separateur);
+    if (const int ligne = lecteur.ligneUtf16Fautive(); ligne > 0)
+        return Lire_Lang(QStringLiteral("Import2434mes"), {{QStringLiteral("|1"), QString::number(ligne)}});
+    if (lecteur.toutUtf8())
+        return {};
+    lecteur.colonnes(colonnes);
+    EnregistrementCsv e;
+    while (lecteur.suivant(e))
+        if (!e.illisible.isEmpty() && e.nbChamps == colonnes)
+            return Lire_Lang(QStringLiteral("Import2432mes"),
+                             {{QStringLiteral("|1"), QString::number(e.ligne)}, {QStringLiteral("|2"), e.illisible}});
+    return {};
 }
 
 void NoteImportFait(const QString& cle, int stockees)
@@ -457,15 +525,15 @@ void ResoutJetonReprise(const QString& fichier)
 
 using namespace import_run;
 
-bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees)
+bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur, int colonnes)
 {
-    const QString cle = CleContenu(fichier);
-    if (cle.isEmpty())
-        return false;
+    const QString cles[] = {CleLignes(fichier, separateur, colonnes), CleOctets(fichier)};
     for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
-        if (!f.startsWith(cle + u'|'))
+        const auto cle = std::find_if(std::begin(cles), std::end(cles),
+                                      [&f](const QString& c) { return !c.isEmpty() && f.startsWith(c + u'|'); });
+        if (cle == std::end(cles))
             continue;
-        const QStringList champs = f.mid(cle.size() + 1).split(u'|');
+        const QStringList champs = f.mid(cle->size() + 1).split(u'|');
         quand = QDateTime::fromString(champs.value(0), Qt::ISODate);
         stockees = champs.value(1).toInt();
         return quand.isValid();
@@ -503,9 +571,12 @@ bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreu
         return false;
     }
     if (e.defaut != EnregistrementCsv::Aucun) {
-        erreur = e.defaut == EnregistrementCsv::TropLong ? TropLong() : texte("Import2162mes");
+        erreur = RaisonDefaut(e);
         return false;
     }
+    erreur = CodageFautif(fichier, char(lecteur.separateur().unicode()), e.nbChamps);
+    if (!erreur.isEmpty())
+        return false;
     for (const QString& c : e.champs)
         champs << vb::Trim(c);
     return true;
@@ -527,9 +598,15 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         r.erreur = TexteErreurUtilisateur(e);
         return r;
     }
+    // Another code page is told before anything is stored.
+    if (const QString codage = CodageFautif(p.fichier, p.separateur, p.nbColonnes); !codage.isEmpty()) {
+        r.erreur = texte("Import2002mes") + u' ' + codage + QStringLiteral(" (") + p.fichier + u')';
+        return r;
+    }
     LecteurCsv lecteur(source, p.separateur);
-    // The file as it is read now, for the note of the run.
-    const QString cleContenu = CleContenu(p.fichier);
+    lecteur.colonnes(p.nbColonnes);
+    // What the file's lines hold as they are read now, for the note of the run.
+    Empreinte empreinte;
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
     if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)
@@ -680,6 +757,16 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     c.depuisValidation.start();
     EnregistrementCsv e;
     bool premier = true;
+    // The record in hand refused: logged with its bytes (none: too long to
+    // copy), and told with its line number and what follows, unless the user
+    // abandoned it.
+    auto refuse = [&](const QString& raison, const QByteArray& brut, const QString& suite = {}) {
+        Journal(e.ligne, raison, brut);
+        c.ligneFinie = true;
+        if (!gLigneRejetee)
+            Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne) + suite,
+                    e.ligne);
+    };
     // The record in hand: assigned and stored, or refused. A line started over
     // after a lost race takes the answers given for it (donnees) again.
     auto traite = [&](const QStringList* donnees) {
@@ -693,13 +780,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             c.autreCodage.insert(e.ligne);
 
         if (e.defaut != EnregistrementCsv::Aucun) {
-            const bool long_ = e.defaut == EnregistrementCsv::TropLong;
-            const QString raison = long_ ? TropLong() : texte("Import2162mes");
-            Journal(e.ligne, raison, long_ ? QByteArray() : e.brut);
-            c.ligneFinie = true;
-            Signale(raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne) +
-                        QStringLiteral("\r\n") + texte("Import2026mes") + u' ' + Abrege(lecteur.texte(e.brut)),
-                    e.ligne);
+            refuse(RaisonDefaut(e), e.defaut == EnregistrementCsv::TropLong ? QByteArray() : e.brut,
+                   QStringLiteral("\r\n") + texte("Import2026mes") + u' ' + Abrege(lecteur.texte(e.brut)));
             return;
         }
         if (e.nbChamps != p.nbColonnes) {
@@ -713,6 +795,14 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             Signale(m, e.ligne);
             return;
         }
+        // Read as Windows-1252, in another code page: never stored garbled.
+        if (!e.illisible.isEmpty()) {
+            refuse(Lire_Lang(QStringLiteral("Import2436mes"), {{QStringLiteral("|1"), e.illisible}}), e.brut);
+            return;
+        }
+        if (e.lignesJointes > 0)
+            Note(Lire_Lang(QStringLiteral("Import2440mes"),
+                           {{QStringLiteral("|2"), QString::number(e.ligne + e.lignesJointes)}}));
         c.reponses.clear();
         c.rejeu = donnees;
         c.suivanteRejouee = 0;
@@ -721,11 +811,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         if (donnees)
             c.reponses = *donnees;
         if (gLigneRejetee || !c.raison.isEmpty()) {
-            Journal(e.ligne, c.raison, e.brut);
-            c.ligneFinie = true;
-            if (!gLigneRejetee)
-                Signale(c.raison + QStringLiteral("\r\n") + texte("Import2024mes") + u' ' + QString::number(e.ligne),
-                        e.ligne);
+            refuse(c.raison, e.brut);
             return;
         }
 
@@ -756,6 +842,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     try {
         while (lecteur.suivant(e)) {
             r.lignes = lecteur.lignesLues();
+            empreinte.ajoute(e, lecteur);
             progression(false);
             if (premier && p.titres) {
                 premier = false;
@@ -765,6 +852,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             premier = false;
             if (e.ligne < depuis)
                 continue;
+            r.jointes += e.lignesJointes;
             QStringList donnees;
             const QStringList* reponses = nullptr;
             for (bool encore = true; encore;) {
@@ -838,9 +926,10 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.converties = int(c.converties.size());
     r.courses = c.coursesPerdues;
     r.autreCodage = int(c.autreCodage.size());
+    r.vides = lecteur.vides();
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait);
     if (r.reprise == 0 && r.stockees > 0)
-        NoteImportFait(cleContenu, r.stockees);
+        NoteImportFait(empreinte.cle(), r.stockees);
     return r;
 }

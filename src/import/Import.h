@@ -83,6 +83,8 @@ struct ResultatImport {
     QString disquePlein;
     int converties = 0;    // lines stored whose price was converted from another currency of the cellar
     int autreCodage = 0;   // lines read in the other encoding than the file's (a pasted line)
+    int vides = 0;         // rows of empty fields, skipped as blank lines
+    int jointes = 0;       // lines of the file a quoted field joined to the line above it
     QString occupee;        // stopped: another program took the cellar, or another user's save won a race
     bool autresUtilisateurs = false;  // stopped: on a server, other users' saves kept winning races
     int courses = 0;  // races lost to other users' saves on a server, their lines stored again
@@ -103,9 +105,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
 // Where the last stopped run on this file into the open cellar stopped, and
 // the lines it stored; 0 when there is none to resume.
 int RepriseImport(const QString& fichier, int* stockees = nullptr);
-// A run of a file of this very content went to its end into the open cellar:
-// when, and the lines it stored (with the runs it resumed).
-bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees);
+// A run of a file whose lines hold the same (whatever its line ends, encoding
+// or separator) went to its end into the open cellar: when, and the lines it
+// stored (with the runs it resumed). The file read with this separator (0: the
+// one it shows), its lines of `colonnes` fields.
+bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur = 0, int colonnes = 0);
 
 // Tests: called before the lines waiting are written together, told the first
 // of them; may end the connection there.

@@ -1,6 +1,7 @@
 #include "import/LecteurCsv.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QStringDecoder>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -114,6 +115,164 @@ bool FinDeLigne(char c)
     return c == '\r' || c == '\n';
 }
 
+// The text of a UTF-16 file, from after its byte-order mark, as UTF-8.
+class DepuisUtf16 final : public QIODevice {
+public:
+    DepuisUtf16(QIODevice& source, QStringConverter::Encoding codage) : m_source(source), m_decodeur(codage)
+    {
+        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        while (m_pret.size() - m_lu < max && !m_fini) {
+            const QByteArray morceau = m_source.read(kMorceau);
+            if (morceau.isEmpty()) {
+                m_fini = true;
+                break;
+            }
+            m_pret.remove(0, m_lu);
+            m_lu = 0;
+            m_pret += QString(m_decodeur.decode(morceau)).toUtf8();
+        }
+        const qint64 n = std::min<qint64>(max, m_pret.size() - m_lu);
+        std::memcpy(data, m_pret.constData() + m_lu, size_t(n));
+        m_lu += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& m_source;
+    QStringDecoder m_decodeur;
+    QByteArray m_pret;
+    qsizetype m_lu = 0;
+    bool m_fini = false;
+};
+
+// The first line of a UTF-16 text (read from its mark on) that holds what
+// UTF-16 cannot hold (a lone half of a pair, an odd byte at the end); 0 when none.
+int LigneUtf16Fautive(QIODevice& source, QStringConverter::Encoding codage)
+{
+    QStringDecoder decodeur(codage);
+    int ligne = 1;
+    bool premiereMoitie = false;  // the previous piece ended on the first half of a pair
+    qint64 octets = 0;
+    for (QByteArray morceau = source.read(kMorceau); !morceau.isEmpty(); morceau = source.read(kMorceau)) {
+        octets += morceau.size();
+        const QString t = decodeur.decode(morceau);
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const QChar c = t[i];
+            if (premiereMoitie != c.isLowSurrogate() || decodeur.hasError())
+                return ligne;
+            premiereMoitie = c.isHighSurrogate();
+            if (c == u'\n' || (c == u'\r' && (i + 1 >= t.size() || t[i + 1] != u'\n')))
+                ++ligne;
+        }
+    }
+    return premiereMoitie || octets % 2 != 0 ? ligne : 0;
+}
+
+// Signs that join the two parts of a word: apostrophes, a middle dot, dashes.
+bool Jonction(char16_t u)
+{
+    return u == 0x2019 || u == 0x2018 || u == 0xB4 || u == 0xB7 || u == 0x2013 || u == 0x2014;
+}
+
+// Signs that open no word: fractions, exponents, currencies, daggers, marks
+// of the accents alone... ("£ódŸ", "¯ywiec").
+bool SigneHorsMot(char16_t u)
+{
+    switch (u) {
+    case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA8: case 0xAC: case 0xAF:
+    case 0xB1: case 0xB2: case 0xB3: case 0xB6: case 0xB8: case 0xB9: case 0xBC: case 0xBD:
+    case 0xBE: case 0xF7: case 0x2DC: case 0x2122: case 0x2020: case 0x2021: case 0x2030:
+    case 0x201A: case 0x201E: case 0x2022:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A vowel with an acute accent (either case), which the Nordic "ø" never meets in a word.
+bool VoyelleAigue(char16_t u)
+{
+    switch (u | 0x20) {
+    case 0xE1: case 0xED: case 0xF3: case 0xFA: case 0xFD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The word around position i, as a message names it: between blanks and separators.
+QString MotAutour(const QString& t, qsizetype i)
+{
+    auto borne = [](QChar c) { return c.isSpace() || c == u';' || c == u',' || c == u'|' || c == u'"'; };
+    qsizetype a = i, b = i;
+    while (a > 0 && !borne(t[a - 1]))
+        --a;
+    while (b < t.size() && !borne(t[b]))
+        ++b;
+    return t.mid(a, b - a);
+}
+
+// Text read as Windows-1252 that no language writes so: another code page
+// read as this one ("Ma³opolska", "C™te-R™tie", "ÅëëÜäá"). The first word that
+// shows it: a byte the code page leaves undefined, a sign inside a word or
+// opening one, a capital after a small letter beyond ASCII, a word of three
+// letters without one of ASCII, a grave i or u inside a word, an "ø" beside
+// an acute vowel. Empty when none.
+QString MotInvraisemblable(const QString& t)
+{
+    const qsizetype n = t.size();
+    qsizetype debut = -1;  // the word of letters in hand
+    int lettres = 0, ascii = 0;
+    bool nordique = false, aigue = false;
+    for (qsizetype i = 0; i <= n; ++i) {
+        const QChar c = i < n ? t[i] : QChar(u' ');
+        const char16_t u = c.unicode();
+        const QChar avant = i > 0 ? t[i - 1] : QChar(u' ');
+        const QChar apres = i + 1 < n ? t[i + 1] : QChar(u' ');
+        const bool lettre = c.isLetter();
+        if (u >= 0x80 && u < 0xA0)
+            return MotAutour(t, i);
+        if (u >= 0x80 && !lettre &&
+            ((!Jonction(u) && avant.isLetter() && apres.isLetter()) ||
+             (SigneHorsMot(u) && !avant.isLetter() && apres.isLetter())))
+            return MotAutour(t, i);
+        if (lettre && c.isUpper() && avant.isLower() && (u >= 0x80 || avant.unicode() >= 0x80))
+            return MotAutour(t, i);
+        if ((u | 0x20) == 0xEC || (u | 0x20) == 0xF9) {
+            if (apres.isLetter())
+                return MotAutour(t, i);
+        }
+        if (lettre) {
+            if (debut < 0) {
+                debut = i;
+                lettres = ascii = 0;
+                nordique = aigue = false;
+            }
+            ++lettres;
+            ascii += u < 0x80;
+            nordique = nordique || (u | 0x20) == 0xF8;
+            aigue = aigue || VoyelleAigue(u);
+        } else if (debut >= 0) {
+            if ((lettres >= 3 && ascii == 0) || (nordique && aigue))
+                return MotAutour(t, debut);
+            debut = -1;
+        }
+    }
+    return {};
+}
+
+bool ChampVide(const QString& c)
+{
+    return std::all_of(c.cbegin(), c.cend(), [](QChar x) { return x.isSpace(); });
+}
+
 }  // namespace
 
 LecteurCsv::LecteurCsv(QIODevice& source, char separateur) : m_sep(separateur)
@@ -190,6 +349,18 @@ void LecteurCsv::lit(QIODevice& source)
     // A first pass weighs the file's lines in either encoding.
     m_source->seek(0);
     QByteArray morceau = m_source->read(kMorceau);
+    const bool le = morceau.startsWith("\xFF\xFE"), be = morceau.startsWith("\xFE\xFF");
+    if (le || be) {
+        // Its text, checked whole first, is read as UTF-8.
+        const auto codage = le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        m_source->seek(2);
+        m_utf16Fautive = LigneUtf16Fautive(*m_source, codage);
+        m_source->seek(2);
+        m_utf16Lu = std::make_unique<DepuisUtf16>(*m_source, codage);
+        m_source = m_utf16Lu.get();
+        m_utf16 = m_bom = m_utf8 = true;
+        return;
+    }
     m_bom = morceau.startsWith("\xEF\xBB\xBF");
     CompteLignes lignes;
     while (!m_bom && !morceau.isEmpty()) {
@@ -197,6 +368,7 @@ void LecteurCsv::lit(QIODevice& source)
         morceau = m_source->read(kMorceau);
     }
     lignes.finLigne();
+    m_autres = m_bom ? -1 : lignes.autres;  // with a mark, lines are not weighed
     m_utf8 = m_bom || lignes.autres == 0 || lignes.utf8 >= lignes.autres;
     m_source->seek(m_bom ? 3 : 0);
 }
@@ -301,6 +473,8 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
     v.lit(d + debut, fin - debut);
     m_ligneUtf8 = v.valide();
     e.autreCodage = v.horsAscii() && m_ligneUtf8 != m_utf8;
+    if (!m_ligneUtf8)
+        e.illisible = MotInvraisemblable(champ(d + debut, fin - debut, false));
     QByteArray cite;
     qsizetype i = debut;
     e.champs.reserve(m_champsPrecedents);
@@ -347,6 +521,29 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
         ++i;  // the separator
     }
     m_champsPrecedents = e.champs.size();
+}
+
+// One of the lines after the first of the record [debut, fin) holds alone
+// as many separators as a line of the list (of `champs` fields when the
+// list's count is not known).
+bool LecteurCsv::ligneEntiereApres(qsizetype debut, qsizetype fin, int champs) const
+{
+    const int separateurs = (m_colonnes > 0 ? m_colonnes : champs) - 1;
+    if (separateurs < 1)
+        return false;
+    const char* d = m_tampon.constData();
+    qsizetype i = debut;
+    while (i < fin && !FinDeLigne(d[i]))
+        ++i;
+    while (i < fin) {
+        i += d[i] == '\r' && i + 1 < fin && d[i + 1] == '\n' ? 2 : 1;
+        int n = 0;
+        for (; i < fin && !FinDeLigne(d[i]); ++i)
+            n += d[i] == m_sep;
+        if (n >= separateurs)
+            return true;
+    }
+    return false;
 }
 
 bool LecteurCsv::suivant(EnregistrementCsv& e)
@@ -418,9 +615,29 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
         qsizetype suite = 0;
         finLigne(i, suite);
         decoupe(m_pos, i, e);
-        e.brut = m_tampon.mid(m_pos, suite - m_pos);
+        if (lignes > 0 && ligneEntiereApres(m_pos, i, e.nbChamps)) {
+            // Lines of the list that a stray quote would join: this one alone, refused.
+            const int debut = e.ligne;
+            e = {};
+            e.ligne = debut;
+            e.defaut = EnregistrementCsv::GuillemetAutreLigne;
+            e.fermeture = debut + lignes;
+            qsizetype apresPremiere = 0;
+            finLigne(m_pos, apresPremiere);
+            e.brut = m_tampon.mid(m_pos, apresPremiere - m_pos);
+            m_pos = apresPremiere;
+            return true;
+        }
+        const qsizetype debut = m_pos;
         m_ligne += lignes;
         m_pos = suite;
+        if (e.nbChamps <= kMaxChamps && std::all_of(e.champs.cbegin(), e.champs.cend(), ChampVide)) {
+            // A row of empty fields, as a blank line.
+            ++m_vides;
+            continue;
+        }
+        e.brut = m_tampon.mid(debut, suite - debut);
+        e.lignesJointes = lignes;
         return true;
     }
 }

@@ -49,6 +49,10 @@ QString U_Lcase(const QString& texte)
     // Written otherwise than all in capitals: the writer's own capitals.
     if (!EnCapitales(s) || Sigle(s))
         return s;
+    // Capitals of another script than the Latin one, whose small letters
+    // this does not know (Greek ends its words with a final sigma): as written.
+    if (std::any_of(s.cbegin(), s.cend(), [](QChar c) { return c.isLetter() && c.script() != QChar::Script_Latin; }))
+        return s;
     // Each part between blanks, hyphens and apostrophes: a linking word, and a
     // letter elided before an apostrophe (l', d') or left after one (the s of
     // 's), in lower case; any other with a capital first.
@@ -77,6 +81,25 @@ QString U_Lcase(const QString& texte)
 }
 
 namespace import_run {
+
+QString UneForme(const QString& t)
+{
+    // Below U+0300 every text is in that form already.
+    if (std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x300; }))
+        return t;
+    return t.normalized(QString::NormalizationForm_C);
+}
+
+QString SansBlancs(const QString& t)
+{
+    auto blanc = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype a = 0, b = t.size();
+    while (a < b && blanc(t[a]))
+        ++a;
+    while (b > a && blanc(t[b - 1]))
+        --b;
+    return t.mid(a, b - a);
+}
 
 // Mandatory fields, asked for when empty.
 bool Obligatoire(int n)
@@ -313,15 +336,17 @@ bool Quantite(int n, const QString& v, int32_t& q)
     return true;
 }
 
-// Control characters are no text: a tab is a blank, the others refuse the line.
+// Control characters are no text: a tab is a blank, the others (those of
+// both ranges, U+0000 to U+001F and U+007F to U+009F) refuse the line.
 bool Texte(int n, QString& v)
 {
+    auto controle = [](QChar x) { return x.unicode() < 0x20 || (x.unicode() >= 0x7F && x.unicode() < 0xA0); };
     const QChar* c = v.constData();
     const QChar* fin = c + v.size();
-    if (std::none_of(c, fin, [](QChar x) { return x.unicode() < 0x20; }))
+    if (std::none_of(c, fin, controle))
         return true;
     v.replace(u'\t', u' ');
-    if (std::any_of(v.cbegin(), v.cend(), [](QChar x) { return x.unicode() < 0x20; })) {
+    if (std::any_of(v.cbegin(), v.cend(), controle)) {
         Refuser("Import2314mes", n);
         return false;
     }
@@ -468,11 +493,14 @@ void AffecteValeur(int n, QString v)
 {
     if (!Texte(n, v))
         return;
-    v = vb::Trim(v);
+    // Names are compared and stored in one form, without the blanks around
+    // them (a no-break space copied from a web page is one).
+    v = UneForme(SansBlancs(v));
     if (v.isEmpty() && Obligatoire(n)) {
         v = Demande(n);
         if (v.isEmpty() || !Texte(n, v))
             return;
+        v = UneForme(SansBlancs(v));
         if (n == 4) {
             Met(gFournisseur.FouNom, CoupeNom(n, v, 32));
             return;

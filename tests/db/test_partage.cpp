@@ -160,7 +160,7 @@ TEST_F(Membre, Agit)
             // The cellar alone, refused with the error window's sentence given.
             ui::ModalScript script;
             script.window("Fvadu20", [&](QWidget* w) {
-                EXPECT_EQ(gErreur.Description, Attendus().value(0));
+                EXPECT_EQ(gErreur.Description.toStdString(), Attendus().value(0).toStdString());
                 w->close();
             });
             EXPECT_FALSE(CompacteDB(cave, true));
@@ -181,7 +181,7 @@ TEST_F(Membre, Agit)
             } catch (const vb::Error& e) {
                 dit = TexteErreurUtilisateur(e);
             }
-            EXPECT_EQ(dit, Attendus().value(0));
+            EXPECT_EQ(dit.toStdString(), Attendus().value(0).toStdString());
             try {
                 DB_Close();
             } catch (const vb::Error&) {

@@ -31,6 +31,9 @@ TEST(ImportTest, WordsAndWineNames)
         {"LYNCH-BAGES", "Lynch-Bages"},
         {"TAYLOR'S 20 YEAR OLD TAWNY", "Taylor's 20 Year Old Tawny"},
         {"CÔTE D'OR", "Côte d'Or"},
+        // Capitals of another script stay as written: Greek ends a word with "ς".
+        {"ΚΤΗΜΑ ΓΕΡΟΒΑΣΙΛΕΙΟΥ", "ΚΤΗΜΑ ΓΕΡΟΒΑΣΙΛΕΙΟΥ"},
+        {"ΑΓΙΟΣ ΠΑΥΛΟΣ", "ΑΓΙΟΣ ΠΑΥΛΟΣ"},
     };
     for (auto [ecrit, nom] : capitalises)
         EXPECT_EQ(U_Lcase(QString::fromUtf8(ecrit)), QString::fromUtf8(nom)) << ecrit;
@@ -515,7 +518,8 @@ TEST_F(ImportBaseTest, PricesWithTheirCurrencyAndMarksAreStoredAsWritten)
                {"E", "$12.50", 6.25, "USD"},        {"F", "1.234,50", 1234.5, nullptr},
                {"G", "1,234.50", 1234.5, nullptr},  {"H", "1 234,5", 1234.5, nullptr},
                {"I", "12.3456", 12.35, nullptr},    {"J", "CHF 1'234.50", 823, "CHF"},
-               {"K", "1.000", 1000, nullptr},       {"L", "", 0, nullptr}};
+               {"K", "1.000", 1000, nullptr},       {"L", "", 0, nullptr},
+               {"P", "CHF 30.-", 20, "CHF"},        {"Q", "45,--", 45, nullptr}};
     QString contenu = kTitres;
     for (const auto& c : cas)
         contenu += ligne(c.vin, c.prix);
@@ -524,7 +528,7 @@ TEST_F(ImportBaseTest, PricesWithTheirCurrencyAndMarksAreStoredAsWritten)
     const ResultatImport r = Importe(contenu + ligne("M", "£ 20"));
     EXPECT_TRUE(script.done());
     EXPECT_EQ(r.rejets, 1);
-    EXPECT_EQ(r.converties, 2);
+    EXPECT_EQ(r.converties, 3);
     const QString log = Journal(r);
     int n = 2;
     for (const auto& c : cas) {

@@ -1,5 +1,7 @@
 // The import's reading of delimited files: fields, encodings, line ends,
 // separators, title lines and the log of rejected records.
+#include <QtCore/QStringEncoder>
+
 #include "ImportBase.h"
 
 using namespace importtest;
@@ -41,20 +43,12 @@ TEST(LecteurCsvTest, FieldsQuotesAndSeparators)
     }
 }
 
-// The text in Windows-1252 (the characters of the tests only).
+// The text in Windows-1252.
 QByteArray Cp1252(const QString& texte)
 {
     QByteArray b;
-    for (QChar c : texte) {
-        if (c == QChar(0x20AC))
-            b += '\x80';
-        else if (c == QChar(0x0153))
-            b += '\x9C';
-        else if (c == QChar(0x0152))
-            b += '\x8C';
-        else
-            b += char(c.unicode() & 0xFF);
-    }
+    for (QChar c : texte)
+        b += char(vb::ToCp1252(c));
     return b;
 }
 
@@ -132,6 +126,155 @@ TEST(LecteurCsvTest, RecordsKeepTheirBytesAndLineEnds)
     EXPECT_EQ(l.octets(QStringLiteral("é€")), QByteArray("\xE9\x80"));
 }
 
+// A quote that opens a field and closes lines later, whose lines between read
+// each as a whole line of the list (a lone " for "same as above", a note's
+// quote never closed), joins nothing: the line that opens it is refused
+// alone, naming where the quote closes, and reading goes on at the next
+// line. A quoted field over several lines of a list that holds no such line
+// between is one record, which counts the lines it joined.
+TEST(LecteurCsvTest, AStrayQuoteJoinsNoLinesOfTheList)
+{
+    struct Attendu {
+        int ligne;
+        EnregistrementCsv::Defaut defaut;
+        QString premier;  // its first field; the line's bytes for a refused one
+        int fermeture = 0, jointes = 0;
+    };
+    const auto bon = EnregistrementCsv::Aucun;
+    const auto autreLigne = EnregistrementCsv::GuillemetAutreLigne;
+    const struct {
+        const char* nom;
+        QByteArray octets;
+        int colonnes;  // the list's, when known
+        std::vector<Attendu> attendus;
+    } cas[] = {
+        {"a lone quote for the producer above",
+         "Gloria;Cave;2016;6\nLagrange;\";2014;12\nTalbot;\";2015;3\nLatour;Cave;2010;1\n",
+         0,
+         {{1, bon, "Gloria"},
+          {2, autreLigne, "Lagrange;\";2014;12\n", 3},
+          {3, EnregistrementCsv::GuillemetOuvert, "Talbot;\";2015;3\n"},
+          {4, bon, "Latour"}}},
+        {"a note opening a quote that a later note closes",
+         "Gloria;Cave;6;Parker 95\r\nLagrange;Cave;12;\"Decant, then\r\nTalbot;Cave;3;fine\r\n"
+         "Latour;Cave;1;Called \"the best\" by him\r\n",
+         4,
+         {{1, bon, "Gloria"}, {2, autreLigne, "Lagrange;Cave;12;\"Decant, then\r\n", 4}, {3, bon, "Talbot"}, {4, bon, "Latour"}}},
+        {"quotes in other columns, the list's count known",
+         "A;b;c;\"d\nE;f;\"g;h\nI;j;k;l\n",
+         4,
+         {{1, autreLigne, "A;b;c;\"d\n", 2}, {2, EnregistrementCsv::GuillemetOuvert, "E;f;\"g;h\n"}, {3, bon, "I"}}},
+        {"a note over two lines, as spreadsheets write it",
+         "Gloria;Cave;6;\"Two\nlines; decant\"\nLatour;Cave;1;x\n",
+         4,
+         {{1, bon, "Gloria", 0, 1}, {3, bon, "Latour"}}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        LecteurCsv l(c.octets);
+        l.colonnes(c.colonnes);
+        std::vector<EnregistrementCsv> v;
+        EnregistrementCsv e;
+        while (l.suivant(e))
+            v.push_back(e);
+        ASSERT_EQ(v.size(), c.attendus.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            const Attendu& a = c.attendus[i];
+            SCOPED_TRACE(a.ligne);
+            EXPECT_EQ(v[i].ligne, a.ligne);
+            EXPECT_EQ(v[i].defaut, a.defaut);
+            if (a.defaut == bon)
+                EXPECT_EQ(v[i].champs.value(0), a.premier);
+            else
+                EXPECT_EQ(v[i].brut, a.premier.toUtf8());
+            EXPECT_EQ(v[i].fermeture, a.fermeture);
+            EXPECT_EQ(v[i].lignesJointes, a.jointes);
+        }
+    }
+    // The note over two lines holds them as one.
+    EXPECT_EQ(Lit("Gloria;Cave;6;\"Two\nlines; decant\"\n")[0].champs.value(3), QStringLiteral("Two lines; decant"));
+}
+
+// Rows whose fields are all empty (a spreadsheet's formatted rows) are
+// skipped like blank lines, and counted.
+TEST(LecteurCsvTest, RowsOfEmptyFieldsAreSkippedLikeBlankLines)
+{
+    LecteurCsv l(QByteArray("a;b;c\n;;\n  ;\t;\n\"\";\"\";\"\"\n\nd;e;f\n;;\n"));
+    std::vector<EnregistrementCsv> v;
+    EnregistrementCsv e;
+    while (l.suivant(e))
+        v.push_back(e);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].champs, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(v[1].champs, (QStringList{"d", "e", "f"}));
+    EXPECT_EQ(v[1].ligne, 6);
+    EXPECT_EQ(l.vides(), 4);
+}
+
+// A spreadsheet's "Unicode text" (UTF-16 with its mark, either byte order)
+// reads as the same records as the text in UTF-8; one that holds what UTF-16
+// cannot names its line.
+TEST(LecteurCsvTest, AUtf16FileReadsAsItsText)
+{
+    const QString texte = QStringLiteral("Ελλάδα\tΝάουσα\t日本\r\nCôte Rôtie\tΚτήμα\t山梨\r\n");
+    const auto utf8 = Lit(texte.toUtf8());
+    for (const auto codage : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(int(codage));
+        QStringEncoder code(codage, QStringConverter::Flag::WriteBom);
+        const QByteArray octets = code.encode(texte);
+        LecteurCsv l(octets);
+        EXPECT_TRUE(l.utf16());
+        EXPECT_EQ(l.ligneUtf16Fautive(), 0);
+        std::vector<EnregistrementCsv> v;
+        EnregistrementCsv e;
+        while (l.suivant(e))
+            v.push_back(e);
+        ASSERT_EQ(v.size(), utf8.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            EXPECT_EQ(v[i].champs, utf8[i].champs);
+            EXPECT_EQ(v[i].ligne, utf8[i].ligne);
+        }
+        EXPECT_EQ(l.separateur(), QChar(u'\t'));
+    }
+    // A lone half of a pair on the second line.
+    QByteArray faux("\xFF\xFE", 2);
+    for (const char16_t u : {u'a', u'\n', u'b', char16_t(0xD800), u'c', u'\n'})
+        faux += QByteArray(reinterpret_cast<const char*>(&u), 2);
+    EXPECT_EQ(LecteurCsv(faux).ligneUtf16Fautive(), 2);
+}
+
+// Read as Windows-1252, a list written in another code page shows words no
+// language writes so; those of the languages Windows-1252 serves do not.
+TEST(LecteurCsvTest, AnotherCodePageReadsAsNoLanguageWrites)
+{
+    const struct {
+        const char* nom;
+        QByteArray octets;  // not UTF-8
+        bool etrange;
+    } cas[] = {
+        {"French", Cp1252(QStringLiteral("Côte Rôtie, Échézeaux, Œuf à 5 €, Cœur, l’Évangile, N° 5, Crémant")), false},
+        {"German, Spanish, Portuguese", Cp1252(QStringLiteral("Müller-Thurgau, Spätlese, Straße, ¿Añada?, Dão, Região, 1ª")), false},
+        {"Nordic, Italian", Cp1252(QStringLiteral("Bjørn, Ålesund, Søren, così, più, Taylor’s")), false},
+        {"Windows-1250, Polish", "Ma\xB3opolska", true},
+        {"Windows-1250, Polish at a word's start", "\xA3\xF3" "d\x9F", true},
+        {"Windows-1250, Czech", "Vina\xF8stv\xED", true},
+        {"Windows-1250, Czech with a grave i", "M\xECln\xED" "k", true},
+        {"Mac Roman", "C\x99te-R\x99tie", true},
+        {"Mac Roman, an accent as a capital", "Ros\x8E", true},
+        {"Windows-1253, Greek", "\xC5\xEB\xEB\xDC\xE4\xE1", true},
+        {"Shift-JIS", "\x83\x8F\x83\x43\x83\x93", true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const auto v = Lit("x;" + c.octets + "\n");
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(!v[0].illisible.isEmpty(), c.etrange) << v[0].illisible.toStdString();
+        if (c.etrange) {
+            EXPECT_TRUE(v[0].champs.value(1).contains(v[0].illisible));
+        }
+    }
+}
+
 // The same file in each encoding and with each line end stores the same rows:
 // a badly decoded name would make a second country, wine or colour.
 TEST_F(ImportBaseTest, EveryEncodingAndLineEndStoresTheSameRows)
@@ -189,6 +332,9 @@ TEST_F(ImportBaseTest, EachLineIsReadInItsOwnEncoding)
         ImpExp f;
         Ouvre(f, csv);
         ui::ModalScript script;
+        // The same lines in another encoding: the same list, imported again.
+        if (&c != &cas[0])
+            script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
         script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
         script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
         script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2430mes"), {{"|1", "1"}}));
@@ -461,6 +607,9 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                 EXPECT_EQ(f.Separateur, sep);
                 f.appariement = Parametres(chemin).appariement;
                 ui::ModalScript script;
+                // The same lines, with or without titles, as another case before: imported again.
+                if (cas > 2)
+                    script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
                 script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
                 script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
                 script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "3"}, {"|2", "0"}}),

@@ -109,6 +109,13 @@ void prepareEngine()
     // allocation; nothing here reads them.
     static const bool fait = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        // Inside a transaction, a statement that may have to undo its own
+        // writes (any write to a table with a trigger, such as the number
+        // guards) copies each page it changes to a journal of its own. Past
+        // 64 KiB the engine moves that journal to a file, kept for the rest of
+        // the transaction: every later such statement then writes its pages
+        // there, tens of microseconds a row. It stays in memory up to this.
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
         installSideFileGuard();
         return true;
     }();

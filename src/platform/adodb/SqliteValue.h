@@ -30,5 +30,8 @@ int bindText(sqlite3_stmt* s, int n, QStringView t, QByteArray* keep = nullptr);
 // The engine's process-wide settings, made once before its first use: every
 // opening of a file calls it first.
 void prepareEngine();
+// The bytes of a statement's own journal kept in memory before the engine
+// moves it to a file.
+inline constexpr int kStatementJournalInMemory = 4 << 20;
 
 }  // namespace adodb

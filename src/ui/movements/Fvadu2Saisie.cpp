@@ -345,7 +345,9 @@ void Fvadu2::Creer_Cru()
     Rec_Cru vin = VinNouveau(nom, gPays, gTerroir, gApp, gTitre, gArt);
     vin.CruLAb = Code();
     gMsgTexte = LFvadu2Saisie("1952mes");
-    vin.Eff_Chk = ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes;
+    // Most wines are still: Enter answers No.
+    vin.Eff_Chk =
+        ui::MsgBox(gMsgTexte, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, TitreMessage()) == ui::vbYes;
     gCru = vin;
     if (!Insere([] { Cru_AddNew(gCru); }))
         return;

@@ -37,6 +37,18 @@ namespace {
 
 using testsupport::errorOf;
 
+// The engine's files, opened through the layer below, statement journals counted.
+struct Compteur {
+    static inline sqlite3_vfs* dessous = nullptr;
+    static inline int journaux = 0;  // statement journals opened as files
+    static int ouvre(sqlite3_vfs*, const char* nom, sqlite3_file* f, int flags, int* sortie)
+    {
+        if (flags & SQLITE_OPEN_SUBJOURNAL)
+            ++journaux;
+        return dessous->xOpen(dessous, nom, f, flags, sortie);
+    }
+};
+
 }  // namespace
 
 class ConnectionTest : public ::testing::Test {
@@ -418,6 +430,54 @@ TEST_F(ConnectionTest, FilesInUseAreMarkedUntilTheLastCloses)
 }
 
 // A disk that filled up is the run time's "Disk full", whatever step met it.
+// Inside a transaction, a row written to a table with the number guards has
+// its changed pages journaled for itself, in case its statement must be
+// undone: that journal stays in memory. Moved to a file, it would stay one
+// for the rest of the transaction, each later row writing its pages there.
+TEST_F(ConnectionTest, AGuardedTablesRowsKeepTheirOwnJournalInMemory)
+{
+    Compteur::dessous = sqlite3_vfs_find(nullptr);
+    sqlite3_vfs compteur = *Compteur::dessous;
+    compteur.zName = "compteur-journaux";
+    compteur.pNext = nullptr;
+    compteur.xOpen = Compteur::ouvre;
+    ASSERT_EQ(sqlite3_vfs_register(&compteur, 1), SQLITE_OK);
+    {
+        adodb::Connection c;
+        c.Open(data);
+        // A price, guarded, and twenty indexed columns: each row changes more
+        // pages than the engine keeps in memory by itself (64 KiB).
+        adodb::TableSpec t{u"Lignes"_s, {definitions::col(u"Prix"_s, adDouble)}, {}};
+        QStringList colonnes{u"Prix"_s}, valeurs{u"?"_s};
+        for (int i = 0; i < 20; ++i) {
+            const QString n = u"C%1"_s.arg(i);
+            t.columns.push_back(definitions::col(n, adInteger));
+            t.indexes.push_back(definitions::idx(u"Ix"_s + n, {n}, false));
+            colonnes << n;
+            valeurs << u"?"_s;
+        }
+        Catalog cat;
+        cat.SetActiveConnection(&c);
+        cat.AppendTable(t);
+        c.BeginTrans();
+        for (int ligne = 0; ligne < 200; ++ligne) {
+            QVariantList v{12.5};
+            for (int i = 0; i < 20; ++i)
+                v << ligne * 20 + i;
+            c.Execute(u"INSERT INTO Lignes (%1) VALUES (%2)"_s.arg(colonnes.join(u','), valeurs.join(u',')), v);
+        }
+        c.CommitTrans();
+        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Lignes"_s).toInt(), 200);
+        EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'Lignes'"_s)
+                      .toInt(),
+                  2);
+        c.Close();
+    }
+    sqlite3_vfs_register(Compteur::dessous, 1);
+    sqlite3_vfs_unregister(&compteur);
+    EXPECT_EQ(Compteur::journaux, 0);
+}
+
 TEST_F(ConnectionTest, AFullDiskIsErrorSixtyOne)
 {
     cnx.Execute(u"CREATE TABLE Gros (x BLOB)"_s);

@@ -226,7 +226,10 @@ TEST_F(Fvadu2Test, NewWine)
             l->Lab->setText(QStringLiteral("BETA"));
             static_cast<DialogueValeur*>(d)->Enre->click();
         });
-        s.message(ui::vbNo, Lire_Lang("Fvadu21952mes"));
+        // Most wines are still: Enter answers No.
+        s.message(ui::vbNo, Lire_Lang("Fvadu21952mes"), [](const ui::ModalCall& m) {
+            EXPECT_EQ(m.style & ui::vbDefaultButton2, ui::vbDefaultButton2);
+        });
         f.LCru_LostFocus();
     }
     EXPECT_TRUE(legende.endsWith(QStringLiteral("Chateau Beta"))) << legende.toStdString();
