@@ -9,6 +9,7 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeWidget>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <xlsxwriter.h>
 
@@ -16,6 +17,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Nombres.h"
 #include "base/Saisie.h"
 #include "db/Sauvegarde.h"
 #include "db/access/Setting.h"
@@ -27,6 +29,9 @@
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Fvadu5.h"
+
+// An amount a report shows, as its cells wrote it: any size, any decimals.
+constexpr FormeNombre kFormeMontant{0, std::numeric_limits<double>::max(), -1, false, false, false};
 
 namespace {
 
@@ -186,10 +191,9 @@ QByteArray TexteXml(Fvadu5& f, const QString& nomFeuille)
             if (avecPrix && c == l.size() - 1) {
                 auto it = prix.constFind(l[c]);
                 if (it == prix.constEnd()) {
-                    bool nombre = false;
-                    const double v = VirguleEnPoint(l[c]).trimmed().toDouble(&nombre);
-                    it = prix.insert(l[c],
-                                     nombre ? vb::Format(v, QStringLiteral("#####0.00")) : l[c].trimmed());
+                    const NombreLu lu = LitNombre(l[c].trimmed(), kFormeMontant, MarqueUtilisateur());
+                    it = prix.insert(l[c], lu.ok() ? vb::Format(lu.valeur, QStringLiteral("#####0.00"))
+                                                   : l[c].trimmed());
                 }
                 AjouteXml(x, *it);
             } else {
