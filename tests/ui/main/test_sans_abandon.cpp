@@ -3,6 +3,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QEvent>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -320,7 +321,18 @@ protected:
     {
         autre = std::make_unique<adodb::Connection>();
         autre->Open(cave);
-        autre->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        // The program's own reading of the cellar's pages may hold a read
+        // lock past the short busy wait: taken once that ends.
+        for (int essai = 0;; ++essai) {
+            try {
+                autre->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+                return;
+            } catch (const vb::Error&) {
+                if (essai >= 200)
+                    throw;
+                QThread::msleep(20);
+            }
+        }
     }
     void Libere()
     {
