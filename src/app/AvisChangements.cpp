@@ -52,12 +52,21 @@ QString texte(const char* cle)
 }
 
 // The cellar's connection tells its changes to the notices (on a server; a
-// file tells none). Asked again whenever a window with a notice comes to
-// the front: a cellar closed and opened again has a new connection.
+// file tells none), while a window shows one: asked again whenever such a
+// window comes to the front (a cellar closed and opened again has a new
+// connection), and no more once the last is gone.
 void ecouteLaCave()
 {
     if (gCnx && gCnx->IsOpen())
         gCnx->SetChangeListener(&AvisChangements::Changees);
+}
+void arreteDEcouter()
+{
+    for (const QPointer<AvisChangements>& a : std::as_const(avis()))
+        if (a)
+            return;
+    if (gCnx)
+        gCnx->SetChangeListener(nullptr);
 }
 
 }  // namespace
@@ -102,6 +111,7 @@ AvisChangements::AvisChangements(QWidget* fenetre, const QStringList& tables, st
 AvisChangements::~AvisChangements()
 {
     avis().removeAll(this);
+    arreteDEcouter();
 }
 
 void AvisChangements::place()

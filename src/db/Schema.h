@@ -19,7 +19,7 @@ namespace db {
 // The version of the design this program makes and reads (db/cellar/Upgrade.h
 // brings older cellars up to it), kept in each cellar's table kTableVersion,
 // each upgrade's record in kTableMiseAJour.
-inline constexpr int kVersionDesign = 12;
+inline constexpr int kVersionDesign = 13;
 inline constexpr const char* kTableVersion = "vadu_schema";
 inline constexpr const char* kTableMiseAJour = "vadu_upgrade";
 // The two tables made in the cellar the connection is open on when missing,

@@ -189,6 +189,29 @@ TEST_F(Fvadu5TestAvisServeur, AnotherUsersSaveIsToldAndReadOnlyWhenAsked)
     EXPECT_TRUE(AvisMontre());
 }
 
+// A change committed on psql, by a login of the server in a transaction of
+// its own, shows the notice within a few seconds, the report kept as it was;
+// the same window sees no notice for the saves of its own program.
+TEST_F(Fvadu5TestAvisServeur, ACommitOnPsqlIsToldAndTheProgramsOwnSaveIsNot)
+{
+    if (!OuvreRapport())
+        return;
+    const QString avant = f->texteStatut();
+    gCnx->Execute(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt WHERE Cli_Id = ?"), {gCliId});
+    QTest::qWait(2 * 2500);
+    EXPECT_FALSE(avis->isVisible());
+
+    adodb::pg::Connection psql;
+    psql.Open(adresse);
+    psql.ExecuteScript(
+        QStringLiteral("BEGIN; UPDATE Solde SET QtéCnt = QtéCnt + 6 WHERE Sol_Id = (SELECT min(Sol_Id) "
+                       "FROM Solde WHERE QtéCnt > 0); COMMIT"));
+    ASSERT_TRUE(AvisMontre());
+    EXPECT_EQ(f->texteStatut(), avant);
+    avis->Rafraichir->click();
+    EXPECT_NE(f->texteStatut(), avant);
+}
+
 // The connection cut: the notice says so. Refresh while the server answers
 // reads the rows again without a word; while it cannot be reached the user is
 // asked, and Retry once it answers reads them again. Cancel leaves the rows

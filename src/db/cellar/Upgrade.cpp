@@ -324,6 +324,14 @@ QString MarquesDesChangements(adodb::Connection& cnx, const ContexteMiseAJour&, 
                : QString();
 }
 
+QString JournalDesChangements(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
+{
+    return cnx.UpgradeDesign(adodb::DesignStep::ChangeLog)
+               ? QStringLiteral("Each table's mark moves with the commit of its change, whoever commits it; "
+                                "no notice is sent.")
+               : QString();
+}
+
 // The engine refuses a number out of its range (not finite, a date past
 // 31/12/9999): a value already there stays as it was written, its columns
 // and count kept in the record, and the reports show the other rows.
@@ -372,6 +380,7 @@ const std::vector<Etape>& Etapes()
         {10, {}, nullptr, ComptesGardes},
         {11, {}, nullptr, NombresGardes},
         {12, {}, nullptr, MarquesDesChangements},
+        {13, {}, nullptr, JournalDesChangements},
     };
     return e;
 }

@@ -65,7 +65,7 @@ Fault FaultOf(const vb::Error& e);
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
 // The version of the program's design the engines make a cellar at.
-inline constexpr int kDesignVersion = 12;
+inline constexpr int kDesignVersion = 13;
 
 // What a cellar's engine means to the program, asked in place of its name.
 enum class Feature {
@@ -188,6 +188,7 @@ enum class DesignStep {
     AccountChecks,  // the accounts' functions check their caller
     AccountsKept,   // the accounts made only through the server's keeper, limited; save tokens each login's own
     ChangeMarks,    // each table's changes kept as a mark, notices sent after the commit, never in it
+    ChangeLog,      // each table's mark moved by the commit of its change, whoever commits; no notice
 };
 
 // What a statement would change in a table.

@@ -31,7 +31,6 @@ bool PgEngine::QueryEach(const QString& sql, const std::vector<QVariantList>& va
     if (values.size() > 1 && EachInOne(sql, st, sets, rows))
         return true;
     const std::vector<PGresult*> results = raised([&] { return m_cnx.RunEach(text, sets, st.Binary()); });
-    Collect();
     rows.assign(results.size(), {});
     for (size_t k = 0; k < results.size(); ++k) {
         st.Adopt(results[k]);
@@ -173,7 +172,6 @@ bool PgEngine::InsertRows(const QString& table, const QStringList& columns, cons
         }
         Wrote(qint64(rows.size()), ids->empty() ? 0 : ids->back(), !ids->empty(), table);
     }
-    Collect();
     return true;
 }
 
@@ -219,7 +217,6 @@ bool PgEngine::UpdateRows(const QString& table, const QString& key, const QStrin
         changed += r.affected;
     }
     Wrote(changed, 0, false, table);
-    Collect();
     return true;
 }
 

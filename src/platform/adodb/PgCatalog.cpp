@@ -27,7 +27,7 @@ std::vector<StoredUnique> PgEngine::UniqueKeys(const QString&, const QString& ta
     forgetChangedDesign();
     if (!m_uniquesRead) {
         const pg::Result r = raised([&] {
-            return m_cnx.Execute(QStringLiteral(
+            return m_cnx.Read(QStringLiteral(
                 "SELECT t.relname, x.indexrelid, x.indnkeyatts, "
                 "(SELECT string_agg(pg_get_indexdef(x.indexrelid, k, true), E'\\n' ORDER BY k) "
                 " FROM generate_series(1, x.indnkeyatts) k), "
@@ -102,10 +102,11 @@ QHash<QString, QString> PgEngine::columnTypes(const QString& name)
     Table& t = m_tables[name.toLower()];
     if (t.types.isEmpty()) {
         const pg::Result r = raised([&] {
-            return m_cnx.Execute(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
-                                                "WHERE attrelid = to_regclass(quote_ident($1)) AND attnum > 0 "
-                                                "AND NOT attisdropped"),
-                                 {known->stored.name});
+            return m_cnx.Read(
+                QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                               "WHERE attrelid = to_regclass(quote_ident($1)) AND attnum > 0 "
+                               "AND NOT attisdropped"),
+                {known->stored.name});
         });
         for (const QVariantList& row : r.rows)
             t.types.insert(row.value(0).toString(), row.value(1).toString());
@@ -131,7 +132,7 @@ const PgEngine::Table* PgEngine::table(const QString& name)
     if (const auto it = m_tables.constFind(k); it != m_tables.cend())
         return &*it;
     const pg::Result r = raised([&] {
-        return m_cnx.Execute(
+        return m_cnx.Read(
             QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = "
                            "c.oid AND NOT g.tgisinternal AND g.tgname <> $2), "
                            "(SELECT string_agg(a::text, ',') FROM pg_index x, unnest(x.indkey) a "

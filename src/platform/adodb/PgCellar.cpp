@@ -36,7 +36,8 @@ bool PgEngine::UpgradeDesign(DesignStep step)
             switch (step) {
             case DesignStep::ChangeNotices:
             case DesignStep::ChangeMarks:
-                pg::InstallChangeNotices(m_cnx);
+            case DesignStep::ChangeLog:
+                pg::InstallChangeLog(m_cnx);
                 break;
             case DesignStep::OrderIndexes:
                 pg::InstallOrderIndexes(m_cnx);

@@ -34,7 +34,7 @@ void PgEngine::Open(const QString& address, bool)
 void PgEngine::Close()
 {
     m_started = false;
-    stopListening();
+    stopWatching();
     m_cnx.SetOnLost({});
     m_cnx.SetOnOpen({});
     m_cnx.Close();
@@ -59,27 +59,19 @@ std::unique_ptr<Statement> PgEngine::Prepare(const QString& sql, const char* sou
     return std::make_unique<PgStatement>(*this, text, source, returnsId);
 }
 
-// The session's settings and the listening, at the opening and at each one again.
+// The session's settings and the marks known, at the opening and at each one again.
 void PgEngine::startSession()
 {
     raised([this] {
         // Another user's lock is waited for as long as a file's would be, then busy.
         // No compilation of a plan: it costs the program's short queries
         // more (up to seconds) than it saves them.
-        // The cellar's change notices are heard from the start: what this
-        // connection keeps of the tables' rows goes by them.
-        m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off; LISTEN %2")
-                                .arg(BusyTimeout())
-                                .arg(QLatin1String(pg::kChangeChannel)));
+        m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
         m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
-        // The notices kept are those naming a table of the cellar; each
-        // table's mark as it is now, against which a notice is checked.
-        m_seen = readMarks();
-        m_payloads.clear();
-        for (auto t = m_seen.cbegin(); t != m_seen.cend(); ++t)
-            m_payloads.insert((m_schema + u'.' + t.key()).toUtf8(), t.key());
+        m_logKnown = false;
+        knowMarks();
     });
-    listen();
+    watch();
 }
 
 }  // namespace adodb::pgengine

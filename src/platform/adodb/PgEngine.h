@@ -4,8 +4,8 @@
 // session, transactions, the change mark), PgStatement.cpp (the program's SQL
 // in the server's words; statements prepared, run and read), PgCatalog.cpp
 // (tables, keys and declared types read from the server's catalog, kept until
-// a schema changes), PgNotices.cpp (other users' changes: the tables' marks
-// and the listener), PgBulk.cpp (many rows in few round trips: QueryEach,
+// a schema changes), PgNotices.cpp (changes: the tables' marks and the
+// listener), PgBulk.cpp (many rows in few round trips: QueryEach,
 // InsertRows by COPY, UpdateRows). Nothing outside them includes it.
 #include <libpq-fe.h>
 
@@ -13,6 +13,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -276,8 +277,6 @@ public:
     {
         m_marksRead = false;
         raised([this] { m_cnx.Commit(); }, true);
-        touch();
-        Collect();
     }
     void Rollback() override
     {
@@ -285,10 +284,8 @@ public:
         m_tables.clear();
         m_byNumber.clear();
         m_uniquesRead = false;
-        m_toTouch.clear();
         m_marksRead = false;
         raised([this] { m_cnx.Rollback(); });
-        Collect();
     }
     bool InTransaction() const override { return m_cnx.InTransaction(); }
 
@@ -302,8 +299,12 @@ public:
     {
         // A reading that asks it begins anew: the tables' marks are read again too.
         m_marksRead = false;
-        const QVariant lsn =
-            raised([this] { return m_cnx.Scalar(QStringLiteral("SELECT (pg_current_wal_insert_lsn() - '0/0')::bigint")); });
+        // The commit of a change writes its own record: the position moves with it.
+        const QVariant lsn = raised([this] {
+            return m_cnx.Read(QStringLiteral("SELECT (pg_current_wal_insert_lsn() - '0/0')::bigint"))
+                .rows.front()
+                .value(0);
+        });
         return quint64(lsn.toLongLong()) + m_total;
     }
 
@@ -360,14 +361,11 @@ public:
     bool ReadFile(qint64, char*, int) override { return false; }
     void* NativeHandle() const override { return m_cnx.Handle(); }
 
-    // Other users' changes. The server tells every session listening on the
-    // cellar's channel, this one included, when a change commits (never
-    // while this session is inside a transaction); libpq keeps what it read
-    // meanwhile, so each statement's end collects too, not only the socket.
+    // Others' changes: while a listener is set, the tables' marks are read
+    // aside every kWatchMs, outside this session's transactions, and the
+    // tables whose marks another session moved are told.
     void SetChangeListener(ChangeListener listener) override;
-    // Takes in what libpq has read of the notices: each table told is
-    // marked changed, and, with a listener, other sessions' are handed over.
-    void Collect();
+    static constexpr int kWatchMs = 2000;
 
     // For the statements.
     pg::Connection& Cnx() { return m_cnx; }
@@ -381,19 +379,15 @@ public:
         if (rows <= 0)
             return;
         m_marksRead = false;
+        // A table's own mark moves with the change; a write naming none, every one.
         if (table.isEmpty())
             ++m_markFloor;
-        else if (const QString t = pg::ServerName(table); m_seen.contains(t))
-            m_toTouch.insert(t);  // a table of the cellar, which has a mark
-        // Committed already outside a transaction; inside one, at its commit.
-        if (!m_cnx.InTransaction())
-            touch();
     }
 
-    // The server's marks of the tables, read in one statement (their rows
-    // are read after: a change committed meanwhile moves a mark again, by
-    // the touch of the session that made it); a schema changed by this
-    // connection, or the connection lost, moves every table's mark.
+    // The server's marks of the tables, read in one statement before their
+    // rows (a change committed meanwhile moves a mark at its commit); a
+    // schema changed by this connection, or the connection lost, moves every
+    // table's mark.
     std::optional<std::vector<quint64>> TableMarks(const QStringList& tables) override;
     // The declared type of a table's column by their numbers; null when unknown.
     QString DeclaredOf(Oid table, int number);
@@ -418,14 +412,16 @@ public:
     }
 
 private:
-    // The session's settings and the listening, at the opening and at each one again.
+    // The session's settings and the marks known, at the opening and at each one again.
     void startSession();
-    // Lost: no notice comes any more, and what others changed meanwhile is
-    // not known; the listener hears it (no table named) from the event loop.
+    // Lost: what others changed meanwhile is not known; the listener hears
+    // it (no table named) from the event loop.
     void lost();
-    // The notices watched on the socket from the event loop, for the listener.
-    void listen();
-    void stopListening();
+    // The marks read aside and the socket watched, for the listener.
+    void watch();
+    void stopWatching();
+    void poll();
+    void takeMarks();
 
     struct Table {
         StoredTable stored;
@@ -472,30 +468,31 @@ private:
     bool m_started = false;  // the session made (Start): made again when opened again
     QObject m_context;       // what the listener's calls from the event loop belong to
     std::unique_ptr<QSocketNotifier> m_notifier;
-    bool m_listening = false;  // the socket watched for the listener
+    std::unique_ptr<QTimer> m_timer;
     // What moves every table's mark: a connection lost, a schema this
     // connection changed (at m_markDesigns of its design runs).
     quint64 m_markFloor = 0, m_markDesigns = 0;
     // The marks last read for the lists, while they may serve again.
     QHash<QString, qint64> m_marks;
     bool m_marksRead = false;
-    // The notices of the cellar's tables (by their payload), the names they
-    // told; whatever else comes on the channel is not kept.
-    QHash<QByteArray, QString> m_payloads;
-    bool m_queued = false;
-    QSet<QString> m_heard;  // tables others said they changed, not checked yet
-    // Each table's mark as the listener last knew it (told, or this session's own).
+    // Whether the cellar keeps the log of changes (pg/Schema.h), as last
+    // found under m_logDesigns of this connection's design runs.
+    bool m_hasLog = false, m_logKnown = false;
+    quint64 m_logDesigns = 0;
+    // Each table's mark as others moved it, as the listener last knew it.
     QHash<QString, qint64> m_seen;
-    // Tables this session changed, not yet marked again after the commit and told.
-    QSet<QString> m_toTouch;
-    // Marks again and tells the tables changed (kTouchFunction), outside a
-    // transaction; nothing when the server refuses (its queue of notices
-    // full, an older design) or the link is lost.
-    void touch();
-    // The server's marks of the cellar's tables, by their server names.
-    QHash<QString, qint64> readMarks();
-    // The notices libpq has read taken in (Collect, without telling).
-    void drain();
+
+    // The marks read (pg::MarksQuery): each table's, those others moved, the rows of the log.
+    struct Marks {
+        QHash<QString, qint64> all, others;
+        qint64 logRows = 0;
+    };
+    static Marks marksOf(const pg::Result& r);
+    // Read now; the log folded when it grew past its bound.
+    Marks readMarks();
+    void checkLog();
+    void knowMarks();
+    void told(const pg::Result& r);
 };
 
 }  // namespace adodb::pgengine

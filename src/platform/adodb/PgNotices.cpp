@@ -1,8 +1,9 @@
-// The server engine's news of other users' changes: the tables' marks, the
-// notices of the cellar's channel, the listener told from the event loop.
+// The server engine's news of changes: the tables' marks, which move with
+// the commit of a change whoever makes it, and the listener, told from the
+// event loop of the marks others moved while a window listens.
 #include "platform/adodb/PgEngine.h"
 
-#include <cstring>
+#include <QtCore/QTimer>
 
 #include "platform/adodb/pg/Schema.h"
 
@@ -10,38 +11,55 @@ namespace adodb::pgengine {
 
 namespace {
 
-// A text[] value of names.
-QString TextArray(const QSet<QString>& names)
-{
-    QStringList l;
-    for (QString n : names)
-        l << u'"' + n.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\"")) + u'"';
-    return u'{' + l.join(u',') + u'}';
-}
+// Rows of the log of changes past which a reading folds it (pg/Schema.h).
+constexpr qint64 kLogRowsFolded = 256;
 
 }  // namespace
 
-// Other users' changes. The server tells every session listening on the
-// cellar's channel, this one included, when a change commits (never
-// while this session is inside a transaction); libpq keeps what it read
-// meanwhile, so each statement's end collects too, not only the socket.
 void PgEngine::SetChangeListener(ChangeListener listener)
 {
     m_listener = std::move(listener);
     if (!m_listener)
-        stopListening();
-    else if (m_cnx.IsOpen())
-        listen();
+        stopWatching();
+    else if (m_cnx.Handle())
+        watch();
 }
 
-QHash<QString, qint64> PgEngine::readMarks()
+PgEngine::Marks PgEngine::marksOf(const pg::Result& r)
 {
-    QHash<QString, qint64> marks;
-    for (const QVariantList& row : m_cnx.Execute(pg::MarksQuery()).rows)
-        marks.insert(row.value(0).toString(), row.value(1).toLongLong());
-    // Notices read with the answer are taken in: the socket has no more to say of them.
-    drain();
-    return marks;
+    Marks m;
+    for (const QVariantList& row : r.rows) {
+        const QString t = row.value(0).toString();
+        m.all.insert(t, row.value(1).toLongLong());
+        m.others.insert(t, row.value(2).toLongLong());
+        m.logRows += row.value(3).toLongLong();
+    }
+    return m;
+}
+
+PgEngine::Marks PgEngine::readMarks()
+{
+    const Marks m = marksOf(m_cnx.Read(pg::MarksQuery()));
+    // The log folded, by whoever reads it first past its bound; what a
+    // reading gives is the same before and after.
+    if (m.logRows > kLogRowsFolded && !m_cnx.InTransaction()) {
+        try {
+            m_cnx.Execute(QStringLiteral("SELECT %1()").arg(QLatin1String(pg::kFoldFunction)));
+        } catch (const pg::Error& e) {
+            if (e.kind == pg::ErrorKind::ConnectionLost)
+                throw;
+        }
+    }
+    return m;
+}
+
+void PgEngine::checkLog()
+{
+    if (m_logDesigns == m_cnx.DesignRuns() && m_logKnown)
+        return;
+    m_logDesigns = m_cnx.DesignRuns();
+    m_hasLog = m_cnx.Read(pg::HasChangeLogQuery()).rows.front().value(0).toBool();
+    m_logKnown = true;
 }
 
 std::optional<std::vector<quint64>> PgEngine::TableMarks(const QStringList& tables)
@@ -55,11 +73,15 @@ std::optional<std::vector<quint64>> PgEngine::TableMarks(const QStringList& tabl
     // not: never given again.
     if (m_cnx.InTransaction())
         return std::vector<quint64>{++m_markFloor};
+    // A cellar of a design before the log (its upgrade to come): the change mark serves.
+    raised([this] { checkLog(); });
+    if (!m_hasLog)
+        return std::nullopt;
     // The marks serve the lists one operation reads together (a window
     // opening), read before their rows: until the event loop runs again or a
     // reading asks the change mark, as long as this session writes nothing.
     if (!m_marksRead) {
-        m_marks = raised([this] { return readMarks(); });
+        m_marks = raised([this] { return readMarks(); }).all;
         m_marksRead = true;
         QMetaObject::invokeMethod(&m_context, [this] { m_marksRead = false; }, Qt::QueuedConnection);
     }
@@ -69,86 +91,58 @@ std::optional<std::vector<quint64>> PgEngine::TableMarks(const QStringList& tabl
     return out;
 }
 
-void PgEngine::touch()
+// Each table's mark as others moved it, as the listener knows it from now on.
+void PgEngine::knowMarks()
 {
-    if (m_toTouch.isEmpty() || !m_cnx.Handle() || m_cnx.InTransaction())
-        return;
-    const QSet<QString> tables = std::exchange(m_toTouch, {});
-    try {
-        const pg::Result r = m_cnx.Execute(
-            QStringLiteral("SELECT tbl, mark FROM %1($1::text[])").arg(QLatin1String(pg::kTouchFunction)),
-            {TextArray(tables)});
-        for (const QVariantList& row : r.rows)
-            m_seen.insert(row.value(0).toString(), row.value(1).toLongLong());
-    } catch (const vb::Error&) {
-        // The marks moved with the change already; only the notices are missed.
-    }
-    Collect();
+    m_seen.clear();
+    checkLog();
+    if (m_hasLog)
+        m_seen = readMarks().others;
 }
 
-void PgEngine::drain()
+// What a reading of the marks aside brought: the tables whose marks others
+// moved since the listener last knew them.
+void PgEngine::told(const pg::Result& r)
 {
-    pg_conn* c = m_cnx.Handle();
-    if (!c)
+    const Marks m = marksOf(r);
+    QStringList moved;
+    for (auto t = m.others.cbegin(); t != m.others.cend(); ++t)
+        if (m_seen.value(t.key(), t.value()) != t.value())
+            moved << t.key();
+    m_seen = m.others;
+    if (moved.isEmpty() || !m_listener)
         return;
-    const int own = PQbackendPID(c);
-    while (PGnotify* n = PQnotifies(c)) {
-        if (m_listening && n->be_pid != own)
-            if (const auto t = m_payloads.constFind(QByteArray::fromRawData(n->extra, qsizetype(std::strlen(n->extra))));
-                t != m_payloads.cend() && std::strcmp(n->relname, pg::kChangeChannel) == 0)
-                m_heard.insert(*t);
-        PQfreemem(n);
-    }
+    moved.sort();
+    const ChangeListener listener = m_listener;
+    listener(moved);
 }
 
-// Takes in what libpq has read of the notices: only those that name a table
-// of the cellar, by another session, are kept (their tables, at most once
-// each); whatever else comes is dropped as it comes.
-void PgEngine::Collect()
+// The answer of the marks read aside, when it has come.
+void PgEngine::takeMarks()
 {
-    drain();
-    if (!m_listening || m_heard.isEmpty() || m_queued || m_cnx.InTransaction())
-        return;
-    // From the event loop: the listener may use this connection.
-    m_queued = true;
-    QMetaObject::invokeMethod(
-        m_notifier.get(),
-        [this] {
-            m_queued = false;
-            if (m_cnx.InTransaction() || !m_listener || !m_cnx.Handle())
-                return;  // kept until the transaction ends; lost, told as such
-            // A notice says no more than that a change may have come: told
-            // only for the tables whose mark moved since.
-            QHash<QString, qint64> marks;
-            try {
-                marks = readMarks();
-            } catch (const vb::Error&) {
-                return;  // lost: the listener hears it as such
-            }
-            QStringList told;
-            for (const QString& t : std::exchange(m_heard, {})) {
-                const qint64 m = marks.value(t, -1);
-                if (m != m_seen.value(t, -1)) {
-                    m_seen.insert(t, m);
-                    told << t;
-                }
-            }
-            if (told.isEmpty())
-                return;
-            told.sort();
-            const ChangeListener listener = m_listener;
-            listener(told);
-        },
-        Qt::QueuedConnection);
+    pg::Result r;
+    if (m_cnx.TakeAside(&r) == pg::Connection::Aside::Done)
+        told(r);
 }
 
-// Lost: no notice comes any more, and what others changed meanwhile is
-// not known; the listener hears it (no table named) from the event loop.
+void PgEngine::poll()
+{
+    if (!m_listener || !m_cnx.Handle())
+        return;
+    takeMarks();
+    // Found lost meanwhile: told as such (lost()); one reading at a time.
+    if (m_cnx.Handle() && m_hasLog)
+        m_cnx.SendAside(pg::MarksQuery());
+}
+
+// Lost: what others changed meanwhile is not known; the listener hears it
+// (no table named) from the event loop.
 void PgEngine::lost()
 {
     ++m_markFloor;
     m_marksRead = false;
-    stopListening();
+    m_logKnown = false;
+    stopWatching();
     if (!m_listener)
         return;
     QMetaObject::invokeMethod(
@@ -160,26 +154,34 @@ void PgEngine::lost()
         Qt::QueuedConnection);
 }
 
-// The notices watched on the socket from the event loop, for the listener.
-void PgEngine::listen()
+// While a listener is set: the marks read aside every few seconds, and the
+// socket watched, by which their answer comes and a connection the server
+// ended is known lost at once.
+void PgEngine::watch()
 {
-    if (!m_listener || m_listening || !m_cnx.Handle())
+    if (!m_listener || m_timer || !m_cnx.Handle())
         return;
-    m_listening = true;
     m_notifier = std::make_unique<QSocketNotifier>(PQsocket(m_cnx.Handle()), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
-        // A connection the server ended is known lost at once.
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, &m_context, [this] {
         if (m_cnx.ConsumeInput())
-            Collect();
+            takeMarks();
     });
+    m_timer = std::make_unique<QTimer>();
+    QObject::connect(m_timer.get(), &QTimer::timeout, &m_context, [this] { poll(); });
+    m_timer->start(kWatchMs);
 }
 
-void PgEngine::stopListening()
+void PgEngine::stopWatching()
 {
-    m_notifier.reset();  // before its socket closes; a delivery queued goes with it
-    m_listening = false;
-    m_queued = false;
-    m_heard.clear();
+    // Deleted from the event loop: this may run from one of their own signals.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier.release()->deleteLater();
+    }
+    if (m_timer) {
+        m_timer->stop();
+        m_timer.release()->deleteLater();
+    }
 }
 
 }  // namespace adodb::pgengine

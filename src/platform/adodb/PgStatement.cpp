@@ -286,7 +286,6 @@ bool PgStatement::Step()
             e.write = e.write || !m_readOnly;
             throw;
         }
-        m_engine.Collect();
         m_run = true;
         m_row = -1;
         if (!m_readOnly) {

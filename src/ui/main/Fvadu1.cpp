@@ -781,6 +781,7 @@ bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bo
     const QList<FormBase*> avant = FormBase::Formes();
     const int niveau = gNivPile;
     const QString section = strFormTrt;
+    bool rejoint = false;
     for (;;) {
         try {
             std::optional<OuvertureGardee> ouverture;
@@ -802,6 +803,17 @@ bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bo
                     continue;
                 if (occupee)
                     *occupee = true;
+            } else if (const auto* perte = dynamic_cast<const vb::Error*>(&e);
+                       perte && ConnexionPerdue(e) && !perte->told && !rejoint) {
+                // The link found lost on the way: the connection opened again (the
+                // user asked while the server cannot be reached), then the command once more.
+                rejoint = true;
+                try {
+                    ReconnecteCave();
+                    continue;
+                } catch (const std::exception& e2) {
+                    RapportInattendu(e2, QStringLiteral("Fvadu1"), nom);
+                }
             } else {
                 RapportInattendu(e, QStringLiteral("Fvadu1"), nom);
             }

@@ -1,9 +1,10 @@
-// Changes made by other users of a cellar on the server are heard by each
-// connection that listens: which tables, only others', only once committed,
-// never inside this connection's transaction, never after it closed.
+// Changes made to a cellar on the server, whoever makes them: a list kept is
+// read again once their commit shows, and a connection that listens is told
+// which tables others changed, only once committed, never inside its own
+// transaction, never after it closed. What other accounts can do with the
+// marks and notices changes none of that.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -44,12 +45,58 @@ protected:
         return cond();
     }
 
-    // Waits until the server has written to c's socket (what it says not read yet).
-    static void attendSocket(adodb::Connection& c)
+    // Runs the event loop for ms.
+    static void tourne(int ms)
     {
-        pollfd p{PQsocket(static_cast<pg_conn*>(c.Driver().NativeHandle())), POLLIN, 0};
-        ASSERT_EQ(::poll(&p, 1, 30000), 1);
+        const QDeadlineTimer limite(ms);
+        while (!limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
+    // Longer than the engine takes to read the marks again while a listener is set.
+    static constexpr int kAttente = 2500;
+
+    // A login of the server with these rights on every table of the cellar (as
+    // its accounts get them), dropped at the end.
+    QString role(const QString& nom, const QString& droits)
+    {
+        const QString r = u"%1_%2"_s.arg(nom).arg(QCoreApplication::applicationPid());
+        cnx.ExecuteScript(
+            u"CREATE ROLE %1 LOGIN; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1"_s.arg(r));
+        for (const QString& t : adodb::pg::Tables(cnx))
+            cnx.ExecuteScript(u"GRANT %1 ON %2 TO %3"_s.arg(droits, t, r));
+        roles << r;
+        return r;
+    }
+    void TearDown() override
+    {
+        for (const QString& r : std::as_const(roles)) {
+            cnx.ExecuteScript(
+                u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'"_s.arg(r));
+            cnx.ExecuteScript(u"DROP OWNED BY %1; DROP ROLE %1"_s.arg(r));
+        }
+        BasePg::TearDown();
+    }
+    // Each table's mark as a session of the role reads it (its own changes counted).
+    static qint64 marque(adodb::pg::Connection& c, const QString& table)
+    {
+        return c
+            .Scalar(u"SELECT m FROM (%1) x (t, m, o, r) WHERE t = $1"_s.arg(adodb::pg::MarksQuery()), {table})
+            .toLongLong();
+    }
+    static qint64 lignesDuJournal(adodb::pg::Connection& c)
+    {
+        return c.Scalar(u"SELECT count(*) FROM %1"_s.arg(QLatin1String(adodb::pg::kChangeLog))).toLongLong();
+    }
+    QString sqlPays = u"SELECT PayLib FROM Pays ORDER BY PayLib"_s;
+    static QStringList noms(const std::vector<QVariantList>& lignes)
+    {
+        QStringList l;
+        for (const QVariantList& r : lignes)
+            l << r.value(0).toString().trimmed();
+        return l;
+    }
+
+    QStringList roles;
 
     void ajoutePays(adodb::Connection& c, const QString& nom)
     {
@@ -59,7 +106,7 @@ protected:
     QString adresse;
 };
 
-TEST_F(ChangementsPg, AChangeIsHeardByTheOthersWithItsTableOnlyOnceCommitted)
+TEST_F(ChangementsPg, AChangeIsToldToTheOthersWithItsTableOnlyOnceCommitted)
 {
     QStringList entendusA, entendusB;
     adodb::Connection a, b;
@@ -77,26 +124,23 @@ TEST_F(ChangementsPg, AChangeIsHeardByTheOthersWithItsTableOnlyOnceCommitted)
     EXPECT_EQ(entendusA, QStringList{u"pays"_s});
     EXPECT_EQ(entendusB, QStringList{u"titre"_s});
 
-    // The notice changes no row: what a table's cursor adds is kept as written.
+    // The mark changes no row: what a table's cursor adds is kept as written.
     adodb::StoredTable pays;
     ASSERT_TRUE(a.Driver().FindTable(QString(), u"Pays"_s, pays));
     EXPECT_FALSE(pays.triggers);
 }
 
-TEST_F(ChangementsPg, NoticesHeardInsideATransactionAreToldAfterIt)
+TEST_F(ChangementsPg, NothingIsToldInsideATransactionOnlyAfterIt)
 {
     QStringList entendus;
     adodb::Connection a, b;
     ecoute(a, entendus);
     b.Open(adresse);
 
-    ajoutePays(b, u"France"_s);
-    attendSocket(a);
-    // The statement reads the notice along with its rows, inside the transaction.
     a.BeginTrans();
+    ajoutePays(b, u"France"_s);
     EXPECT_EQ(a.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    tourne(kAttente);
     EXPECT_TRUE(entendus.isEmpty());
     a.CommitTrans();
     ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
@@ -111,9 +155,8 @@ TEST_F(ChangementsPg, NothingIsHeardAfterClosing)
     ecoute(c, entendusC);
     b.Open(adresse);
 
-    // A notice on its way as it closes, and one after.
+    // A change on its way as it closes, and one after.
     ajoutePays(b, u"France"_s);
-    attendSocket(a);
     a.Close();
     b.Execute(u"INSERT INTO Titre (TitLib, TitMaj) VALUES ('Grand vin', 'x')"_s);
     ASSERT_TRUE(attend([&] { return entendusC.contains(u"titre"_s); }));
@@ -147,84 +190,150 @@ TEST_F(ChangementsPg, AnUpgradedCellarTellsItsChanges)
     EXPECT_EQ(entendus, QStringList{u"titre"_s});
 }
 
-// A save never carries a notice: it commits whatever the server's queue of
-// notices holds (a listener that reads none keeps it from emptying) and even
-// when the notice after it is refused; another user's kept list shows it at
-// its next reading, by the table's mark.
-TEST_F(ChangementsPg, ASaveCommitsWhateverTheQueueOfNoticesHoldsAndOthersSeeIt)
+// A list kept by one connection is read again once another session's change
+// commits, whenever it was read: between the other's statement and its
+// commit too, and whoever commits (a login on psql in a transaction, or by
+// itself; a program gone right after its commit, which does nothing more).
+TEST_F(ChangementsPg, AListKeptShowsEveryCommitWhoeverCommitsAndWhenever)
 {
-    adodb::pg::Connection tient;
-    tient.Open(base);
-    tient.ExecuteScript(u"LISTEN %1"_s.arg(QLatin1String(adodb::pg::kChangeChannel)));
-    tient.Begin();
-    EXPECT_EQ(tient.Scalar(u"SELECT 1"_s).toInt(), 1);
-    // The notice after the commit refused, as a full queue refuses it.
-    cnx.ExecuteScript(u"REVOKE EXECUTE ON FUNCTION %1(text[]) FROM PUBLIC"_s.arg(QLatin1String(adodb::pg::kTouchFunction)));
-    const QString nom = u"ecrivain_%1"_s.arg(QCoreApplication::applicationPid());
-    cnx.ExecuteScript(u"CREATE ROLE %1 LOGIN; GRANT ALL ON ALL TABLES IN SCHEMA public TO %1; "
-                      "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1"_s.arg(nom));
-
-    adodb::Connection a, b;
-    a.Open(testsupport::AdresseCave(base + u" user="_s + nom));
+    adodb::Connection b;
     b.Open(adresse);
-    const QString sql = u"SELECT PayLib FROM Pays ORDER BY PayLib"_s;
-    EXPECT_TRUE(b.QueryKept(sql).empty());
-    a.BeginTrans();
-    ajoutePays(a, u"France"_s);
-    EXPECT_NO_THROW(a.CommitTrans());
-    ajoutePays(a, u"Chili"_s);
+    const QString ecrivain = role(u"ecrivain"_s, u"SELECT, INSERT, UPDATE, DELETE"_s);
+    adodb::pg::Connection psql;
+    psql.Open(base + u" user="_s + ecrivain);
+    ajoutePays(b, u"France"_s);
+    ASSERT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});
+
+    // Renamed in a transaction, the list read between the statement and the commit.
+    psql.ExecuteScript(u"BEGIN; UPDATE Pays SET PayLib = 'Francia'"_s);
     QCoreApplication::processEvents();
-    const std::vector<QVariantList> lues = b.QueryKept(sql);
-    ASSERT_EQ(lues.size(), 2u);
-    EXPECT_EQ(lues[0].value(0).toString().trimmed(), u"Chili"_s);
-    EXPECT_EQ(lues[1].value(0).toString().trimmed(), u"France"_s);
-    // Nothing queued by the saves: the listener held apart is told nothing as it goes on.
-    tient.Rollback();
-    EXPECT_EQ(tient.Scalar(u"SELECT 1"_s).toInt(), 1);
-    int notices = 0;
-    while (PGnotify* n = PQnotifies(tient.Handle())) {
-        ++notices;
-        PQfreemem(n);
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});
+    psql.ExecuteScript(u"COMMIT"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"Francia"_s});
+
+    // By itself, then its session ended at once.
+    QCoreApplication::processEvents();
+    psql.ExecuteScript(u"INSERT INTO Pays (PayLib, PayLab, PayMaj) VALUES ('Chile', 'X', 'x')"_s);
+    cnx.ExecuteScript(
+        u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%1'"_s.arg(ecrivain));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), (QStringList{u"Chile"_s, u"Francia"_s}));
+
+    // Another program of the layer, which commits a transaction and is closed.
+    {
+        adodb::Connection c;
+        c.Open(adresse);
+        c.BeginTrans();
+        c.Execute(u"DELETE FROM Pays WHERE PayLib = 'Chile'"_s);
+        c.CommitTrans();
     }
-    EXPECT_EQ(notices, 0);
-    a.Close();
-    cnx.ExecuteScript(u"DROP OWNED BY %1; DROP ROLE %1"_s.arg(nom));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"Francia"_s});
+    // Nothing changed: the list is kept.
+    QCoreApplication::processEvents();
+    const int allers = testsupport::AllersRetour(static_cast<pg_conn*>(b.Driver().NativeHandle()),
+                                                 [&] { EXPECT_EQ(noms(b.QueryKept(sqlPays)).size(), 1); });
+    EXPECT_EQ(allers, 1) << "the marks alone";
 }
 
-// Notices anyone may send on the cellar's channel: a flood of payloads of
-// every size, and names of its tables when nothing changed. None is told as
-// a change, nor can a reader move a table's mark by the function that tells
-// the changes; a real change is told as before.
-TEST_F(ChangementsPg, ForgedNoticesAreNotToldAndAReaderMovesNoMark)
+// The log of changes is folded once it grew: a reading gives the same marks
+// before and after, so that no list kept is read again for it, and a change
+// after it is seen; a session that holds the folding back (its lock taken)
+// stops nobody's save nor reading.
+TEST_F(ChangementsPg, TheLogFoldedKeepsEveryMark)
+{
+    adodb::Connection b;
+    b.Open(adresse);
+    for (int i = 0; i < 300; ++i)
+        cnx.ExecuteScript(u"UPDATE Pays SET PayMaj = 'y'"_s);
+    ajoutePays(b, u"France"_s);
+    const qint64 avant = marque(cnx, u"pays"_s);
+    EXPECT_EQ(avant, 301);
+    ASSERT_GT(lignesDuJournal(cnx), 300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});  // its reading folds the log
+    EXPECT_LE(lignesDuJournal(cnx), 3);
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testsupport::AllersRetour(static_cast<pg_conn*>(b.Driver().NativeHandle()),
+                                        [&] { b.QueryKept(sqlPays); }),
+              1);
+
+    // Another session holds the folding's lock, in a transaction that folded already.
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection tient;
+    tient.Open(base + u" user="_s + lecteur);
+    for (int i = 0; i < 300; ++i)
+        cnx.ExecuteScript(u"UPDATE Titre SET TitMaj = 'y'"_s);
+    tient.Begin();
+    tient.Execute(u"SELECT %1()"_s.arg(QLatin1String(adodb::pg::kFoldFunction)));
+    ajoutePays(b, u"Chile"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), (QStringList{u"Chile"_s, u"France"_s}));
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant + 1);
+    tient.Commit();
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant + 1);
+    EXPECT_EQ(marque(cnx, u"titre"_s), 300);
+}
+
+// What other accounts may do: writers' transactions left open and overlapping
+// stop no save; a reader writes nothing of the log, runs none of the
+// trigger's work, and his flood of notices on any channel reaches no program,
+// which listens to none: a listener is told only of real changes.
+TEST_F(ChangementsPg, OtherAccountsStopNoSaveAndMoveNoMark)
 {
     QStringList entendus;
     adodb::Connection a, b;
     ecoute(a, entendus);
     b.Open(adresse);
-    const QString nom = u"lecteur_%1"_s.arg(QCoreApplication::applicationPid());
-    cnx.ExecuteScript(u"CREATE ROLE %1 LOGIN; GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1"_s.arg(nom));
-    adodb::pg::Connection lecteur;
-    lecteur.Open(base + u" user="_s + nom);
-    const QString schema = lecteur.Scalar(u"SELECT current_schema()"_s).toString();
-    const QString marques = u"SELECT mark FROM (%1) m (tbl, mark) WHERE tbl = 'pays'"_s.arg(adodb::pg::MarksQuery());
-    const qint64 avant = lecteur.Scalar(marques).toLongLong();
+    const QString ecrivain = role(u"ecrivain"_s, u"SELECT, INSERT, UPDATE, DELETE"_s);
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection psql, lit;
+    psql.Open(base + u" user="_s + ecrivain);
+    lit.Open(base + u" user="_s + lecteur);
 
-    lecteur.ExecuteScript(u"SELECT pg_notify('%1', repeat(md5(i::text), 220)) FROM generate_series(1, 2000) i; "
-                          "SELECT pg_notify('%1', i::text) FROM generate_series(1, 20000) i; "
-                          "SELECT pg_notify('%1', '%2.' || t) FROM unnest(ARRAY['pays', 'titre', 'cru']) t"_s
-                              .arg(QLatin1String(adodb::pg::kChangeChannel), schema));
-    EXPECT_TRUE(lecteur.Execute(u"SELECT * FROM %1('{pays,titre}')"_s.arg(QLatin1String(adodb::pg::kTouchFunction)))
-                    .rows.empty());
-    EXPECT_EQ(lecteur.Scalar(marques).toLongLong(), avant);
-    attendSocket(a);
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
-
+    // A writer's transaction left open after its change; another overlaps it: both saves commit.
+    psql.ExecuteScript(u"BEGIN ISOLATION LEVEL SERIALIZABLE; "
+                       "INSERT INTO Pays (PayLib, PayLab, PayMaj) VALUES ('Chile', 'X', 'x')"_s);
+    b.BeginTrans();
     ajoutePays(b, u"France"_s);
+    EXPECT_NO_THROW(b.CommitTrans());
+    psql.ExecuteScript(u"COMMIT"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), (QStringList{u"Chile"_s, u"France"_s}));
+    ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
+    entendus.clear();
+
+    const qint64 avant = marque(cnx, u"pays"_s);
+    const QString log = QLatin1String(adodb::pg::kChangeLog);
+    for (const QString& sql :
+         {u"INSERT INTO %1 VALUES ('pays', -5)"_s.arg(log), u"DELETE FROM %1"_s.arg(log),
+          u"TRUNCATE %1"_s.arg(log), u"UPDATE %1 SET n = 0"_s.arg(log),
+          u"SELECT * FROM %1 FOR UPDATE"_s.arg(log), u"LOCK TABLE %1 IN EXCLUSIVE MODE"_s.arg(log),
+          u"SELECT vadu_log_change()"_s, u"DROP TABLE %1"_s.arg(log),
+          u"ALTER TABLE %1 DISABLE TRIGGER ALL"_s.arg(log), u"ALTER TABLE pays DISABLE TRIGGER ALL"_s,
+          u"SET session_replication_role = replica"_s}) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_NE(kindOf([&] { lit.ExecuteScript(sql); }), adodb::pg::ErrorKind::ConnectionLost);
+        EXPECT_NE(kindOf([&] { psql.ExecuteScript(sql); }), adodb::pg::ErrorKind::ConnectionLost);
+    }
+    // His own count of his own changes is his session's only.
+    lit.ExecuteScript(u"SET %1pays = '1000'"_s.arg(QLatin1String(adodb::pg::kOwnChanges)));
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant);
+
+    lit.ExecuteScript(
+        u"SELECT pg_notify('vadu_changes', repeat(md5(i::text), 220)) FROM generate_series(1, 2000) i; "
+        "SELECT pg_notify('vadu_changes', 'public.' || t) FROM unnest(ARRAY['pays', 'titre']) t, "
+        "generate_series(1, 5000); SELECT pg_notify(c, 'x') FROM unnest(ARRAY['cave', 'pays']) c"_s);
+    tourne(2 * kAttente);
+    EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
+    pg_conn* programme = static_cast<pg_conn*>(a.Driver().NativeHandle());
+    EXPECT_EQ(a.Scalar(u"SELECT count(*) FROM pg_listening_channels()"_s).toInt(), 0);
+    EXPECT_EQ(PQnotifies(programme), nullptr);
+
+    ajoutePays(b, u"Peru"_s);
     ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
     EXPECT_EQ(entendus, QStringList{u"pays"_s});
-    lecteur.Close();
-    cnx.ExecuteScript(u"DROP OWNED BY %1; DROP ROLE %1"_s.arg(nom));
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant + 1);
 }
-

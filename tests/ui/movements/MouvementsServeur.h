@@ -23,8 +23,8 @@ inline void Choisit(QComboBox* l, const QString& t)
     l->setCurrentIndex(i);
 }
 
-// Haut-Pradelles red 2016 in bottles, Claire's line, in the entry window.
-inline void ChoisitHautPradelles(Fvadu2& f)
+// Haut-Pradelles red 2016 in bottles, Claire's line, in the entry window, from that supplier.
+inline void ChoisitHautPradelles(Fvadu2& f, const char* fournisseur = "Les Caves du Port")
 {
     Choisit(f.LPays, "France");
     Choisit(f.LTer, "Bordeaux");
@@ -33,7 +33,7 @@ inline void ChoisitHautPradelles(Fvadu2& f)
     Choisit(f.LCou, "Red");
     Choisit(f.LCnt, "Bottle");
     Choisit(f.LMil, "2016");
-    Choisit(f.LFou, "Les Caves du Port");
+    Choisit(f.LFou, fournisseur);
 }
 
 // A save's question: its text, then that the input is kept.

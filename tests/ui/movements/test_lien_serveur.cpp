@@ -57,6 +57,22 @@ QString QuestionLecture()
            TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") + TexteProgramme(kTexteReessayer);
 }
 
+// The program's own table of windows, for one test.
+struct Ouvreurs {
+    Ouvreurs() { Fvadu1_BrancheTout(); }
+    ~Ouvreurs() { Ouvreur_ToutRetirer(); }
+};
+
+// The main window, shown.
+std::unique_ptr<Fvadu1> Principale()
+{
+    auto principale = std::make_unique<Fvadu1>();
+    principale->Load();
+    principale->show();
+    QApplication::processEvents();
+    return principale;
+}
+
 class LienServeur : public serveur::MouvementsServeur {
 public:  // the hooks reach the relay
     void SetUp() override
@@ -313,15 +329,8 @@ TEST_F(LienServeur, ARestartThenACutThenRetryRecordsEachSaveOnce)
 // then gives way.
 TEST_F(LienServeur, AWindowOpeningOverAStalledLinkLeavesItsCallerShown)
 {
-    // The program's own table of windows, for this test only.
-    struct Ouvreurs {
-        Ouvreurs() { Fvadu1_BrancheTout(); }
-        ~Ouvreurs() { Ouvreur_ToutRetirer(); }
-    } ouvreurs;
-    auto principale = std::make_unique<Fvadu1>();
-    principale->Load();
-    principale->show();
-    QApplication::processEvents();
+    const Ouvreurs ouvreurs;
+    auto principale = Principale();
     Peintures peintures(principale.get());
     for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
         SCOPED_TRACE(reponse == ui::vbRetry ? "retry" : "cancel");
@@ -349,6 +358,41 @@ TEST_F(LienServeur, AWindowOpeningOverAStalledLinkLeavesItsCallerShown)
         EXPECT_TRUE(entree->isVisible());
         EXPECT_FALSE(principale->isVisible());
         entree->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(principale->isVisible());
+    }
+    gFinProg = true;
+    gModifBase = QStringLiteral("0");
+    principale->Unload();
+}
+
+// The link goes silent while the main window waits; the user then opens a
+// window on the cellar: whatever statement finds the loss first (the marks of
+// the lists, the change mark of a report, a list's own reading), he is asked
+// once whether to try again, and Retry once the link is back opens the window.
+TEST_F(LienServeur, AWindowOpenedOverASilentLinkAsksOnceThenOpens)
+{
+    const Ouvreurs ouvreurs;
+    auto principale = Principale();
+    const struct {
+        const char* commande;
+        const char* fenetre;
+    } cas[] = {{"MSSor", "Fvadu9"}, {"MEStd", "Fvadu5"}, {"MSEnt", "Fvadu2"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.commande);
+        relais->bloque();
+        {
+            const adodb::pg::WaitBounds bornes(2000, 2000);
+            ui::ModalScript s;
+            s.message(ui::vbRetry, QuestionLecture(), [&](const ui::ModalCall&) { relais->reprend(); });
+            principale->Commande_Click(QString::fromLatin1(c.commande));
+            EXPECT_TRUE(s.done());
+            EXPECT_EQ(s.shown().size(), 1u);
+        }
+        FormBase* f = FormBase::Forme(QString::fromLatin1(c.fenetre));
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->isVisible());
+        f->close();
         QApplication::processEvents();
         EXPECT_TRUE(principale->isVisible());
     }

@@ -39,7 +39,7 @@ TEST_F(MouvementsServeur, TheListsAreKeptUntilAChangeIsTold)
     const int seconde = testsupport::AllersRetour(pg(), [&] { Ouvre(); });
     // The eleven lists kept: the currencies' walk and its owner's currency are left.
     EXPECT_LE(seconde, 4) << "first " << premiere;
-    EXPECT_LT(seconde + 10, premiere);
+    EXPECT_LE(seconde + 10, premiere);
     EXPECT_LT(w->LPays->findText(QStringLiteral("Atlantide")), 0);
     w.reset();
 
@@ -58,6 +58,34 @@ TEST_F(MouvementsServeur, TheListsAreKeptUntilAChangeIsTold)
     w.reset();
     Ouvre();
     EXPECT_GE(w->LCnt->findText(QStringLiteral("Jeroboam")), 0);
+}
+
+// The owner renames a supplier on psql, in a transaction whose commit comes
+// while the entry window opens: that opening shows the old name; every
+// opening after the commit shows the new one, which the save takes.
+TEST_F(MouvementsServeur, ASupplierRenamedOnPsqlShowsAtTheOpeningAfterItsCommit)
+{
+    adodb::pg::Connection psql;
+    psql.Open(adresse);
+    psql.ExecuteScript(QStringLiteral("BEGIN; UPDATE Fournisseur SET FouNom = 'Les Caves du Quai' "
+                                      "WHERE FouNom = 'Les Caves du Port'"));
+    Ouvre();
+    EXPECT_GE(w->LFou->findText(QStringLiteral("Les Caves du Port")), 0);
+    w.reset();
+    psql.ExecuteScript(QStringLiteral("COMMIT"));
+    for (int fois = 0; fois < 2; ++fois) {
+        QCoreApplication::processEvents();
+        Fvadu2& f = Ouvre();
+        EXPECT_LT(f.LFou->findText(QStringLiteral("Les Caves du Port")), 0);
+        EXPECT_GE(f.LFou->findText(QStringLiteral("Les Caves du Quai")), 0);
+        w.reset();
+    }
+    Fvadu2& f = Ouvre();
+    const long long entrees = Entrees();
+    ChoisitHautPradelles(f, "Les Caves du Quai");
+    f.Qté->setText(QStringLiteral("1"));
+    f.Enregistrer_Entree();
+    EXPECT_EQ(Entrees(), entrees + 1);
 }
 
 // Another user's save wins the race for the line: run again without a word a

@@ -459,6 +459,7 @@ int EndOwnSessions(Connection& cnx, const std::vector<Session>& sessions)
 
 void Connection::Close()
 {
+    m_aside = false;
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
@@ -476,6 +477,8 @@ int Connection::ServerVersion() const
 
 pg_conn* Connection::live()
 {
+    if (m_aside)
+        settleAside();
     if (m_conn)
         return m_conn;
     if (!m_lost)
@@ -533,6 +536,76 @@ void Connection::drop()
     m_lost = m_reconnect;
     if (!m_lost)
         m_inTransaction = false;
+}
+
+void Connection::settleAside()
+{
+    m_aside = false;
+    if (!m_conn)
+        return;
+    try {
+        PQclear(collect(false));
+    } catch (const Error&) {
+        // Lost (dropped by then): the statement that comes opens it again.
+    }
+}
+
+bool Connection::SendAside(const QString& sql)
+{
+    if (m_aside || !m_conn || m_inTransaction || PQtransactionStatus(m_conn) != PQTRANS_IDLE ||
+        PQisBusy(m_conn))
+        return false;
+    if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 1))
+        return false;
+    m_aside = true;
+    m_asideSent.start();
+    if (PQflush(m_conn) < 0)
+        drop();
+    return true;
+}
+
+Connection::Aside Connection::TakeAside(Result* out)
+{
+    if (!m_aside)
+        return Aside::None;
+    if (!m_conn) {
+        m_aside = false;
+        return Aside::None;
+    }
+    if (PQflush(m_conn) < 0 || !PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK) {
+        m_aside = false;
+        drop();
+        return Aside::None;
+    }
+    if (PQisBusy(m_conn)) {
+        if (m_asideSent.elapsed() < t_answerMs)
+            return Aside::Waiting;
+        // A link that stays silent: lost, as a statement's wait would find it.
+        m_aside = false;
+        drop();
+        return Aside::None;
+    }
+    m_aside = false;
+    PGresult* kept = nullptr;
+    while (PGresult* r = PQgetResult(m_conn)) {
+        if (!kept && PQresultStatus(r) == PGRES_TUPLES_OK)
+            kept = r;
+        else
+            PQclear(r);
+    }
+    if (!kept)
+        return Aside::None;
+    *out = {};
+    for (int j = 0; j < PQnfields(kept); ++j)
+        out->columns << QString::fromUtf8(PQfname(kept, j));
+    for (int i = 0; i < PQntuples(kept); ++i) {
+        QVariantList row;
+        for (int j = 0; j < PQnfields(kept); ++j)
+            row << value(kept, i, j);
+        out->rows.push_back(std::move(row));
+    }
+    PQclear(kept);
+    return Aside::Done;
 }
 
 bool Connection::ConsumeInput()
@@ -907,11 +980,16 @@ std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vecto
 
 Result Connection::Execute(const QString& sql, const QVariantList& values)
 {
+    return query(sql, values, false);
+}
+
+Result Connection::query(const QString& sql, const QVariantList& values, bool rerun)
+{
     std::vector<Param> params;
     params.reserve(size_t(values.size()));
     for (const QVariant& v : values)
         params.push_back(ParamOf(v));
-    PGresult* r = Run(sql, params);
+    PGresult* r = Run(sql, params, true, rerun);
     Result out;
     const int cols = PQnfields(r);
     for (int i = 0; i < cols; ++i)
@@ -929,6 +1007,11 @@ Result Connection::Execute(const QString& sql, const QVariantList& values)
     out.affected = affected && *affected ? QByteArray(affected).toLongLong() : 0;
     PQclear(r);
     return out;
+}
+
+Result Connection::Read(const QString& sql, const QVariantList& values)
+{
+    return query(sql, values, true);
 }
 
 QVariant Connection::Scalar(const QString& sql, const QVariantList& values)

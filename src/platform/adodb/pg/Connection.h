@@ -15,6 +15,7 @@
 // sending, instead of counting against its user's connections for hours; and
 // a connection opened again after a loss ends the backend of the session it
 // lost, when that is still there.
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -153,9 +154,21 @@ public:
     void SetOnOpen(std::function<void()> f) { m_onOpen = std::move(f); }
     // Run when the connection is found lost, before its socket closes.
     void SetOnLost(std::function<void()> f) { m_onLost = std::move(f); }
-    // Takes in what the server sent while no statement ran (its notices);
-    // false when that found the connection lost (it is then, as above).
+    // Takes in what the server sent while no statement ran; false when that
+    // found the connection lost (it is then, as above).
     bool ConsumeInput();
+
+    // A read sent without waiting for its answer, which the event loop takes
+    // in (TakeAside) while the program does something else: one at a time,
+    // only on an open connection with nothing under way (no transaction, no
+    // statement); false when it cannot go now. Any other statement first
+    // waits for its answer and drops it.
+    bool SendAside(const QString& sql);
+    enum class Aside { None, Waiting, Done };
+    // Done: its rows, in *out. Waiting: its answer not all in yet (ConsumeInput
+    // takes in what came). None: no read aside, or it failed; one whose answer
+    // has not come within the bound of an answer ends the connection as lost.
+    Aside TakeAside(Result* out);
     int ServerVersion() const;  // as 150004
     // This connection's session on the server; pid 0 while none is open.
     Session OwnSession() const { return m_session; }
@@ -165,6 +178,10 @@ public:
     // One statement, values bound to $1, $2...: null QVariants are NULL,
     // QByteArray goes as bytes, numbers in the C locale.
     Result Execute(const QString& sql, const QVariantList& values = {});
+    // A statement that changes nothing, run as Execute; cut by a lost
+    // connection outside a transaction, run again once on the connection
+    // opened again (whose opening asks the user while it cannot be made).
+    Result Read(const QString& sql, const QVariantList& values = {});
     // The first value of the first row; invalid when there is no row.
     QVariant Scalar(const QString& sql, const QVariantList& values = {});
     // An INSERT ... RETURNING of one column: the value it returns (the new id).
@@ -223,6 +240,10 @@ private:
     void reopen();
     void connect(const QString& conninfo);
     void endLeft();
+    // The read aside's answer waited for and dropped; a loss meanwhile leaves the
+    // connection lost, to be opened again by the statement that comes.
+    void settleAside();
+    Result query(const QString& sql, const QVariantList& values, bool rerun);
     void drop();
     [[noreturn]] void lose(const QString& message, const QString& state, bool write);
     // A result that went through, else the server's error raised (the
@@ -244,6 +265,8 @@ private:
     bool m_inTransaction = false;  // as the server last said, kept when lost
     quint64 m_begun = 0;
     bool m_retrying = false;
+    bool m_aside = false;  // a read aside sent, its answer not taken yet
+    QElapsedTimer m_asideSent;
     int m_named = 0;  // statements named so far: names are never reused
     quint64 m_designs = 0;
     QHash<QString, Prepared> m_prepared;  // by statement text

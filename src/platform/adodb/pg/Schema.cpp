@@ -3,6 +3,7 @@
 #include <QtCore/QRegularExpression>
 #include <cstring>
 
+#include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "platform/vb/Error.h"
@@ -283,62 +284,75 @@ void makeTypes(Connection& cnx)
 
 namespace {
 
-const char* const kChangeFunction = "vadu_notify_change";
+const char* const kChangeFunction = "vadu_log_change";
+// What earlier designs had in their place: a function the trigger ran, a
+// sequence per table as its mark, a function that moved them after a commit.
+const char* const kFormerChangeFunction = "vadu_notify_change";
+const char* const kFormerMarkPrefix = "vadu_mark_";
+const char* const kFormerTouchFunction = "vadu_touch";
 
-// The table's mark, unless it has it: readable by all, moved by the trigger
-// and by the touch alone.
-void markTable(Connection& cnx, const QString& table)
+// The trigger of one table, pointed at the function of the log, and no former mark.
+void logTable(Connection& cnx, const QString& table)
 {
-    const QString mark = q(QLatin1String(kMarkPrefix) + ServerName(table));
-    cnx.ExecuteScript(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS %1; REVOKE ALL ON SEQUENCE %1 FROM PUBLIC; "
-                                     "GRANT SELECT ON SEQUENCE %1 TO PUBLIC")
-                          .arg(mark));
+    const QString fn =
+        cnx.Scalar(
+               QStringLiteral("SELECT p.proname::text FROM pg_trigger g JOIN pg_proc p ON p.oid = "
+                              "g.tgfoid WHERE g.tgrelid = to_regclass(quote_ident($1)) AND g.tgname = $2"),
+               {ServerName(table), QString::fromLatin1(kChangeTrigger)})
+            .toString();
+    QString script;
+    if (!fn.isEmpty() && fn != QLatin1String(kChangeFunction))
+        script += QStringLiteral("DROP TRIGGER %1 ON %2; ").arg(QLatin1String(kChangeTrigger), q(table));
+    if (fn != QLatin1String(kChangeFunction))
+        script += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
+                                 "FOR EACH STATEMENT EXECUTE FUNCTION %3(); ")
+                      .arg(QLatin1String(kChangeTrigger), q(table), QLatin1String(kChangeFunction));
+    script += QStringLiteral("DROP SEQUENCE IF EXISTS %1")
+                  .arg(q(QLatin1String(kFormerMarkPrefix) + ServerName(table)));
+    cnx.ExecuteScript(script);
 }
 
-// The trigger of one table, unless it has it, and its mark.
-void noticeTable(Connection& cnx, const QString& table)
+// The number a session's variable holds, 0 when it holds none (or something else).
+QString ownCount(const QString& name)
 {
-    markTable(cnx, table);
-    const QVariant there = cnx.Scalar(
-        QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(quote_ident($1)) AND tgname = $2"),
-        {ServerName(table), QString::fromLatin1(kChangeTrigger)});
-    if (!there.isValid())
-        cnx.ExecuteScript(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
-                                         "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
-                              .arg(QLatin1String(kChangeTrigger), q(table), QLatin1String(kChangeFunction)));
+    return QStringLiteral("CASE WHEN current_setting(%1, true) ~ '^[0-9]{1,18}$' "
+                          "THEN current_setting(%1, true)::bigint ELSE 0 END")
+        .arg(name);
 }
 
-void makeChangeFunction(Connection& cnx)
+void makeChangeLog(Connection& cnx)
 {
-    // A statement that changes a table moves its mark, in no transaction:
-    // nothing another session holds or fills can stop the save. Run as the
-    // cellar's owner, for writers who may not move a mark by themselves; on
-    // the tables of the trigger's own schema only. Notices are sent after
-    // the commit (the touch), where a full queue refuses only them.
-    const QString schema = cnx.Scalar(QStringLiteral("SELECT quote_literal(current_schema())")).toString();
+    const QString log = cnx.Scalar(QStringLiteral("SELECT format('%I.%I', current_schema(), $1::text)"),
+                                   {QString::fromLatin1(kChangeLog)})
+                            .toString();
+    const QString own = QStringLiteral("'%1' || TG_TABLE_NAME").arg(QLatin1String(kOwnChanges));
     cnx.ExecuteScript(
-        QStringLiteral(
-            "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-            "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
-            "PERFORM nextval(format('%I.%I', TG_TABLE_SCHEMA, '%2' || TG_TABLE_NAME)::regclass); "
-            "RETURN NULL; END $f$; "
-            "REVOKE ALL ON FUNCTION %1() FROM PUBLIC; "
-            // After a commit: the tables it changed marked again, now that
-            // the change shows, and the listeners told. Only for a login that
-            // may write the table: no reader claims a change.
-            "CREATE OR REPLACE FUNCTION %3(p_tables text[]) RETURNS TABLE (tbl text, mark bigint) "
-            "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$ "
-            "DECLARE t text; c oid; BEGIN "
-            "FOREACH t IN ARRAY p_tables[1:256] LOOP "
-            "c := to_regclass(format('%I.%I', %4, t)); "
-            "CONTINUE WHEN c IS NULL OR to_regclass(format('%I.%I', %4, '%2' || t)) IS NULL "
-            "OR NOT has_table_privilege(session_user, c, 'INSERT, UPDATE, DELETE, TRUNCATE'); "
-            "tbl := t; mark := nextval(format('%I.%I', %4, '%2' || t)::regclass); "
-            "PERFORM pg_notify('%5', %4 || '.' || t); RETURN NEXT; "
-            "END LOOP; END $f$; "
-            "REVOKE ALL ON FUNCTION %3(text[]) FROM PUBLIC; GRANT EXECUTE ON FUNCTION %3(text[]) TO PUBLIC")
-            .arg(QLatin1String(kChangeFunction), QLatin1String(kMarkPrefix), QLatin1String(kTouchFunction), schema,
-                 QLatin1String(kChangeChannel)));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl text NOT NULL, n bigint NOT NULL); "
+                       "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT ON %1 TO PUBLIC; "
+                       // A statement that changes a table adds a row to the log in its
+                       // transaction: the table's mark moves when, and only when, its
+                       // change commits, whoever commits it. Run as the cellar's owner,
+                       // for writers who may not write the log themselves. The session
+                       // counts its own (undone with a rollback), which tells them apart.
+                       "CREATE OR REPLACE FUNCTION %2() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+                       "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+                       "INSERT INTO %1 (tbl, n) VALUES (TG_TABLE_NAME, 1); "
+                       "PERFORM set_config(%3, (%4 + 1)::text, false); "
+                       "RETURN NULL; END $f$; "
+                       "REVOKE ALL ON FUNCTION %2() FROM PUBLIC; "
+                       // The log folded into one row a table, the sum of its rows: the
+                       // same marks in every snapshot, before and after. One folding at a
+                       // time, which never waits; any session may ask it.
+                       "CREATE OR REPLACE FUNCTION %5() RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
+                       "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+                       "IF pg_try_advisory_xact_lock(%6, %7) THEN "
+                       "WITH gone AS (DELETE FROM %1 RETURNING tbl, n) "
+                       "INSERT INTO %1 (tbl, n) SELECT tbl, sum(n)::bigint FROM gone GROUP BY tbl; "
+                       "END IF; END $f$; "
+                       "REVOKE ALL ON FUNCTION %5() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5() TO PUBLIC")
+            .arg(log, QLatin1String(kChangeFunction), own, ownCount(own), QLatin1String(kFoldFunction))
+            .arg(kLockSpace)
+            .arg(kFoldLock));
 }
 
 }  // namespace
@@ -349,8 +363,8 @@ void CreateTable(Connection& cnx, const TableSpec& table)
         makeTypes(cnx);
         for (const QString& s : tableStatements(table))
             cnx.ExecuteScript(s);
-        makeChangeFunction(cnx);
-        noticeTable(cnx, table.name);
+        makeChangeLog(cnx);
+        logTable(cnx, table.name);
     });
 }
 
@@ -367,22 +381,34 @@ void InstallOrderIndexes(Connection& cnx)
     });
 }
 
-void InstallChangeNotices(Connection& cnx)
+void InstallChangeLog(Connection& cnx)
 {
     RunInTransaction(cnx, [&] {
-        makeChangeFunction(cnx);
+        makeChangeLog(cnx);
         for (const QString& t : Tables(cnx))
-            noticeTable(cnx, t);
+            logTable(cnx, t);
+        cnx.ExecuteScript(
+            QStringLiteral("DROP FUNCTION IF EXISTS %1(text[]); DROP FUNCTION IF EXISTS %2()")
+                .arg(QLatin1String(kFormerTouchFunction), QLatin1String(kFormerChangeFunction)));
     });
 }
 
 QString MarksQuery()
 {
-    return QStringLiteral("SELECT substr(c.relname, %1), coalesce(pg_sequence_last_value(c.oid), 0) "
-                          "FROM pg_class c WHERE c.relkind = 'S' AND c.relname LIKE '%2%' "
-                          "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())")
-        .arg(int(std::strlen(kMarkPrefix)) + 1)
-        .arg(QString::fromLatin1(kMarkPrefix).replace(u'_', QLatin1String("\\_")));
+    return QStringLiteral(
+               "SELECT c.relname::text, coalesce(m.n, 0), coalesce(m.n, 0) - %1, coalesce(m.r, 0) "
+               "FROM pg_class c JOIN pg_trigger g ON g.tgrelid = c.oid AND g.tgname = '%2' "
+               "LEFT JOIN (SELECT tbl, sum(n)::bigint AS n, count(*) AS r FROM %3 GROUP BY tbl) m "
+               "ON m.tbl = c.relname "
+               "WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())")
+        .arg(ownCount(QStringLiteral("'%1' || c.relname").arg(QLatin1String(kOwnChanges))),
+             QLatin1String(kChangeTrigger), QLatin1String(kChangeLog));
+}
+
+QString HasChangeLogQuery()
+{
+    return QStringLiteral("SELECT to_regclass(format('%I.%I', current_schema(), '%1')) IS NOT NULL")
+        .arg(QLatin1String(kChangeLog));
 }
 
 void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
@@ -396,7 +422,7 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
         for (const ForeignKeySpec& k : keys)
             for (const QString& s : keyStatements(k, tables))
                 cnx.ExecuteScript(s);
-        InstallChangeNotices(cnx);
+        InstallChangeLog(cnx);
         cnx.ExecuteScript(
             QStringLiteral("CREATE TABLE %1 (version integer NOT NULL); INSERT INTO %1 VALUES (%2); "
                            "CREATE TABLE %3 (version integer PRIMARY KEY, quand varchar(20) NOT NULL, "

@@ -68,23 +68,27 @@ void AddIndex(Connection& cnx, const QString& table, const IndexSpec& index);
 void AddKey(Connection& cnx, const ForeignKeySpec& key);
 void SetSchemaVersion(Connection& cnx, int version);
 
-// Every data table keeps a mark of its changes, a sequence (kMarkPrefix and
-// the table's server name) that every statement changing the table moves,
-// through a statement-level trigger (kChangeTrigger), whoever runs it; any
-// session reads the marks (MarksQuery). After its commit, the program moves
-// them again and tells the cellar's listeners on kChangeChannel
-// ("schema.table", the server's names) through kTouchFunction, given the
-// tables: a notice is never part of a save, whose commit the server's full
-// queue of notices would refuse. The sessions told include the one that made
-// the change: a listener tells its own apart by the notifying backend's pid.
-// Made (and brought to this) for the tables that lack it; whole or not at all.
-inline constexpr const char* kChangeChannel = "vadu_changes";
+// Every data table's changes are kept in a log (kChangeLog: the table's server
+// name and a count), to which a statement-level trigger (kChangeTrigger) adds
+// a row in the transaction of each statement that changes the table, whoever
+// runs it: a table's mark, the sum of its rows, moves when the change
+// commits and is seen by every session whose snapshot holds it, never
+// before. Any session reads the marks (MarksQuery) and folds the log
+// (kFoldFunction: the same sums in fewer rows); only the owner writes it
+// otherwise. The trigger also counts, in the session's variable kOwnChanges
+// and the table's name, the session's own, so that a session tells others'
+// changes apart. Made (and brought to this from the former sequences) for
+// the tables that lack it; whole or not at all.
+inline constexpr const char* kChangeLog = "vadu_change";
 inline constexpr const char* kChangeTrigger = "vadu_changed";
-inline constexpr const char* kMarkPrefix = "vadu_mark_";
-inline constexpr const char* kTouchFunction = "vadu_touch";
-void InstallChangeNotices(Connection& cnx);
-// Each table's mark in the current schema: its server name, its mark (0 before any change).
+inline constexpr const char* kFoldFunction = "vadu_fold_changes";
+inline constexpr const char* kOwnChanges = "vadu.own_";
+void InstallChangeLog(Connection& cnx);
+// Each table with a mark in the current schema: its server name, its mark
+// (0 before any change), the part of it others made, and its rows in the log.
 QString MarksQuery();
+// Whether the current schema has the log: one row, a Boolean.
+QString HasChangeLogQuery();
 
 // The table of the save tokens, each row its login's own (row security), made
 // or brought to that; whole or not at all. The rows an earlier design left
