@@ -18,11 +18,23 @@ constexpr qint64 kLogRowsFolded = 256;
 
 void PgEngine::SetChangeListener(ChangeListener listener)
 {
+    const bool starts = listener && !m_listener;
     m_listener = std::move(listener);
-    if (!m_listener)
+    if (!m_listener) {
         stopWatching();
-    else if (m_cnx.Handle())
-        watch();
+        return;
+    }
+    if (!m_cnx.Handle())
+        return;
+    // What others changed before it listened is not its news.
+    if (starts && !m_cnx.InTransaction()) {
+        try {
+            knowMarks();
+        } catch (const pg::Error&) {
+            // Lost: told as such (lost()).
+        }
+    }
+    watch();
 }
 
 PgEngine::Marks PgEngine::marksOf(const pg::Result& r)

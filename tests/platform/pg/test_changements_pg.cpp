@@ -147,6 +147,21 @@ TEST_F(ChangementsPg, NothingIsToldInsideATransactionOnlyAfterIt)
     EXPECT_EQ(entendus, QStringList{u"pays"_s});
 }
 
+TEST_F(ChangementsPg, WhatOthersChangedBeforeItListensIsNotTold)
+{
+    QStringList entendus;
+    adodb::Connection a, b;
+    a.Open(adresse);
+    b.Open(adresse);
+    ajoutePays(b, u"France"_s);
+    a.SetChangeListener([&entendus](const QStringList& tables) { entendus << tables; });
+    tourne(kAttente);
+    EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
+    b.Execute(u"INSERT INTO Titre (TitLib, TitMaj) VALUES ('Grand vin', 'x')"_s);
+    ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
+    EXPECT_EQ(entendus, QStringList{u"titre"_s});
+}
+
 TEST_F(ChangementsPg, NothingIsHeardAfterClosing)
 {
     QStringList entendusA, entendusC;
