@@ -235,6 +235,10 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
         return err;
     vb::Error montre = err;
     montre.description = TexteProgramme(cle);
+    // Who holds the cellar, when the system names him.
+    if (adodb::FaultOf(err) == adodb::Fault::Busy && !err.values.value(0).isEmpty())
+        montre.description +=
+            QStringLiteral("\r\n") + TexteProgramme(kTexteTenuePar, {{QStringLiteral("|1"), err.values[0]}});
     // A sentence of its own ends with its period: the file goes on the next line.
     if (!fichier.isEmpty())
         montre.description +=

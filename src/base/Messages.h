@@ -55,6 +55,8 @@ QString TexteErreur(long numero);
 // Keys of the program's sentences for a file in use by another instance and
 // for a write-protected file (section MVadu1, kind "mes").
 inline constexpr int kTexteEnUsage = 9105;
+// Who holds the cellar busy, as the system names him (|1).
+inline constexpr int kTexteTenuePar = 9676;
 inline constexpr int kTexteLectureSeule = 9108;
 // No cellar is open; a window that cannot open while another program holds
 // the cellar (a question: retry?); a command stopped by an unexpected error.

@@ -215,6 +215,15 @@ struct UsageExclusif {
     }
 };
 
+// Another has the file open: said with who holds it, when the system names him.
+vb::Error EnUsage(const QString& f)
+{
+    QString texte = TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + f;
+    if (const QString qui = adodb::HoldersOf(f); !qui.isEmpty())
+        texte += QStringLiteral("\r\n") + TexteProgramme(kTexteTenuePar, {{QStringLiteral("|1"), qui}});
+    return vb::Error(vb::ErrDbUnspecified, texte, QStringLiteral("vadu"));
+}
+
 // The program itself has the file open: replacing it would cut its connection off.
 bool OuvertDansLeProgramme(const QString& chemin)
 {
@@ -409,29 +418,67 @@ struct flock OctetSauvegarde(short type)
     return l;
 }
 
-// Held while a backup runs: a lock of its own open file, not of the process,
-// so that closing another handle on the file keeps it.
+// A descriptor of a cellar's lock file: the program's connections' own while
+// they have the cellar open (closing another would let go of their locks on
+// it), else one of its own.
+class VerrouDeCave {
+public:
+    explicit VerrouDeCave(const QString& cave) : m_fd(adodb::LockFileHandle(cave)), m_sien(m_fd < 0)
+    {
+        if (m_sien)
+            m_fd = ::open(Natif(adodb::LockFileOf(cave)).constData(), O_RDONLY | O_CLOEXEC);
+    }
+    ~VerrouDeCave()
+    {
+        if (m_sien && m_fd >= 0)
+            ::close(m_fd);
+    }
+    VerrouDeCave(const VerrouDeCave&) = delete;
+    VerrouDeCave& operator=(const VerrouDeCave&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+    bool m_sien;
+};
+
+// The backups this process runs, by their cellar's lock file: its own lock
+// does not stand in its way.
+QHash<QString, int>& SauvegardesIci()
+{
+    static QHash<QString, int> h;
+    return h;
+}
+
+// Held while a backup runs: a lock of an open file, not of the process, so
+// that closing another handle on the file keeps it.
 class MarqueSauvegarde {
 public:
-    explicit MarqueSauvegarde(const QString& cave)
-        : m_fd(::open(Natif(adodb::LockFileOf(cave)).constData(), O_RDONLY | O_CLOEXEC))
+    explicit MarqueSauvegarde(const QString& cave) : m_verrou(cave), m_cle(adodb::LockFileOf(cave))
     {
         struct flock l = OctetSauvegarde(F_RDLCK);
-        if (m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &l) != 0)
-            libere();
+        m_tenu = m_verrou.fd() >= 0 && ::fcntl(m_verrou.fd(), F_OFD_SETLK, &l) == 0;
+        ++SauvegardesIci()[m_cle];
     }
     ~MarqueSauvegarde() { libere(); }
     MarqueSauvegarde(const MarqueSauvegarde&) = delete;
     MarqueSauvegarde& operator=(const MarqueSauvegarde&) = delete;
     void libere()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
+        if (m_cle.isEmpty())
+            return;
+        struct flock l = OctetSauvegarde(F_UNLCK);
+        if (std::exchange(m_tenu, false))
+            ::fcntl(m_verrou.fd(), F_OFD_SETLK, &l);
+        if (--SauvegardesIci()[m_cle] <= 0)
+            SauvegardesIci().remove(m_cle);
+        m_cle.clear();
     }
 
 private:
-    int m_fd;
+    VerrouDeCave m_verrou;
+    QString m_cle;
+    bool m_tenu = false;
 };
 
 // A link names the file it points to: that one is written, in its own folder.
@@ -447,13 +494,13 @@ bool SauvegardeEnCours(const QString& cave)
 {
     if (cave.isEmpty())
         return false;
-    const int fd = ::open(Natif(adodb::LockFileOf(cave)).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (SauvegardesIci().contains(adodb::LockFileOf(cave)))
+        return true;
+    const VerrouDeCave verrou(cave);
+    if (verrou.fd() < 0)
         return false;
     struct flock l = OctetSauvegarde(F_WRLCK);
-    const bool tenu = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
-    ::close(fd);
-    return tenu;
+    return ::fcntl(verrou.fd(), F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
 }
 
 SauvegardeServeurFn& SauvegardeServeur()
@@ -545,8 +592,7 @@ bool CopieSecuriteTelleQuelle(const QString& chemin)
         // Nobody else of the program's copies writes it meanwhile.
         UsageExclusif usage(chemin);
         if (!usage.tenu)
-            throw vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + chemin,
-                            QStringLiteral("vadu"));
+            throw EnUsage(chemin);
         // Its journal first: a copy whose journal is older than its file would lose writes.
         const QString journal = chemin + QStringLiteral("-wal");
         QFile::remove(copie + QStringLiteral("-wal"));
@@ -572,10 +618,6 @@ bool CompacteDB(const QString& cheminDonne, bool message)
     QString etape;
     std::optional<UsageExclusif> usage;
     adodb::Connection verrou;
-    auto enUsage = [](const QString& f) {
-        return vb::Error(vb::ErrDbUnspecified, TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + f,
-                         QStringLiteral("vadu"));
-    };
     try {
         // Nobody else may have the file open: a replaced file would cut their
         // sessions off. The engine's lock, held from the safety copy to the
@@ -589,10 +631,10 @@ bool CompacteDB(const QString& cheminDonne, bool message)
             // Another's cellar in a sticky folder: not even its safety copy is made.
             CibleRemplacable(chemin);
             if (OuvertDansLeProgramme(chemin))
-                throw enUsage(chemin);
+                throw EnUsage(chemin);
             usage.emplace(chemin);
             if (!usage->tenu)
-                throw enUsage(chemin);
+                throw EnUsage(chemin);
             verrou.Open(chemin);
             verrou.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
         }

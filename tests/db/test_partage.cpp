@@ -18,6 +18,8 @@
 #include <grp.h>
 #include <sqlite3.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +167,17 @@ TEST_F(Membre, Agit)
             });
             EXPECT_FALSE(CompacteDB(cave, true));
             EXPECT_TRUE(script.done());
+        } else if (etape == u"compacte-contient") {
+            // The cellar alone, refused in the error window, whose sentence holds each text given.
+            ui::ModalScript script;
+            script.window("Fvadu20", [&](QWidget* w) {
+                for (const QString& m : Attendus())
+                    EXPECT_TRUE(gErreur.Description.contains(m))
+                        << gErreur.Description.toStdString() << " lacks " << m.toStdString();
+                w->close();
+            });
+            EXPECT_FALSE(CompacteDB(cave, true));
+            EXPECT_TRUE(script.done());
         } else if (etape == u"attend-enregistre") {
             // Open, then a save once told to go on: refused with the sentence given.
             Ouvrir_Tables();
@@ -176,20 +189,67 @@ TEST_F(Membre, Agit)
             QString dit;
             try {
                 Rec_Pays p;
-                p.PayLib = "Pays de " + nom;
+                p.PayLib = "Pays de " + nom + qEnvironmentVariable("VADU_SUFFIXE");
                 Pays_AddNew(p);
             } catch (const vb::Error& e) {
                 dit = TexteErreurUtilisateur(e);
             }
-            EXPECT_EQ(dit.toStdString(), Attendus().value(0).toStdString());
+            if (qEnvironmentVariableIsSet("VADU_CONTIENT")) {
+                for (const QString& m : Attendus())
+                    EXPECT_TRUE(dit.contains(m)) << dit.toStdString() << " lacks " << m.toStdString();
+            } else {
+                EXPECT_EQ(dit.toStdString(), Attendus().value(0).toStdString());
+            }
             try {
                 DB_Close();
             } catch (const vb::Error&) {
             }
+        } else if (etape == u"tient" || etape == u"lit-tient") {
+            // Holds a lock (VADU_VERROU) until told to go on: one of the lock file's,
+            // or the engine's own read lock on the cellar, a read left open.
+            const QString verrou = adodb::LockFileOf(cave);
+            const QString sorte = qEnvironmentVariable("VADU_VERROU");
+            sqlite3* db = nullptr;
+            int fd = -1;
+            if (etape == u"lit-tient") {
+                ASSERT_EQ(
+                    sqlite3_open_v2(QFile::encodeName(cave).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                    SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db, "BEGIN; SELECT count(*) FROM Pays", nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+            } else {
+                fd = ::open(QFile::encodeName(verrou).constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                // Never a write lock: the file is his to read only.
+                struct flock w {};
+                w.l_type = F_WRLCK;
+                w.l_whence = SEEK_SET;
+                EXPECT_NE(::fcntl(fd, F_SETLK, &w), 0);
+                EXPECT_NE(::fcntl(fd, F_OFD_SETLK, &w), 0);
+                struct flock r = w;
+                r.l_type = F_RDLCK;
+                if (sorte == u"flock-sh")
+                    ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+                else if (sorte == u"flock-ex")
+                    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+                else if (sorte == u"posix")
+                    ASSERT_EQ(::fcntl(fd, F_SETLK, &r), 0);
+                else
+                    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &r), 0);
+            }
+            QFile pret(qEnvironmentVariable("VADU_PRET"));
+            ASSERT_TRUE(pret.open(QIODevice::WriteOnly));
+            pret.close();
+            for (int i = 0; i < 2400 && !QFileInfo::exists(qEnvironmentVariable("VADU_GO")); ++i)
+                QThread::msleep(50);
+            if (db)
+                sqlite3_close(db);
+            if (fd >= 0)
+                ::close(fd);
         } else if (etape == u"enregistre") {
             Ouvrir_Tables();
             Rec_Pays p;
-            p.PayLib = "Pays de " + nom;
+            p.PayLib = "Pays de " + nom + qEnvironmentVariable("VADU_SUFFIXE");
             Pays_AddNew(p);
             EXPECT_GT(p.Pay_Id, 0);
             DB_Close();
@@ -352,6 +412,54 @@ protected:
             sortie.contains("[       OK ] Membre.Agit"))
             return {};
         return sortie.isEmpty() ? QStringLiteral("no output") : sortie;
+    }
+    // The member holds a lock (lit-tient: the engine's read; tient: the lock
+    // file's, of that sort) in a process of his own, until Relache.
+    void Tient(QProcess& p, const QString& membre, const QString& cave, const QString& etape,
+               const QString& sorte)
+    {
+        const QString maison = m_racine.filePath("maison-" + membre);
+        QFile::remove(maison + "/pret");
+        QFile::remove(maison + "/go");
+        Demarre(p, membre, cave, etape,
+                {"VADU_VERROU=" + sorte, "VADU_PRET=" + maison + "/pret", "VADU_GO=" + maison + "/go"});
+        for (int i = 0; i < 1200 && !QFileInfo::exists(maison + "/pret") && p.state() != QProcess::NotRunning;
+             ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(QFileInfo::exists(maison + "/pret")) << Fin(p).toStdString();
+    }
+    QString Relache(QProcess& p, const QString& membre)
+    {
+        QFile(m_racine.filePath("maison-" + membre) + "/go").open(QIODevice::WriteOnly);
+        return Fin(p);
+    }
+    // The README's folder and its access list for a member who may only read
+    // (not of the folder's group, reading through a group of his own), the
+    // administrator's cellar in it; "" and why when it cannot be had here.
+    QString CaveDuReadme(const QString& administrateur, const QString& lecteur, QString* pourquoi)
+    {
+        if (!Outil("setfacl") || !Outil("gpasswd")) {
+            *pourquoi = "setfacl or gpasswd is not installed";
+            return {};
+        }
+        if (const QString e = Lance("gpasswd", {"-d", lecteur, groupe}); !e.isEmpty()) {
+            *pourquoi = e;
+            return {};
+        }
+        const QString dossier = Dossier("lecture", groupe, 03770);
+        if (const QString e = Lance("setfacl", {"-m", "g:" + lecteur + ":rx,d:g:" + lecteur + ":r", dossier});
+            !e.isEmpty()) {
+            *pourquoi = "this file system keeps no access lists: " + e;
+            return {};
+        }
+        const QString cave = dossier + "/cave.mdb";
+        if (!QFile::copy(fichier, cave) ||
+            ::chown(QFile::encodeName(cave).constData(), Uid(administrateur), Gid(groupe)) ||
+            ::chmod(QFile::encodeName(cave).constData(), 0660)) {
+            *pourquoi = "the cellar could not be put in " + dossier;
+            return {};
+        }
+        return cave;
     }
     // A command run as that member: whether it succeeded.
     bool Comme(const QString& membre, const QStringList& commande) const
@@ -824,20 +932,13 @@ TEST_F(Partage, ALockFileThatCannotBeTakenRefusesTheOpeningAndTheCompaction)
 // nothing, the reader reads, and a writer's saves go on.
 TEST_F(Partage, TheReadmesReadersReadTheCellarAndMakeNothingBesideIt)
 {
-    if (!Outil("setfacl") || !Outil("gpasswd"))
-        GTEST_SKIP() << "setfacl or gpasswd is not installed";
     const QString administrateur = membres[0];
     const QString lecteur = membres[1];
-    // Not a writer: not of the folder's group, reading through a group of his own.
-    ASSERT_TRUE(Lance("gpasswd", {"-d", lecteur, groupe}).isEmpty());
-    const QString dossier = Dossier("lecture", groupe, 03770);
-    const QString e0 = Lance("setfacl", {"-m", "g:" + lecteur + ":rx,d:g:" + lecteur + ":r", dossier});
-    if (!e0.isEmpty())
-        GTEST_SKIP() << "this file system keeps no access lists: " << e0.toStdString();
-    const QString cave = dossier + "/cave.mdb";
-    ASSERT_TRUE(QFile::copy(fichier, cave));
-    ASSERT_EQ(::chown(QFile::encodeName(cave).constData(), Uid(administrateur), Gid(groupe)), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(cave).constData(), 0660), 0);
+    QString pourquoi;
+    const QString cave = CaveDuReadme(administrateur, lecteur, &pourquoi);
+    if (cave.isEmpty())
+        GTEST_SKIP() << pourquoi.toStdString();
+    const QString dossier = QFileInfo(cave).absolutePath();
 
     EXPECT_FALSE(Comme(lecteur, {"touch", dossier + "/x"}));
     EXPECT_TRUE(Comme(lecteur, {"cat", cave}));
@@ -854,6 +955,117 @@ TEST_F(Partage, TheReadmesReadersReadTheCellarAndMakeNothingBesideIt)
              ": " + lecteur + "."},
             true);
     EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+}
+
+// The README's folder with a member who may only read: whatever lock of the
+// lock file he takes and keeps (the file left by a writer's program, as one
+// he held while it quit), every writer opens the cellar and saves; the
+// owner's compaction waits for nobody, refused while he holds it, and names
+// him where the system does. His read left open on the cellar itself holds
+// every save up to the busy wait: the refusal names him, and once he lets go
+// the saves go through.
+TEST_F(Partage, AReadersLocksKeepNoWriterOutAndHeIsNamed)
+{
+    const QString administrateur = membres[0];
+    const QString lecteur = membres[1];
+    QString pourquoi;
+    const QString cave = CaveDuReadme(administrateur, lecteur, &pourquoi);
+    if (cave.isEmpty())
+        GTEST_SKIP() << pourquoi.toStdString();
+    const QString verrou = adodb::LockFileOf(cave);
+    const QString enUsage = TexteProgramme(kTexteEnUsage);
+    int enregistres = 0;
+    const struct {
+        const char* sorte;
+        bool nomme;  // the system names its process
+    } cas[] = {{"flock-sh", true}, {"flock-ex", true}, {"posix", true}, {"ofd", false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.sorte);
+        {
+            QFile f(verrou);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(verrou).constData(), Uid(administrateur), Gid(groupe)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(verrou).constData(), 0664), 0);
+        QProcess tient;
+        Tient(tient, lecteur, cave, "tient", QString::fromLatin1(c.sorte));
+        QProcess ecrit;
+        Demarre(ecrit, administrateur, cave, "enregistre",
+                {"VADU_SUFFIXE= " + QString::number(++enregistres)});
+        QString e = Fin(ecrit);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        QStringList refus{enUsage};
+        if (c.nomme)
+            refus << TexteProgramme(kTexteTenuePar, {{"|1", lecteur + " ("}}).section(u'(', 0, 0);
+        QProcess compacte;
+        Demarre(compacte, administrateur, cave, "compacte-contient", Messages(refus));
+        e = Fin(compacte);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        e = Relache(tient, lecteur);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    }
+    QString e = Agit(administrateur, cave, "compacte");
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+
+    // His read left open on the cellar.
+    QProcess lit;
+    Tient(lit, lecteur, cave, "lit-tient", {});
+    QProcess ecrit;
+    Demarre(ecrit, administrateur, cave, "attend-enregistre",
+            Messages({TexteProgramme(9130),
+                      TexteProgramme(kTexteTenuePar, {{"|1", lecteur + " ("}}).section(u'(', 0, 0)})
+                << "VADU_CONTIENT=1"
+                << "VADU_PRET=" + Racine("maison-" + administrateur) + "/pret"
+                << "VADU_GO=" + Racine("maison-" + administrateur) + "/pret");
+    e = Fin(ecrit);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    e = Relache(lit, lecteur);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    e = Agit(administrateur, cave, "enregistre");
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    ++enregistres;
+    EXPECT_EQ(Compte(cave, "SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'"), enregistres);
+}
+
+// A writer's save cut short, and the writer no longer one (he left the
+// group): his journal is never played as it is, and never advised away; the
+// owner is told how to have it played, and the cellar stays closed and as it
+// was until then. Given to the owner of the cellar as told, the next opening
+// plays it: the cellar holds what it held before the cut save.
+TEST_F(Partage, AJournalOfAWriterWhoLeftIsPlayedOnceGivenToTheOwner)
+{
+    if (!Outil("gpasswd"))
+        GTEST_SKIP() << "gpasswd is not installed";
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString administrateur = membres[0];
+    const QString parti = membres[1];
+    const QString cave = Cave(dossier, administrateur, groupe, 0660);
+    const int avant = Compte(cave, "SELECT count(*) FROM sqlite_schema");
+    QString e = Agit(parti, cave, "coupe");
+    ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    const QString journal = cave + "-journal";
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    ASSERT_TRUE(Lance("gpasswd", {"-d", parti, groupe}).isEmpty());
+    const QByteArray coupee = testsupport::fileHash(cave);
+
+    const QString dit = Lire_Lang("MVadu19626mes", {{"|1", cave}, {"|2", journal}, {"|3", parti}});
+    EXPECT_FALSE(dit.contains("rm ")) << dit.toStdString();
+    EXPECT_TRUE(dit.contains("sudo chown --reference=" + cave + " " + journal)) << dit.toStdString();
+    e = Dit(administrateur, cave, "ouvre-dit", {dit});
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(testsupport::fileHash(cave), coupee);
+    EXPECT_TRUE(QFileInfo::exists(journal));
+
+    // What the administrator of the computer does, as told.
+    ASSERT_TRUE(Lance("chown", {"--reference=" + cave, journal}).isEmpty());
+    e = Dit(administrateur, cave, "ouvre-dit",
+            {"was cut short (the program or the computer stopped during it): it was undone"}, true);
+    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_EQ(Compte(cave, "SELECT count(*) FROM sqlite_schema"), avant);
+    adodb::Connection c;
+    c.Open(cave);
+    EXPECT_EQ(c.Scalar("PRAGMA integrity_check").toString(), "ok");
 }
 
 }  // namespace

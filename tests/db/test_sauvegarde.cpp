@@ -21,6 +21,7 @@
 #include "db/TableSet.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/adodb/Workgroup.h"
 #include "platform/vb/Error.h"
 
@@ -363,9 +364,14 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
         EXPECT_FALSE(CompacteDB(fichier, false));
     }
     EXPECT_EQ(gErreur.Label, "PROC_ERR");
+    // Named: the other instance's user and program.
+    QFile nom(QStringLiteral("/proc/%1/comm").arg(autre.processId()));
+    ASSERT_TRUE(nom.open(QIODevice::ReadOnly));
+    const QString qui =
+        adodb::UserName(::geteuid()) + " (" + QString::fromLocal8Bit(nom.readAll().trimmed()) + ")";
     EXPECT_EQ(gErreur.Description, "The cellar is in use by another user or another copy of the program; try "
                                    "again once it is closed there: " +
-                                       fichier);
+                                       fichier + "\r\nIt is held now by " + qui + ".");
     EXPECT_EQ(Contenu(fichier), avant);
     EXPECT_EQ(Temporaires(), QStringList());
 

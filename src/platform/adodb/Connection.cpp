@@ -39,12 +39,14 @@ bool gSyncedWrites = true;
     throw vb::Error(number, description, kConnectionSource);
 }
 
-// A busy file of the lock files: said as the engine says it.
-[[noreturn]] void raiseBusy(const QString& description)
+// A busy file of the lock files: said as the engine says it, with who holds it when known.
+[[noreturn]] void raiseBusy(const QString& description, const QString& holders = {})
 {
     vb::Error e(vb::ErrDbUnspecified, description, kConnectionSource);
     e.lastDllError = 5;  // the file engine's code for a busy file
     e.fault = int(Fault::Busy);
+    if (!holders.isEmpty())
+        e.values = {holders};
     throw e;
 }
 
@@ -59,12 +61,12 @@ QString describe(const QVariant& v)
     return v.toString();
 }
 
-// One lock-file descriptor per file and process: flock locks belong to an open
-// file description, so the process's connections share it and count.
+// One lock-file descriptor per file and process, which its connections share and count.
 struct Verrou {
     int fd = -1;  // -1: no lock file could be made (a read-only folder)
     int partages = 0;
     bool exclusif = false;
+    bool ancien = false;  // the whole-file lock of older releases held too
 };
 std::map<QString, Verrou>& verrous()
 {
@@ -80,6 +82,53 @@ constexpr int kEchec = -2;
 constexpr int kPris = -3;        // another instance holds it
 constexpr int kInterdit = -4;    // a lock file is there that cannot be taken
 
+// The bytes of a lock file: the running backups' (Sauvegarde.cpp), the
+// instances' use of the file (a read lock each, side by side; a write lock
+// for the sole use, which only a user who may write the lock file can take,
+// so that nobody who may only read keeps the others out), and the same use
+// again as a process's lock, by which the system names who holds it.
+constexpr off_t kOctetUsage = 1;
+constexpr off_t kOctetNom = 2;
+
+bool posePlage(int fd, int commande, short type, off_t octet)
+{
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = octet;
+    l.l_len = 1;
+    return ::fcntl(fd, commande, &l) == 0;
+}
+
+// The use of the file taken on fd (shared or sole), without waiting: false
+// when another instance's use excludes it. The process's lock that names it
+// follows as it can: its failure changes nothing.
+bool prendUsage(int fd, bool exclusif)
+{
+    const short type = exclusif ? F_WRLCK : F_RDLCK;
+    if (!posePlage(fd, F_OFD_SETLK, type, kOctetUsage))
+        return false;
+    posePlage(fd, F_SETLK, type, kOctetNom);
+    return true;
+}
+
+// Releases before this one held the whole file's flock lock: held too, so
+// that they see this instance. Another's that keeps it from being shared
+// counts only when one who may write the file holds it (an older release's
+// sole use): one that a user who may only read took keeps nobody out.
+enum class Ancien { Tenu, Ignore, Refuse };
+Ancien prendAncien(int fd, const QString& chemin, const QString& file, bool exclusif)
+{
+    if (::flock(fd, (exclusif ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+        return Ancien::Tenu;
+    if (exclusif)
+        return Ancien::Refuse;
+    for (const LockHolder& h : LockHolders(chemin, 0, 0, true))
+        if (h.write && MayWrite(file, h.uid))
+            return Ancien::Refuse;
+    return Ancien::Ignore;
+}
+
 // A lock file that is not one the instances can share (unreadable, not a
 // plain file, or another name of a file) belongs to someone who wants no
 // lock taken: refused, with its owner, never gone around.
@@ -94,14 +143,17 @@ constexpr int kInterdit = -4;    // a lock file is there that cannot be taken
     throw SideFileError(f, kSourceName);
 }
 
-// Opens the lock file and takes the lock; the file may have been removed by
-// its last user meanwhile, then it starts again with a new one.
-int prendVerrou(const QString& chemin, int mode)
+// Opens the lock file (to write it where the user may, which the sole use
+// needs) and takes the use; the file may have been removed by its last user
+// meanwhile, then it starts again with a new one.
+int prendVerrou(const QString& chemin, const QString& file, bool exclusif, bool* ancien)
 {
     const QByteArray nom = QFile::encodeName(chemin);
+    constexpr int kDrapeaux = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     for (int essai = 0; essai < 100; ++essai) {
-        const int fd = ::open(nom.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
-                              0644);
+        int fd = ::open(nom.constData(), O_RDWR | O_CREAT | kDrapeaux, 0664);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open(nom.constData(), O_RDONLY | kDrapeaux);
         if (fd < 0) {
             const int e = errno;
             struct stat st {};
@@ -117,17 +169,25 @@ int prendVerrou(const QString& chemin, int mode)
                 continue;  // removed by its last user meanwhile
             return kInterdit;
         }
-        if (::flock(fd, mode) != 0) {
+        if (!prendUsage(fd, exclusif)) {
             const int e = errno;
             ::close(fd);
-            return e == EWOULDBLOCK ? kPris : kEchec;
+            // Its sole use needs a lock file this user may write.
+            return e == EBADF ? kInterdit : e == EAGAIN || e == EACCES ? kPris : kEchec;
         }
+        const Ancien vieux = prendAncien(fd, chemin, file, exclusif);
+        if (vieux == Ancien::Refuse) {
+            ::close(fd);
+            return kPris;
+        }
+        *ancien = vieux == Ancien::Tenu;
         struct stat b {};
         if (::fstat(fd, &a) == 0 && ::lstat(nom.constData(), &b) == 0 && a.st_ino == b.st_ino &&
             a.st_dev == b.st_dev) {
-            // Every user of a shared cellar must be able to take it, whatever the umask.
-            if (a.st_uid == ::geteuid() && (a.st_mode & 0444) != 0444)
-                ::fchmod(fd, 0644);
+            // Every user of a shared cellar must be able to take it, and those who
+            // may write there to take its sole use, whatever the umask.
+            if (a.st_uid == ::geteuid() && (a.st_mode & 0664) != 0664)
+                ::fchmod(fd, (a.st_mode & 07777) | 0664);
             return fd;
         }
         ::close(fd);
@@ -135,12 +195,12 @@ int prendVerrou(const QString& chemin, int mode)
     return kEchec;
 }
 
-// The last user of a lock file removes it, when nobody else waits on it.
+// The last user of a lock file removes it, when nobody else uses it.
 void rendVerrou(const QString& chemin, int fd)
 {
     if (fd < 0)
         return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (prendUsage(fd, true) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
         struct stat a {};
         struct stat b {};
         const QByteArray nom = QFile::encodeName(chemin);
@@ -148,6 +208,15 @@ void rendVerrou(const QString& chemin, int fd)
             ::unlink(nom.constData());
     }
     ::close(fd);
+}
+
+// Who holds the use of a file (their process's lock), or the older releases' lock.
+QString detenteurs(const QString& chemin)
+{
+    std::vector<LockHolder> h = LockHolders(chemin, kOctetNom, kOctetNom);
+    for (const LockHolder& a : LockHolders(chemin, 0, 0, true))
+        h.push_back(a);
+    return HoldersNamed(h);
 }
 
 // A shared lock, waiting a while for an instance that holds the sole use;
@@ -161,19 +230,21 @@ QString partage(const QString& file)
         return chemin;
     }
     for (int attente = 0;; attente += 50) {
-        const int fd = prendVerrou(chemin, LOCK_SH | LOCK_NB);
+        bool ancien = false;
+        const int fd = prendVerrou(chemin, file, false, &ancien);
         if (fd == kInterdit) {
             verrous().erase(chemin);
             raiseVerrouInterdit(file, chemin);
         }
         if (fd != kPris) {
             v.fd = fd < 0 ? -1 : fd;
+            v.ancien = ancien;
             v.partages = 1;
             return chemin;
         }
         if (attente >= gBusyTimeoutMs) {
             verrous().erase(chemin);
-            raiseBusy(QStringLiteral("database is locked: %1").arg(file));
+            raiseBusy(QStringLiteral("database is locked: %1").arg(file), detenteurs(chemin));
         }
         QThread::msleep(50);
     }
@@ -239,15 +310,28 @@ bool AcquireExclusive(const QString& file)
     // This process's own connections have it open.
     if (it != verrous().end())
         return false;
-    const int fd = prendVerrou(chemin, LOCK_EX | LOCK_NB);
+    bool ancien = false;
+    const int fd = prendVerrou(chemin, file, true, &ancien);
     if (fd == kInterdit)
         raiseVerrouInterdit(file, chemin);
     if (fd == kPris)
         return false;
     Verrou& v = verrous()[chemin];
     v.fd = fd < 0 ? -1 : fd;
+    v.ancien = ancien;
     v.exclusif = true;
     return true;
+}
+
+QString HoldersOf(const QString& file)
+{
+    return detenteurs(LockFileOf(file));
+}
+
+int LockFileHandle(const QString& file)
+{
+    const auto it = verrous().find(LockFileOf(file));
+    return it == verrous().end() ? -1 : it->second.fd;
 }
 
 void ReleaseExclusive(const QString& file)
@@ -259,8 +343,11 @@ void ReleaseExclusive(const QString& file)
     Verrou& v = it->second;
     v.exclusif = false;
     if (v.partages > 0) {
-        if (v.fd >= 0)
-            ::flock(v.fd, LOCK_SH);
+        if (v.fd >= 0) {
+            prendUsage(v.fd, false);
+            if (v.ancien)
+                ::flock(v.fd, LOCK_SH);
+        }
         return;
     }
     rendVerrou(chemin, v.fd);

@@ -11,7 +11,9 @@
 #include <mutex>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <limits>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
@@ -368,6 +370,77 @@ std::optional<SideFile> UntrustedSideFile(const QString& database, bool writes)
         if (auto f = JugeChemin(database, database + QLatin1String(suite), writes && suite[1] == 'j'))
             return f;
     return std::nullopt;
+}
+
+bool MayWrite(const QString& file, uid_t uid)
+{
+    const auto d = DroitsDe(file);
+    if (!d)
+        return false;
+    std::lock_guard garde(verrouComptes());
+    return Permet(*d, uid, kW);
+}
+
+std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to, bool flock)
+{
+    std::vector<LockHolder> holders;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return holders;
+    QFile table(QStringLiteral("/proc/locks"));
+    if (!table.open(QIODevice::ReadOnly))
+        return holders;
+    // "1: POSIX  ADVISORY  WRITE 6690 fe:00:10953094 5 5"; a waiter's line has "->" after its number.
+    const QByteArray inode = QByteArray::number(quint64(st.st_ino));
+    const QByteArray dev = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                           QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0');
+    const pid_t self = ::getpid();
+    for (const QByteArray& ligne : table.readAll().split('\n')) {
+        const QList<QByteArray> c = ligne.simplified().split(' ');
+        if (c.size() < 8 || c[1] == "->")
+            continue;
+        if (c[1] != (flock ? "FLOCK" : "POSIX"))
+            continue;
+        const QList<QByteArray> lieu = c[5].split(':');
+        if (lieu.size() != 3 || lieu[2] != inode || (lieu[0] + ':' + lieu[1]).toLower() != dev)
+            continue;
+        const int pid = c[4].toInt();
+        if (pid <= 0 || pid == self)
+            continue;
+        if (!flock) {
+            const qint64 debut = c[6].toLongLong();
+            const qint64 fin = c[7] == "EOF" ? std::numeric_limits<qint64>::max() : c[7].toLongLong();
+            if (fin < from || debut > to)
+                continue;
+        }
+        LockHolder h;
+        h.pid = pid;
+        h.write = c[3] == "WRITE";
+        QFile etat(QStringLiteral("/proc/%1/status").arg(pid));
+        if (etat.open(QIODevice::ReadOnly))
+            for (const QByteArray& l : etat.readAll().split('\n'))
+                if (l.startsWith("Uid:")) {
+                    h.uid = uid_t(l.mid(4).simplified().split(' ').value(0).toUInt());
+                    break;
+                }
+        h.user = UserName(h.uid);
+        QFile nom(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (nom.open(QIODevice::ReadOnly))
+            h.program = QString::fromLocal8Bit(nom.readAll().trimmed());
+        holders.push_back(h);
+    }
+    return holders;
+}
+
+QString HoldersNamed(const std::vector<LockHolder>& holders)
+{
+    QStringList noms;
+    for (const LockHolder& h : holders) {
+        const QString n = h.program.isEmpty() ? h.user : QStringLiteral("%1 (%2)").arg(h.user, h.program);
+        if (!noms.contains(n))
+            noms << n;
+    }
+    return noms.join(QStringLiteral(", "));
 }
 
 QList<Account> ReadersWhoMayMakeFiles(const QString& database)

@@ -9,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <optional>
+#include <vector>
 #include <sys/types.h>
 
 namespace vb {
@@ -54,6 +55,25 @@ QString GroupName(gid_t gid);
 // The owner of another user's file that the sticky bit of its folder keeps
 // this user from replacing or removing; "" when he may, or it is not there.
 QString SoleRemover(const QString& file);
+
+// Whether the system lets that user write the file (its owner, group, mode
+// and access list; the computer's administrator may).
+bool MayWrite(const QString& file, uid_t uid);
+
+// The other processes that hold a lock on a file, as the system's table of
+// locks shows them: process locks (fcntl) over a byte of [from, to], or, with
+// flock, whole-file locks. A lock of an open file description (F_OFD_*) names
+// no process and is not among them.
+struct LockHolder {
+    int pid = 0;
+    uid_t uid = 0;
+    QString user;     // the name of the process's user
+    QString program;  // its name, as the system shows it
+    bool write = false;
+};
+std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to, bool flock = false);
+// Each holder once, as a sentence names them: "lea (vadu), marc (sqlite3)".
+QString HoldersNamed(const std::vector<LockHolder>& holders);
 
 // The error that tells a side file refused, and the side file an error tells.
 vb::Error SideFileError(const SideFile& f, const char* source);

@@ -768,7 +768,9 @@ private:
         if (rc != SQLITE_OK) {
             const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_free(err);
-            throw LayerError(SqliteErrorNumber(rc, msg), msg, kConnection, rc, write);
+            vb::Error e = LayerError(SqliteErrorNumber(rc, msg), msg, kConnection, rc, write);
+            NameHolders(e, m_db, rc);
+            throw e;
         }
     }
 
@@ -832,6 +834,11 @@ long SqliteErrorNumber(int code, const QString& message)
     }
 }
 
+namespace {
+// The first byte of the engine's locks in a file (its pending byte, 1 GiB in).
+constexpr qint64 kEngineLocks = 0x40000000;
+}  // namespace
+
 vb::Error LayerError(long number, const QString& description, const char* source, int code, bool write)
 {
     // A journal the files' guard did not let the engine play.
@@ -859,7 +866,24 @@ vb::Error SqliteError(sqlite3* db, int code, const char* source, sqlite3_stmt* s
         code = SQLITE_FULL;
     // Only writes are refused by the guard.
     const bool write = (code & 0xFF) == SQLITE_AUTH || (s && !sqlite3_stmt_readonly(s));
-    return LayerError(SqliteErrorNumber(code, msg), msg, source, code, write);
+    vb::Error e = LayerError(SqliteErrorNumber(code, msg), msg, source, code, write);
+    NameHolders(e, db, code);
+    return e;
+}
+
+void NameHolders(vb::Error& e, sqlite3* db, int code)
+{
+    // Busy: who holds the engine's locks (the pending, reserved and shared
+    // bytes) of its files, the attached ones with the main one.
+    if ((code & 0xFF) != SQLITE_BUSY || !db)
+        return;
+    std::vector<LockHolder> holders;
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
+        if (const char* file = sqlite3_db_filename(db, schema); file && *file)
+            for (const LockHolder& h : LockHolders(QString::fromUtf8(file), kEngineLocks, kEngineLocks + 511))
+                holders.push_back(h);
+    if (const QString who = HoldersNamed(holders); !who.isEmpty())
+        e.values = {who};
 }
 
 QString FileEngineVersion()

@@ -19,6 +19,8 @@ long SqliteErrorNumber(int code, const QString& message);
 // The error of a failed call: the engine's words and code, its fault; s,
 // when there is one, tells a write from a read.
 vb::Error SqliteError(sqlite3* db, int code, const char* source, sqlite3_stmt* s = nullptr);
+// A busy file's error names who holds the engine's locks on it, where the system shows them.
+void NameHolders(vb::Error& e, sqlite3* db, int code);
 // An error of the layer's own (no engine code), or one with a code and its words.
 vb::Error LayerError(long number, const QString& description, const char* source, int code = 0,
                      bool write = false);
