@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <algorithm>
 #include <optional>
 #include <sys/vfs.h>
 
@@ -331,6 +332,37 @@ bool LoginRequis()
     return EstCheminReseau(gFicOuvert) || gLogin;
 }
 
+bool CaveSecurisee()
+{
+    if (!gSecurite || !gSecurite->IsOpen() || gFicOuvert.isEmpty() ||
+        !adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile))
+        return false;
+    // The accounts in use are those of the file beside the cellar.
+    const QString propre = QFileInfo(gSecurite->File()).canonicalFilePath();
+    return !propre.isEmpty() && propre == QFileInfo(FichierSecurite()).canonicalFilePath() &&
+           propre != QFileInfo(RepDonnees() + kSecurite).canonicalFilePath();
+}
+
+bool AdministrateurComptes()
+{
+    if (!gSecurite || !gSecurite->IsOpen())
+        return false;
+    const auto nomme = [](const QString& nom, const char* compte) {
+        return adodb::FoldedAccountName(nom) == adodb::FoldedAccountName(QLatin1String(compte));
+    };
+    const QString compte = gUtilisateur.isEmpty() ? QString::fromLatin1(adodb::kAdminUser) : gUtilisateur;
+    if (nomme(compte, adodb::kAdminUser))
+        return true;
+    try {
+        for (const QString& groupe : gSecurite->GroupsOf(compte))
+            if (nomme(groupe, adodb::kAdminsGroup))
+                return true;
+    } catch (const vb::Error&) {
+        // A workgroup file that cannot be read just now names no administrator.
+    }
+    return false;
+}
+
 QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes)
 {
     // A group without any right on the table counts for nothing: a user whose
@@ -535,7 +567,12 @@ void SetUserRights()
     std::vector<adodb::Rights> droits;
     for (const QString& groupe : gSecurite->GroupsOf(gUtilisateur))
         droits.push_back(gSecurite->GetPermissions(groupe, QStringLiteral("Client")));
-    gDroits = NiveauDroits(droits);
+    // Every right (the administrators', as the workgroup gives them) writes
+    // everything, as nobody named does; rights on permissions alone administer
+    // the accounts and read the cellar.
+    const bool tout = std::any_of(droits.begin(), droits.end(),
+                                  [](adodb::Rights d) { return (d & adodb::adRightFull) != 0; });
+    gDroits = tout ? QStringLiteral("ALL") : NiveauDroits(droits);
     LieDroitsConnexion();
 }
 

@@ -60,7 +60,8 @@ void Ouvrir_CnxDirecte();
 void DroitsAdmins(adodb::Workgroup& securite);
 // Sets gDroits: "ALL" while nobody was named at a login (the connection's
 // account is then the built-in one without a password), else from the named
-// user's groups' rights on "Client". On a server cellar, from the privileges
+// user's groups' rights on "Client": "ALL" too for a group given every right
+// (the administrators' "Admins"). On a server cellar, from the privileges
 // the server gives the connection's role on "Client": "ALL" for a cellar
 // without accounts or its owner who may write it all, else as for a file.
 void SetUserRights();
@@ -96,7 +97,13 @@ void MessageFichierManquant(const QString& fichier);
 bool EstCheminReseau(const QString& chemin);
 // The login applies: a network path or the Login option.
 bool LoginRequis();
-
+// The open cellar file is secured by a workgroup file of its own, beside it:
+// not the program folder's, which serves every cellar without one.
+bool CaveSecurisee();
+// The account in use administers the workgroup file of the open cellar: its
+// built-in administrator (whom no login named, or named) or a member of its
+// group "Admins".
+bool AdministrateurComptes();
 
 // Makes the front database (linked tables of every table of a data file) and
 // the workgroup file of a program folder, when they are missing.

@@ -180,10 +180,45 @@ TEST_F(BaseTest, TheBuiltInAdministratorIsAnAdministrator)
         gUtilisateur.clear();
         zzInitvadu();
         EXPECT_EQ(gBaseOuverte, -1) << fichierSecurite;
-        EXPECT_EQ(gDroits, "ADM") << fichierSecurite;
+        // Every right: he writes the cellar as whoever no login named.
+        EXPECT_EQ(gDroits, "ALL") << fichierSecurite;
+        EXPECT_TRUE(EcritureCave()) << fichierSecurite;
+        EXPECT_TRUE(AdministrateurComptes()) << fichierSecurite;
         DB_Close();
     }
     gDemandeLogin = nullptr;
+}
+
+// Whoever the administrator puts in "Admins" gets every right and administers
+// the accounts, as the built-in administrator does under any case of his name;
+// a writer does neither.
+TEST_F(BaseTest, AMemberOfAdminsAdministersTheAccounts)
+{
+    VADU_FICHIER_SEUL("the login and rights of a workgroup file; a server cellar's are the server's");
+    {
+        adodb::Workgroup wg;
+        wg.Open(folder->file("system.mdw"));
+        wg.CreateUser("lea", "pw");
+        wg.AddMember("lea", "Admins");
+        testsupport::CompteDansGroupe(wg, "paul", "pw", "Cavistes", kDroitsEcriture);
+    }
+    gLogin = true;
+    const struct {
+        const char* nom;
+        const char* motPasse;
+        const char* niveau;
+        bool administrateur;
+    } cas[] = {{"lea", "pw", "ALL", true}, {"paul", "pw", "ECR", false}, {"ADMIN", "", "ALL", true}};
+    for (const auto& c : cas) {
+        gUtilisateur = c.nom;
+        gMotPasse = c.motPasse;
+        zzInitvadu();
+        ASSERT_EQ(gBaseOuverte, -1) << c.nom;
+        EXPECT_EQ(gDroits, c.niveau) << c.nom;
+        EXPECT_TRUE(EcritureCave()) << c.nom;
+        EXPECT_EQ(AdministrateurComptes(), c.administrateur) << c.nom;
+        DB_Close();
+    }
 }
 
 TEST_F(BaseTest, CancelledLoginEndsTheProgram)

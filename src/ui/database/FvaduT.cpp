@@ -641,6 +641,11 @@ bool FvaduT::AppliqueMotPasse()
     }
     if (!change)
         return false;
+    // Nobody named at the login of a cellar file: the session is its built-in
+    // administrator's, who goes on under his new password.
+    if (gUtilisateur.isEmpty() && adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile) &&
+        adodb::FoldedAccountName(m_utilisateur) == adodb::FoldedAccountName(QLatin1String(adodb::kAdminUser)))
+        gUtilisateur = m_utilisateur;
     // The next connection of this run logs in with the new password.
     if (m_utilisateur.compare(gUtilisateur, Qt::CaseInsensitive) == 0)
         ChangeMotDePasseSession(PswdN->text());

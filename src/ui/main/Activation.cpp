@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "base/AdresseCave.h"
-#include "platform/adodb/Workgroup.h"
 
 EtatsFvadu1 EtatsFvadu1::Tous()
 {
@@ -29,7 +28,10 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     };
     const ComptesTables& nb = d.nb;
     const bool chemin = !d.ficPath.isEmpty();
-    const bool adminReseau = d.reseau && d.utilisateur.toLower() == QLatin1String(adodb::kAdminUser);
+    // Users and groups, who is there and a change of user make sense where
+    // the cellar's accounts are in use, or it lies on a share.
+    const bool comptes = d.reseau || d.comptes;
+    const bool administrateurComptes = comptes && d.administrateur;
     const bool compte = d.cliId > 0 && nb.Client > 0;
     const bool stock = nb.Solde > 0;
     const bool reference = nb.Categ > 0 || nb.App > 0 || nb.Cru > 0 || nb.Titre > 0 || nb.Art > 0 ||
@@ -51,7 +53,7 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
         e.item[5][i] = false;
     e.item[1][0] = chemin;
 
-    if (adminReseau)
+    if (administrateurComptes)
         e.item[5][0] = true;
 
     if (!compte) {
@@ -136,7 +138,8 @@ EtatsFvadu1 EtatsActivation(const DonneesActivation& d, EtatsFvadu1 e)
     e.item[5][2] = e.item[5][1] = true;
     if (d.droits == QLatin1String("ALL")) {
         e.item[5][7] = true;
-        e.item[5][2] = e.item[5][1] = false;
+        // Every right: nobody to tell of nor to change from, but where the cellar keeps its own accounts.
+        e.item[5][2] = e.item[5][1] = comptes;
     }
 
     if (d.droits == QLatin1String("ADM")) {

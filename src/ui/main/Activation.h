@@ -35,7 +35,11 @@ struct DonneesActivation {
     QString droits;       // gDroits
     QString ficPath;      // gFicPath
     bool reseau = false;  // gFicPath lies on a network share
-    QString utilisateur;  // gUtilisateur
+    // A cellar file whose accounts are in use: secured by a workgroup file of
+    // its own beside it (CaveSecurisee), or its user named at a login.
+    bool comptes = false;
+    // The account in use administers that workgroup (AdministrateurComptes).
+    bool administrateur = false;
     int32_t cliId = 0;    // gCliId
     QString nomBase;      // gNomBase
     bool plan = false;    // gPlan

@@ -365,7 +365,10 @@ QString TexteUtilisateur()
                       : gDroits == u"LEC"          ? "Fvadu11112lab"
                       : gDroits == u"ADM"          ? "Fvadu11118lab"
                                                    : "Fvadu11116lab";
-    return Lire_Lang(QStringLiteral("Fvadu11092lab")) + u' ' + gUtilisateur + QStringLiteral("\r\n") +
+    // Nobody named on a cellar with its own accounts: its administrator, without a password yet.
+    const QString nom =
+        gUtilisateur.isEmpty() && CaveSecurisee() ? QString::fromLatin1(adodb::kAdminUser) : gUtilisateur;
+    return Lire_Lang(QStringLiteral("Fvadu11092lab")) + u' ' + nom + QStringLiteral("\r\n") +
            Lire_Lang(QStringLiteral("Fvadu11110lab")) + u' ' + Lire_Lang(QLatin1String(cle));
 }
 

@@ -388,7 +388,9 @@ void Fvadu1::Aff_Fvadu1_Init(bool relireProprietaire)
     d.droits = CaveEndommagee() ? QStringLiteral("LEC") : gDroits;
     d.ficPath = gFicPath;
     d.reseau = !gFicPath.isEmpty() && EstCheminReseau(gFicPath);
-    d.utilisateur = gUtilisateur;
+    d.comptes = gBaseOuverte != 0 && adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile) &&
+                (CaveSecurisee() || !gUtilisateur.isEmpty());
+    d.administrateur = (d.reseau || d.comptes) && AdministrateurComptes();
     d.cliId = gCliId;
     d.nomBase = gNomBase;
     d.plan = gPlan;
@@ -951,9 +953,11 @@ void Fvadu1::MFPOpt_Click()
     const Ouvreur ouvre = *ouvreur;
     MemoPosition();
     ouvre();
-    // The Login option off changes nothing now: whoever was named at a login
-    // keeps the rights of his groups.
-    if (gLogin && gDroits == u"ALL" && gBaseOuverte != 0 && gSecurite && gSecurite->IsOpen()) {
+    // The Login option on asks who is there when nobody was named (an
+    // administrator named has every right too); off, it changes nothing now:
+    // whoever was named at a login keeps the rights of his groups.
+    if (gLogin && gDroits == u"ALL" && gUtilisateur.isEmpty() && gBaseOuverte != 0 && gSecurite &&
+        gSecurite->IsOpen()) {
         // The rights go to whoever proves who he is: a wrong password asks again.
         // Cancel keeps the session as it is; without an open database, or after
         // Cancel, the next opening asks.

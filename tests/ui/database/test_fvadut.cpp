@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
+#include "NouveauCompte.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "ui/database/FvaduT.h"
@@ -36,17 +37,7 @@ QStringList Entrees(const QListWidget* c)
     return l;
 }
 
-// The new user or group dialog, answered with a name and a password.
-std::function<void(QWidget*)> Repond(const QString& nom, const QString& motPasse = {})
-{
-    return [=](QWidget* w) {
-        auto* v = static_cast<FvaduV*>(w);
-        v->Text1->setText(nom);
-        v->Text2->setText(motPasse);
-        v->Text3->setText(motPasse);
-        v->OK_Click();
-    };
-}
+using testsupport::RepondNouveauCompte;
 
 void Choisit(QComboBox* c, const QString& nom)
 {
@@ -117,7 +108,7 @@ TEST_F(FvaduTTest, AGroupMadeOrDeletedIsOfferedToTheUsersAtOnce)
         ui::ModalScript script;
         script.window("FvaduV", [](QWidget* w) {
             EXPECT_EQ(NomIntitule(w), "New group");
-            Repond("Lecteurs")(w);
+            RepondNouveauCompte("Lecteurs")(w);
         });
         f.NGrp->click();
     }
@@ -149,7 +140,7 @@ TEST_F(FvaduTTest, ApplyWritesTheLevelOnEveryTable)
         f.Load();
         f.Tab1->setCurrentIndex(1);
         ui::ModalScript script;
-        script.window("FvaduV", Repond(groupe));
+        script.window("FvaduV", RepondNouveauCompte(groupe));
         f.NGrp->click();
         EXPECT_EQ(f.LGrp->currentText(), groupe);
         EXPECT_TRUE(f.Option4->isChecked());  // no right yet
@@ -277,7 +268,7 @@ TEST_F(FvaduTTest, NewUsersAndMemberships)
     f.Load();
     {
         ui::ModalScript script;
-        script.window("FvaduV", Repond("marie", "secret"));
+        script.window("FvaduV", RepondNouveauCompte("marie", "secret"));
         f.NUsr->click();
     }
     ASSERT_TRUE(gSecurite->UserExists("marie"));

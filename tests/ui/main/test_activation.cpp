@@ -82,7 +82,7 @@ TEST(Activation, RulesFollowRightsDatabaseAndContents)
     }
 }
 
-TEST(Activation, UnnamedControlsKeepTheirStateAndTheNetworkAdministratorGetsUsers)
+TEST(Activation, UnnamedControlsKeepTheirState)
 {
     // Button 1.6 (backup) has no rule for a writer's Jet file without stock.
     DonneesActivation d = donnees("ALL", "cave.mdb", false);
@@ -90,12 +90,43 @@ TEST(Activation, UnnamedControlsKeepTheirStateAndTheNetworkAdministratorGetsUser
     avant.item[1][6] = false;
     EXPECT_FALSE(EtatsActivation(d, avant).item[1][6]);
     EXPECT_TRUE(EtatsActivation(d, EtatsFvadu1::Tous()).item[1][6]);
+}
 
-    d.reseau = true;
-    d.utilisateur = QStringLiteral("Admin");
-    EXPECT_TRUE(EtatsActivation(d, EtatsFvadu1::Tous()).item[5][0]);
-    d.utilisateur = QStringLiteral("paul");
-    EXPECT_FALSE(EtatsActivation(d, EtatsFvadu1::Tous()).item[5][0]);
+// Users and groups (5.0) go to the administrator of the accounts in use, on a
+// share or on a local disk alike; who is there (5.1) and a change of user
+// (5.2) wherever those accounts are in use, with every right too.
+TEST(Activation, TheAdministratorOfTheCellarsAccountsGetsUsersWhereverTheCellarLies)
+{
+    struct Cas {
+        const char* quoi;
+        const char* droits;
+        bool reseau, comptes, administrateur;
+        bool utilisateurs, courant;  // 5.0; 5.1 and 5.2
+    } cas[] = {
+        {"unsecured local cellar, nobody named", "ALL", false, false, true, false, false},
+        {"own accounts, their administrator", "ALL", false, true, true, true, true},
+        {"own accounts, a writer", "ECR", false, true, false, false, true},
+        {"own accounts, the administrator writing", "ECR", false, true, true, true, true},
+        {"own accounts, a reader", "LEC", false, true, false, false, true},
+        {"own accounts, the administration level", "ADM", false, true, false, true, true},
+        {"share, its administrator", "ALL", true, false, true, true, true},
+        {"share, a writer", "ECR", true, false, false, false, true},
+    };
+    for (const Cas& c : cas) {
+        DonneesActivation d = donnees(c.droits, "cave.mdb", true);
+        d.reseau = c.reseau;
+        d.comptes = c.comptes;
+        d.administrateur = c.administrateur;
+        const EtatsFvadu1 e = EtatsActivation(d, EtatsFvadu1::Tous());
+        EXPECT_EQ(e.item[5][0], c.utilisateurs) << c.quoi;
+        EXPECT_EQ(e.item[5][1], c.courant) << c.quoi;
+        EXPECT_EQ(e.item[5][2], c.courant) << c.quoi;
+        EXPECT_TRUE(e.entete[5]) << c.quoi;
+    }
+    // A backup is only looked at: nobody manages accounts from it.
+    DonneesActivation copie = donnees("ALL", "cave.mbk", true);
+    copie.comptes = copie.administrateur = true;
+    EXPECT_FALSE(EtatsActivation(copie, EtatsFvadu1::Tous()).item[5][0]);
 }
 
 }  // namespace

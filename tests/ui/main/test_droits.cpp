@@ -1,20 +1,29 @@
 // The rights of the users-and-groups window, on the sample cellar: what each
 // user is offered, route by route, and what the data connection lets through
-// when a save is called past the windows; a backup opened to be looked at.
+// when a save is called past the windows; a backup opened to be looked at; the
+// README's recipe for a cellar's own users on a local disk.
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
 #include <array>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "CaveExemple.h"
+#include "NouveauCompte.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/Messages.h"
@@ -61,10 +70,11 @@ struct Utilisateur {
 const Utilisateur kUtilisateurs[] = {
     {"lea", "LEC", false, "Access: read only"},
     {"paul", "ECR", true, "Access: read and write"},
-    {"admin", "ADM", false, "Access: administration of users and groups; the cellar is read only"},
+    {"admin", "ALL", true, "Access: full access"},
 };
 
-class Droits : public CaveExemple {
+// The sample cellar in the main window, every route of the program wired.
+class FenetreDroits : public CaveExemple {
 protected:
     void SetUp() override
     {
@@ -78,22 +88,6 @@ protected:
         m_garde = std::make_unique<ui::ModalScript>();
         Ouvreur_ToutRetirer();
         Fvadu1_BrancheTout();
-        // The accounts as the users-and-groups window makes them.
-        adodb::Workgroup& wg = *gSecurite;
-        const std::pair<const char*, qint32> groupes[] = {{"Lecteurs", kDroitsLecture},
-                                                          {"Cavistes", kDroitsEcriture}};
-        const std::pair<const char*, const char*> membres[] = {{"lea", "Lecteurs"}, {"paul", "Cavistes"}};
-        for (const auto& [groupe, masque] : groupes) {
-            wg.CreateGroup(groupe);
-            for (const QString& table : TablesDroits())
-                wg.SetPermissions(groupe, table, adodb::adPermObjTable, adodb::adAccessSet,
-                                  table == u"Setting" ? kDroitsEcriture : masque);
-        }
-        for (const auto& [nom, groupe] : membres) {
-            wg.CreateUser(nom, "pw");
-            wg.RemoveMember(nom, "Users");
-            wg.AddMember(nom, groupe);
-        }
     }
     void TearDown() override
     {
@@ -326,6 +320,31 @@ protected:
     int m_delaiVersion = 0;
 };
 
+// Readers and writers in the workgroup file of the program folder, beside the sample.
+class Droits : public FenetreDroits {
+protected:
+    void SetUp() override
+    {
+        FenetreDroits::SetUp();
+        // The accounts as the users-and-groups window makes them.
+        adodb::Workgroup& wg = *gSecurite;
+        const std::pair<const char*, qint32> groupes[] = {{"Lecteurs", kDroitsLecture},
+                                                          {"Cavistes", kDroitsEcriture}};
+        const std::pair<const char*, const char*> membres[] = {{"lea", "Lecteurs"}, {"paul", "Cavistes"}};
+        for (const auto& [groupe, masque] : groupes) {
+            wg.CreateGroup(groupe);
+            for (const QString& table : TablesDroits())
+                wg.SetPermissions(groupe, table, adodb::adPermObjTable, adodb::adAccessSet,
+                                  table == u"Setting" ? kDroitsEcriture : masque);
+        }
+        for (const auto& [nom, groupe] : membres) {
+            wg.CreateUser(nom, "pw");
+            wg.RemoveMember(nom, "Users");
+            wg.AddMember(nom, groupe);
+        }
+    }
+};
+
 TEST_F(Droits, EachUserIsOfferedWhatHisRightsAllowAndTheConnectionRefusesTheRest)
 {
     const QString cave = gFicPath;
@@ -335,6 +354,10 @@ TEST_F(Droits, EachUserIsOfferedWhatHisRightsAllowAndTheConnectionRefusesTheRest
         EXPECT_EQ(gDroits, u.niveau);
         EXPECT_EQ(EcritureCave(), u.ecrit);
         EXPECT_TRUE(TexteUtilisateur().endsWith(QLatin1String(u.acces))) << TexteUtilisateur().toStdString();
+        // Who is there and a change of user for each; users and groups for the administrator.
+        EXPECT_EQ(Offerte("MMUID"), QByteArray(u.nom) == "admin");
+        EXPECT_TRUE(Offerte("MMUser"));
+        EXPECT_TRUE(Offerte("MMChUser"));
         VerifieAcces(u.ecrit, u.nom, cave);
     }
 }
@@ -434,9 +457,9 @@ TEST_F(Droits, TheWorkgroupDecidesTheRightsWhateverTheLoginOption)
     };
     const Cas cas[] = {
         {false, false, "", "ALL", true},    {false, true, "lea", "LEC", false},
-        {false, true, "paul", "ECR", true}, {false, true, "admin", "ADM", false},
+        {false, true, "paul", "ECR", true}, {false, true, "admin", "ALL", true},
         {true, true, "lea", "LEC", false},  {true, false, "lea", "LEC", false},
-        {true, true, "paul", "ECR", true},  {true, false, "admin", "ADM", false},
+        {true, true, "paul", "ECR", true},  {true, false, "admin", "ALL", true},
     };
     const QString cave = gFicPath;
     static QString nom;
@@ -520,3 +543,173 @@ TEST_F(Droits, ACommandWhoseTableTheRightsForbidIsNotOffered)
 }
 
 }  // namespace
+
+// The README's recipe on a local disk: the cellar in a folder of its own, the
+// workgroup file of the owner's program folder copied beside it.
+class RecetteComptes : public FenetreDroits {
+protected:
+    void SetUp() override
+    {
+        FenetreDroits::SetUp();
+        m_langue = std::exchange(gLangue, QStringLiteral("English"));  // the keys of the English texts
+    }
+    void TearDown() override
+    {
+        gLangue = m_langue;
+        FenetreDroits::TearDown();
+    }
+    QString m_langue;
+    // Who answers the logins, in turn; how many were asked.
+    static inline std::vector<std::pair<QString, QString>> reponses;
+    static inline int demandes = 0;
+    static bool Repondre()
+    {
+        ++demandes;
+        if (reponses.empty())
+            return false;
+        std::tie(gUtilisateur, gMotPasse) = reponses.front();
+        reponses.erase(reponses.begin());
+        return true;
+    }
+    // The next start: nobody named, the Login option of the user's settings off.
+    void Demarre(const QString& cave, std::vector<std::pair<QString, QString>> logins)
+    {
+        reponses = std::move(logins);
+        demandes = 0;
+        gDemandeLogin = Repondre;
+        Rouvre(cave, [] {
+            gLogin = false;
+            gUtilisateur.clear();
+            gMotPasse.clear();
+        });
+    }
+};
+
+// Reopened, the cellar asks nobody to log in and its owner, admin with every
+// right, reaches the users-and-groups window from the main window's keys; he
+// makes a group of each level and a user in each, and gives admin a password,
+// all written beside the cellar. From then on each logs in with his rights: the
+// reader is refused a write in words, the writer and the owner keep the
+// owner's commands; the program folder's own workgroup file, where admin has
+// no password, lets nobody past the login.
+TEST_F(RecetteComptes, TheOwnerOfALocalCellarMakesItsUsersAndEachLogsInWithHisRights)
+{
+    VADU_FICHIER_SEUL("a cellar file and the workgroup file beside it");
+    ASSERT_TRUE(QDir(folder->path()).mkdir("partage"));
+    const QString cave = folder->file("partage/cave.mdb");
+    const QString securite = folder->file("partage/system.mdw");
+    testsupport::CopieBaseExemple(*folder, cave);
+    ASSERT_TRUE(QFile::copy(folder->file("system.mdw"), securite));
+    ASSERT_TRUE(QFile::setPermissions(securite, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_FALSE(EstCheminReseau(cave));
+
+    Demarre(cave, {});
+    EXPECT_EQ(demandes, 0);
+    EXPECT_EQ(gFicSyst, securite);
+    EXPECT_TRUE(CaveSecurisee());
+    EXPECT_EQ(gDroits, "ALL");
+    for (const char* nom : {"MMUID", "MMUser", "MMChUser", "MSEnt", "MSSor", "MEStd", "MECo", "MMCompDB"})
+        EXPECT_TRUE(Offerte(nom)) << nom;
+    EXPECT_EQ(TexteUtilisateur(), "User: admin\r\nAccess: full access");
+
+    // Ctrl+M, Ctrl+G: Maintenance, then users and groups.
+    principale->Form_KeyUp(Qt::Key_M, Qt::ControlModifier);
+    principale->Form_KeyUp(Qt::Key_G, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* t = qobject_cast<FvaduT*>(FormBase::Forme(QStringLiteral("FvaduT")));
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(principale->isVisible());
+
+    const struct {
+        const char* groupe;
+        QRadioButton* niveau;
+        const char* utilisateur;
+        const char* motPasse;
+    } comptes[] = {{"Cavistes", t->Option2, "paul", "pw1"}, {"Lecteurs", t->Option1, "marc", "pw2"}};
+    t->Tab1->setCurrentIndex(1);
+    for (const auto& c : comptes) {
+        ui::ModalScript s;
+        s.window("FvaduV", testsupport::RepondNouveauCompte(c.groupe));
+        t->NGrp->click();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(t->LGrp->currentText(), c.groupe);
+        c.niveau->click();
+        t->Apply->click();
+        EXPECT_FALSE(t->Apply->isEnabled()) << c.groupe;
+    }
+    t->Tab1->setCurrentIndex(0);
+    for (const auto& c : comptes) {
+        ui::ModalScript s;
+        s.window("FvaduV", testsupport::RepondNouveauCompte(c.utilisateur, c.motPasse));
+        t->NUsr->click();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(t->LUsr->currentText(), c.utilisateur);
+        const QList<QListWidgetItem*> groupe = t->List1->findItems(c.groupe, Qt::MatchExactly);
+        ASSERT_EQ(groupe.size(), 1);
+        t->List1->setCurrentItem(groupe.front());
+        t->Inscr->click();
+        t->Apply->click();
+        EXPECT_FALSE(t->Apply->isEnabled()) << c.utilisateur;
+    }
+    t->LUsr->setCurrentIndex(t->LUsr->findText("admin"));
+    t->Tab1->setCurrentIndex(2);
+    EXPECT_EQ(t->Label6->text(), "admin");
+    t->PswdN->setText("secret");
+    t->PswdC->setText("secret");
+    t->OK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(FormBase::Forme(QStringLiteral("FvaduT")), nullptr);
+    EXPECT_TRUE(principale->isVisible());
+
+    // Written beside the cellar; the program folder's file is as it was.
+    {
+        adodb::Workgroup aCote;
+        aCote.Open(securite);
+        EXPECT_TRUE(aCote.GroupsOf("paul").contains("Cavistes"));
+        EXPECT_TRUE(aCote.GroupsOf("marc").contains("Lecteurs"));
+        EXPECT_NO_THROW(aCote.Authenticate("admin", "secret"));
+        adodb::Workgroup programme;
+        programme.Open(folder->file("system.mdw"));
+        EXPECT_FALSE(programme.UserExists("paul"));
+        EXPECT_NO_THROW(programme.Authenticate("admin", ""));
+    }
+    // The session goes on as admin: the compaction opens the cellar again without a login.
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, "cave.mdb").message(ui::vbOK, "Syst.Mda");
+        ASSERT_NO_THROW(principale->Commande_Click(QStringLiteral("MMCompDB")));
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(demandes, 0);
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(gUtilisateur, "admin");
+    EXPECT_EQ(gDroits, "ALL");
+
+    struct Cas {
+        const char* nom;
+        const char* motPasse;
+        const char* niveau;
+        bool ecrit;
+        const char* acces;
+    };
+    for (const Cas& c :
+         {Cas{"marc", "pw2", "LEC", false, "read only"}, Cas{"paul", "pw1", "ECR", true, "read and write"},
+          Cas{"admin", "secret", "ALL", true, "full access"}}) {
+        SCOPED_TRACE(c.nom);
+        // admin without a password, as the program folder's file has him, is refused first.
+        ui::ModalScript s;
+        s.message(ui::vbOK, "Unknown user or wrong password.");
+        Demarre(cave, {{"admin", ""}, {c.nom, c.motPasse}});
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(demandes, 2);
+        EXPECT_EQ(gUtilisateur, c.nom);
+        EXPECT_EQ(gDroits, c.niveau);
+        EXPECT_EQ(TexteUtilisateur(), QStringLiteral("User: %1\r\nAccess: %2").arg(c.nom, c.acces));
+        EXPECT_EQ(Offerte("MMUID"), QByteArray(c.nom) == "admin");
+        EXPECT_TRUE(Offerte("MMUser"));
+        EXPECT_TRUE(Offerte("MMChUser"));
+        for (const char* nom : {"MEStd", "MECo"})
+            EXPECT_TRUE(Offerte(nom)) << nom;
+        VerifieAcces(c.ecrit, c.nom, cave);
+    }
+}
