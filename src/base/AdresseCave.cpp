@@ -8,6 +8,12 @@
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 
+bool EstFichierDonnees(const QString& nom)
+{
+    return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 ||
+           !adodb::AddressHas(nom, adodb::Feature::LocalFile);
+}
+
 QString LibelleCave(const QString& cave)
 {
     if (adodb::AddressHas(cave, adodb::Feature::LocalFile))

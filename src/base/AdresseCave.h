@@ -5,6 +5,10 @@
 
 #include "platform/adodb/Address.h"
 
+// A data file the program writes: its name ends in "mdb", or a cellar on a
+// server. Any other (a backup ".mbk") is opened to be looked at only.
+bool EstFichierDonnees(const QString& nom);
+
 // How captions name a cellar: "db on host" (sur, en ... in the language of
 // the texts) for a server address, the file's name for a file path.
 QString LibelleCave(const QString& cave);

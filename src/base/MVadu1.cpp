@@ -395,6 +395,8 @@ QString DerniereCave()
 
 void NoteDerniereCave(const QString& chemin)
 {
+    if (!chemin.isEmpty() && !EstFichierDonnees(chemin))
+        return;
     settings::Save(QStringLiteral("FicPath"), chemin);
     settings::Save(kCleDerniereCaveDe, DossierProgramme() + u'\n' + chemin);
 }

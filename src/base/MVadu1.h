@@ -131,7 +131,8 @@ QString ExempleDeLaSession(const QString& chemin);
 // followed into another program's folder (a folder holding a front database,
 // not this program's data folder). The session's sample instead.
 QString DerniereCave();
-// The cellar just opened is the last one, of this program.
+// The cellar just opened is the last one, of this program. A backup looked
+// at is not: the last cellar stays the one before.
 void NoteDerniereCave(const QString& chemin);
 // The settings' key of the program folder that opened the last cellar, and
 // that cellar ("\n" between): FicPath saved alone by another program (an

@@ -12,6 +12,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
 #include "platform/ui/Fin.h"
@@ -119,16 +120,13 @@ QString DossierDe(const QString& chemin)
     return chemin.left(i + 1);
 }
 
-// The workgroup file beside the data file, else the program folder's. Beside
-// the file itself where a link names it: a link of the user's, in a folder of
-// his, does not bring a workgroup file of his own.
+// The workgroup file beside the data file, else the program folder's.
 QString FichierSecurite()
 {
     // A cellar on a server keeps its accounts on the server.
     if (adodb::AddressHas(gFicOuvert, adodb::Feature::EngineRights))
         return gFicOuvert;
-    const QString reel = QFileInfo(gFicOuvert).canonicalFilePath();
-    const QString aCote = DossierDe(reel.isEmpty() ? gFicOuvert : reel) + kSecurite;
+    const QString aCote = SecuriteDe(gFicOuvert);
     // Anything of that name beside the cellar is its workgroup file: a folder or a
     // damaged file there is refused, never passed over for the program folder's.
     const QFileInfo fi(aCote);
@@ -327,9 +325,18 @@ bool EstCheminReseau(const QString& chemin)
     }
 }
 
+QString SecuriteDe(const QString& cave)
+{
+    // A link of the user's, in a folder of his, does not bring a workgroup file
+    // of his own; nor does the work folder a backup is looked at in.
+    const QString fichier = CheminARetenir(cave);
+    const QString reel = QFileInfo(fichier).canonicalFilePath();
+    return DossierDe(reel.isEmpty() ? fichier : reel) + kSecurite;
+}
+
 bool LoginRequis()
 {
-    return EstCheminReseau(gFicOuvert) || gLogin;
+    return EstCheminReseau(CheminARetenir(gFicOuvert)) || gLogin;
 }
 
 bool CaveSecurisee()
@@ -388,11 +395,6 @@ void DroitsAdmins(adodb::Workgroup& securite)
     } catch (const vb::Error&) {
         // A workgroup file that cannot be written keeps the rights it holds.
     }
-}
-
-bool EstFichierDonnees(const QString& nom)
-{
-    return nom.right(3).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 || !adodb::AddressHas(nom, adodb::Feature::LocalFile);
 }
 
 namespace {

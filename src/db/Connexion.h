@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/AdresseCave.h"
 #include "base/FichiersProgramme.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
@@ -72,9 +73,6 @@ void SetUserRights();
 void AuthentifieConnexion(const adodb::Workgroup& securite, bool loginDemande);
 // The level of the best of those rights.
 QString NiveauDroits(const std::vector<adodb::Rights>& droitsGroupes);
-// A data file the program writes: its name ends in "mdb". Any other (a
-// backup ".mbk") is opened to be looked at only.
-bool EstFichierDonnees(const QString& nom);
 // The open cellar was found damaged after its opening (by the reading of its
 // pages): nothing is written to it until another opening.
 bool CaveEndommagee();
@@ -93,6 +91,10 @@ bool DroitEcriture(const QString& table);
 
 // The message for a file the program cannot find (resource text, then "Mdbvadu0190mes").
 void MessageFichierManquant(const QString& fichier);
+// The workgroup file that secures the cellar file at that path, there or
+// not: beside the file itself where a link names it, and beside the backup
+// for the private copy a backup is looked at through.
+QString SecuriteDe(const QString& cave);
 // A path on a network share: "//host/..." or "\\host\...", or on an NFS or SMB mount.
 bool EstCheminReseau(const QString& chemin);
 // The login applies: a network path or the Login option.

@@ -36,7 +36,9 @@
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/SideFiles.h"
 #include "platform/adodb/Workgroup.h"
+#include "platform/ui/Fin.h"
 #include "platform/vb/Error.h"
+#include "ui/database/FvaduT.h"
 
 using testsupport::BaseTest;
 
@@ -158,6 +160,35 @@ TEST_F(Membre, Agit)
             EXPECT_EQ(gBaseOuverte != 0, qEnvironmentVariable("VADU_OUVERTE") == u"1");
             EXPECT_TRUE(script.done());
             DB_Close();
+        } else if (etape == u"regarde") {
+            // A backup opened by the user logged in on its cellar (VADU_LOGIN: name, password), a
+            // login asked again cancelled: the sentences given, then open at the level given
+            // (VADU_NIVEAU), or none when the program ends.
+            const QStringList login = qEnvironmentVariable("VADU_LOGIN").split(QChar(0x1f));
+            const QString niveau = qEnvironmentVariable("VADU_NIVEAU");
+            gLogin = true;
+            gUtilisateur = login.value(0);
+            gMotPasse = login.value(1);
+            gDemandeLogin = [] { return false; };
+            ui::ModalScript script;
+            for (const QString& m : Attendus())
+                script.message(ui::vbOK, m);
+            gFicPath = cave;
+            bool fin = false;
+            try {
+                Ouvrir_Base();
+            } catch (const ui::ProgramEnded&) {
+                fin = true;
+            }
+            gDemandeLogin = nullptr;
+            EXPECT_EQ(fin, niveau.isEmpty());
+            EXPECT_EQ(gBaseOuverte != 0, !niveau.isEmpty());
+            if (gBaseOuverte != 0) {
+                EXPECT_EQ(gDroits, niveau);
+                EXPECT_FALSE(EcritureCave());
+            }
+            EXPECT_TRUE(script.done());
+            FermeBaseSansErreur();
         } else if (etape == u"compacte-seul") {
             // The cellar alone, refused with the error window's sentence given.
             ui::ModalScript script;
@@ -925,6 +956,94 @@ TEST_F(Partage, ALockFileThatCannotBeTakenRefusesTheOpeningAndTheCompaction)
         }
     }
     EXPECT_EQ(testsupport::fileHash(cave), empreinte);
+}
+
+// A secured cellar in the README's folder, with its owner's workgroup file
+// (admin with a password, lea who writes, marc who reads), and a backup
+// another member writes beside it. Each member opens the backup logged in as
+// on the cellar and gets his level there, the backup read only; admin
+// without a password, the program folder's, is refused. Its administrator is
+// told nothing of its cellar's workgroup file; in a folder where a member put
+// his own before the cellar's owner did, he is told whose it is.
+TEST_F(Partage, ASecuredCellarsBackupOpensForItsOwnUsersAndNobodyElse)
+{
+    if (!Outil("setfacl"))
+        GTEST_SKIP() << "setfacl is not installed";
+    const QString proprietaire = membres[0];
+    const QString ecrivain = membres[1];
+    // A reader: not of the folder's group, reading through its access list.
+    const QString lecteur = "vaduc" + QString::number(::getpid());
+    QString e = Lance("useradd", {"--no-create-home", "--home-dir", "/nonexistent", "--shell",
+                                  "/usr/sbin/nologin", "--user-group", lecteur});
+    ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    membres << lecteur;
+    // A program folder's workgroup file: admin without a password, every right.
+    const QString gabarit = Racine("gabarit.mdw");
+    {
+        adodb::Workgroup wg;
+        wg.Open(gabarit, true);
+        DroitsAdmins(wg);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(gabarit).constData(), 0644), 0);
+    // The cellar's folder, and one where the member copied a workgroup file of his before its owner did.
+    const QString dossier = Dossier("collant", groupe, 03770);
+    const QString pris = Dossier("pris", groupe, 03770);
+    for (const QString& d : {dossier, pris}) {
+        e = Lance("setfacl", {"-m", "g:" + lecteur + ":rx,d:g:" + lecteur + ":r", d});
+        if (!e.isEmpty())
+            GTEST_SKIP() << "this file system keeps no access lists: " << e.toStdString();
+    }
+    const QString securite = dossier + "/system.mdw";
+    {
+        adodb::Workgroup wg;
+        wg.Open(securite, true);
+        wg.ChangePassword("admin", "", "cle-admin");
+        testsupport::CompteDansGroupe(wg, "lea", "cle-lea", "Cavistes", kDroitsEcriture);
+        testsupport::CompteDansGroupe(wg, "marc", "cle-marc", "Lecteurs", kDroitsLecture);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(securite).constData(), Uid(proprietaire), Gid(groupe)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(securite).constData(), 0640), 0);
+    ASSERT_TRUE(Comme(ecrivain, {"cp", gabarit, pris + "/system.mdw"}));
+    for (const QString& d : {dossier, pris}) {
+        e = Agit(ecrivain, Cave(d, proprietaire, groupe, 0660), "sauvegarde");
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+    }
+    const QString sauvegarde = dossier + "/cave-" + ecrivain + ".MBk";
+    const QString regardee = "is a backup: it is opened to be looked at only";
+    const QString refus = "Unknown user or wrong password";
+    struct Cas {
+        QString membre;
+        QString sauvegarde;
+        QString login;
+        QString motDePasse;
+        QString niveau;  // "": refused, the program ends at the login cancelled
+        QStringList messages;
+    };
+    const Cas cas[] = {
+        {ecrivain, sauvegarde, "lea", "cle-lea", "ECR", {regardee}},
+        {lecteur, sauvegarde, "marc", "cle-marc", "LEC", {regardee}},
+        {proprietaire, sauvegarde, "admin", "cle-admin", "ADM", {regardee}},
+        {lecteur, sauvegarde, "admin", "", "", {refus}},
+        {ecrivain, sauvegarde, "lea", "cle-marc", "", {refus}},
+        {proprietaire,
+         pris + "/cave-" + ecrivain + ".MBk",
+         "admin",
+         "",
+         "ADM",
+         {"The workgroup file " + pris + "/system.mdw, which keeps the users and rights of the cellar " +
+              pris + "/cave.mdb, belongs to " + ecrivain + ", not to the owner of the cellar file (" +
+              proprietaire + ")",
+          regardee}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE((c.membre + " as " + c.login + " on " + c.sauvegarde).toStdString());
+        QProcess p;
+        Demarre(p, c.membre, c.sauvegarde, "regarde",
+                Messages(c.messages) << "VADU_LOGIN=" + c.login + QChar(0x1f) + c.motDePasse
+                                     << "VADU_NIVEAU=" + c.niveau);
+        e = Fin(p);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    }
 }
 
 // The README's recipe for members who only read: an access list on the folder

@@ -58,8 +58,9 @@ bool SansFichierEtranger(const QString& fichier, QString& cle, QString& cote, QS
 // gets its number columns in differe: its pages are read after its opening.
 bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QString& troisieme,
                      std::optional<std::vector<ControleCave::Nombres>>& differe);
-// 4. Its workgroup file, when it has one, can serve; false with the key of
-// the message, the workgroup file and why it cannot.
+// 4. Its workgroup file (SecuriteDe: a backup's for its private copy), when
+// it has one, can serve; false with the key of the message, the workgroup
+// file and why it cannot.
 bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QString& raison);
 // 4'. A server cellar's design, brought up to date before its tables are read:
 // as the address's user, and again as the user who logs in, before his rights
@@ -74,7 +75,9 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire);
 // Once open: what the opening tells the cellar's administrator when others
 // may have replaced the cellar or its workgroup file (its folder writable by
 // them without the sticky bit, a workgroup file of another user's, or one
-// they may write). The program's sentences; none for a sound folder.
+// they may write). The program's sentences; none for a sound folder. A
+// backup's private copy: the backup's folder and workgroup file, which is
+// the cellar's: it belongs to the owner of a cellar file beside the backup.
 QStringList AvisRemplacement(const QString& cave);
 // 7. The reading of every page of a cellar (also on the background check's
 // thread: no text of the language file is read).

@@ -2,6 +2,7 @@
 // the mode of its journal, its workgroup file; who else may replace them.
 #include "db/cellar/Ouverture.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
@@ -53,6 +54,37 @@ QString AutresQuiEcrivent(const struct stat& st, const std::vector<uid_t>& seuls
     if ((st.st_mode & S_IWGRP) && GroupeDAutres(st.st_gid, seuls))
         return TexteCave("9623mes", adodb::GroupName(st.st_gid));
     return {};
+}
+
+// A cellar file and its owner.
+struct CaveProprietaire {
+    QString chemin;
+    uid_t uid = 0;
+};
+
+// The cellar file whose owner the workgroup file beside the file at `reel`
+// (of owner `uid`) belongs to: that file itself. A backup is looked at under
+// the rights of the cellar files of its folder: one of them, the one `qui`
+// owns when there is one; the backup itself when there is none.
+CaveProprietaire CaveDeLaSecurite(const QString& reel, uid_t uid, uid_t qui)
+{
+    const QFileInfo fi(reel);
+    if (EstFichierDonnees(fi.fileName()))
+        return {reel, uid};
+    std::optional<CaveProprietaire> premiere;
+    const QDir dossier = fi.absoluteDir();
+    for (const QString& nom : dossier.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString chemin = dossier.filePath(nom);
+        struct stat st {};
+        if (!EstFichierDonnees(nom) || ::lstat(QFile::encodeName(chemin).constData(), &st) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (st.st_uid == qui)
+            return {chemin, qui};
+        if (!premiere)
+            premiere = CaveProprietaire{chemin, st.st_uid};
+    }
+    return premiere.value_or(CaveProprietaire{reel, uid});
 }
 
 }  // namespace
@@ -153,7 +185,7 @@ bool FichierPret(const QString& chemin, QString& cle, QString& detail, QString& 
 // the message to show, the workgroup file and why it cannot serve.
 bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QString& raison)
 {
-    fichier = QFileInfo(cave).absolutePath() + u'/' + kSecurite;
+    fichier = SecuriteDe(cave);
     const QFileInfo fi(fichier);
     if (!fi.exists() && !fi.isSymLink())
         return true;  // none: the program folder's serves
@@ -201,7 +233,8 @@ bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QSt
 
 QStringList AvisRemplacement(const QString& cave)
 {
-    const QFileInfo fi(cave);
+    // A backup looked at: its own folder, not the private copy's.
+    const QFileInfo fi(CheminARetenir(cave));
     const QString reel = fi.canonicalFilePath().isEmpty() ? fi.absoluteFilePath() : fi.canonicalFilePath();
     const QString dossier = QFileInfo(reel).absolutePath();
     struct stat sc {};
@@ -230,23 +263,26 @@ QStringList AvisRemplacement(const QString& cave)
                                                             {QStringLiteral("|3"), noms.join(QStringLiteral(", "))},
                                                             {QStringLiteral("|4"), entrees.join(u',')}});
     }
-    const QString securite = dossier + u'/' + kSecurite;
+    const QString securite = SecuriteDe(cave);
     struct stat lien {};
     struct stat ss {};
     if (::lstat(QFile::encodeName(securite).constData(), &lien) != 0)
         return avis;
     const bool lu = ::stat(QFile::encodeName(securite).constData(), &ss) == 0;
-    // Its own or the computer's administrator's, the link that names it too.
-    uid_t proprietaire = sc.st_uid;
-    for (const uid_t u : {lien.st_uid, lu ? ss.st_uid : sc.st_uid})
-        if (u != sc.st_uid && u != 0)
-            proprietaire = u;
-    if (proprietaire != sc.st_uid)
+    // Its cellar's owner's or the computer's administrator's, the link that names it too.
+    std::optional<std::pair<uid_t, CaveProprietaire>> etranger;
+    for (const uid_t u : {lien.st_uid, lu ? ss.st_uid : uid_t(0)}) {
+        if (u == 0)
+            continue;
+        if (CaveProprietaire c = CaveDeLaSecurite(reel, sc.st_uid, u); c.uid != u)
+            etranger = {u, c};
+    }
+    if (etranger)
         avis << Lire_Lang(QStringLiteral("MVadu19621mes"),
                           {{QStringLiteral("|1"), securite},
-                           {QStringLiteral("|2"), reel},
-                           {QStringLiteral("|3"), adodb::UserName(proprietaire)},
-                           {QStringLiteral("|4"), adodb::UserName(sc.st_uid)}});
+                           {QStringLiteral("|2"), etranger->second.chemin},
+                           {QStringLiteral("|3"), adodb::UserName(etranger->first)},
+                           {QStringLiteral("|4"), adodb::UserName(etranger->second.uid)}});
     else if (const QString qui = lu ? AutresQuiEcrivent(ss, {0, ss.st_uid}) : QString(); !qui.isEmpty())
         avis << Lire_Lang(
             QStringLiteral("MVadu19622mes"),

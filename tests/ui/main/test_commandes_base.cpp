@@ -222,7 +222,8 @@ TEST_F(CommandesBaseTest, BackupMarkFollowsTheBackupWindows)
 
 // A backup of an earlier design looked at: its message names the user's own
 // file; the look changed nothing, so Quit asks nothing (the last backup made
-// was another cellar's), remembers the backup and takes its private copy away.
+// was another cellar's), takes its private copy away and leaves the cellar
+// open before as the one the next start opens.
 TEST_F(CommandesBaseTest, ABackupOfAnEarlierDesignIsLookedAtAndQuitWithoutAQuestion)
 {
     gBackup = folder->file("autre.mbk");
@@ -252,7 +253,7 @@ TEST_F(CommandesBaseTest, ABackupOfAnEarlierDesignIsLookedAtAndQuitWithoutAQuest
         EXPECT_TRUE(aucune.shown().empty()) << aucune.shown().front().text.toStdString();
     }
     EXPECT_FALSE(principale->estCharge());
-    EXPECT_EQ(settings::Get("FicPath"), QFileInfo(sauvegarde).absoluteFilePath());
+    EXPECT_EQ(settings::Get("FicPath"), fichier);
     EXPECT_FALSE(QFileInfo::exists(copie));
     EXPECT_EQ(testsupport::fileHash(sauvegarde), avant);
 }

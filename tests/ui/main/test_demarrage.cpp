@@ -3,6 +3,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -16,13 +17,18 @@
 #include "db/TableSet.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Workgroup.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Instance.h"
 #include "platform/vb/Vb.h"
+#include "ui/database/FvaduT.h"
+#include "ui/database/FvaduU.h"
 #include "ui/main/Commandes.h"
+#include "ui/main/TableCommandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/Demarrage.h"
 
@@ -256,6 +262,94 @@ TEST_F(DemarrageTest, StartUpsNeverAbortAndSayWhatWentWrong)
     adodb::Connection repare;
     repare.Open(folder->file("ancienne.mdb"));
     EXPECT_GT(repare.Scalar("SELECT count(*) FROM ClaVin").toInt(), 0);
+}
+
+// A secured cellar's backup looked at is never where the next start opens:
+// that start comes back to the cellar, its login as before, and its user
+// writes there. A start on the backup itself (named on the command line)
+// asks its cellar's login, and keeps the last cellar. The Login option on or
+// off: the cellar's admin has a password.
+TEST_F(DemarrageTest, AfterABackupTheNextStartIsOnTheCellarWithItsLogin)
+{
+    Fintro::intervalles() = {5, 10, 10};
+    settings::Save("Language", "English");
+    settings::Save("Login", "1");
+    PrepareFichiersProgramme(folder->path());
+    gRepAppli = folder->path();
+    const QString dossier = folder->file("cave");
+    ASSERT_TRUE(QDir().mkpath(dossier));
+    const QString cave = dossier + "/cave.mdb";
+    testsupport::CopieBaseExemple(*folder, cave);
+    {
+        adodb::Workgroup wg;
+        wg.Open(dossier + "/system.mdw", true);
+        wg.ChangePassword("admin", "", "cle-admin");
+        testsupport::CompteDansGroupe(wg, "lea", "cle-lea", "Cavistes", kDroitsEcriture);
+    }
+    const QString sauvegarde = dossier + "/cave.mbk";
+    CopieBase(cave, sauvegarde);
+    NoteDerniereCave(cave);
+    const auto demandeAvant = gDemandeLogin;
+    gDemandeLogin = &DemandeLogin;
+    auto lea = [](QWidget* w) {
+        auto* u = static_cast<FvaduU*>(w);
+        u->txtUserName->setText("lea");
+        u->txtPassword->setText("cle-lea");
+        u->OK->click();
+    };
+    const QString regardee = "is a backup: it is opened to be looked at only";
+    auto offerte = [](Fvadu1* f, const char* nom) {
+        const Commande* c = Commande_ParNom(QLatin1String(nom));
+        return c && f->MnuLIt[c->groupe][c->item]->isEnabled() && f->MnuI[c->groupe]->isEnabled();
+    };
+    {
+        // Lea logs in on the cellar, looks at the backup, quits there.
+        ui::ModalScript script;
+        script.window("FvaduU", lea).openFile(sauvegarde).message(ui::vbOK, regardee);
+        Demarre("the backup looked at", [&](Fvadu1* f) {
+            ASSERT_EQ(gFicOuvert, cave);
+            f->MFOuv_Click();
+            EXPECT_EQ(CheminARetenir(gFicOuvert), sauvegarde);
+            EXPECT_EQ(gUtilisateur, "lea");
+            EXPECT_EQ(gDroits, "ECR");
+            EXPECT_FALSE(EcritureCave());
+            EXPECT_TRUE(offerte(f, "MFOuv"));
+        });
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(settings::Get("FicPath"), cave);
+    for (const bool option : {true, false}) {
+        SCOPED_TRACE(option ? "Login option on" : "Login option off");
+        settings::Save("Login", option ? "1" : "0");
+        {
+            // The next start: the cellar, where lea logs in (admin has a password) and writes.
+            ui::ModalScript script;
+            script.window("FvaduU", lea);
+            Demarre("the next start", [&](Fvadu1* f) {
+                EXPECT_EQ(gFicOuvert, cave);
+                EXPECT_EQ(gUtilisateur, "lea");
+                EXPECT_EQ(gDroits, "ECR");
+                EXPECT_TRUE(EcritureCave());
+                EXPECT_TRUE(offerte(f, "MSEnt"));
+                EXPECT_TRUE(offerte(f, "MFOuv"));
+            });
+            EXPECT_TRUE(script.done());
+        }
+        {
+            // The backup named on the command line: its cellar's login too.
+            ui::ModalScript script;
+            script.window("FvaduU", lea).message(ui::vbOK, regardee);
+            gFicDemande = sauvegarde;
+            Demarre("the backup named", [&](Fvadu1*) {
+                EXPECT_EQ(CheminARetenir(gFicOuvert), sauvegarde);
+                EXPECT_EQ(gDroits, "ECR");
+                EXPECT_FALSE(EcritureCave());
+            });
+            EXPECT_TRUE(script.done());
+        }
+        EXPECT_EQ(settings::Get("FicPath"), cave);
+    }
+    gDemandeLogin = demandeAvant;
 }
 
 // One of two programs started together on one program folder, run by the test below.
