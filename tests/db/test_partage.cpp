@@ -1022,14 +1022,14 @@ TEST_F(Partage, ASecuredCellarsBackupOpensForItsOwnUsersAndNobodyElse)
     const Cas cas[] = {
         {ecrivain, sauvegarde, "lea", "cle-lea", "ECR", {regardee}},
         {lecteur, sauvegarde, "marc", "cle-marc", "LEC", {regardee}},
-        {proprietaire, sauvegarde, "admin", "cle-admin", "ADM", {regardee}},
+        {proprietaire, sauvegarde, "admin", "cle-admin", "ALL", {regardee}},
         {lecteur, sauvegarde, "admin", "", "", {refus}},
         {ecrivain, sauvegarde, "lea", "cle-marc", "", {refus}},
         {proprietaire,
          pris + "/cave-" + ecrivain + ".MBk",
          "admin",
          "",
-         "ADM",
+         "ALL",
          {"The workgroup file " + pris + "/system.mdw, which keeps the users and rights of the cellar " +
               pris + "/cave.mdb, belongs to " + ecrivain + ", not to the owner of the cellar file (" +
               proprietaire + ")",

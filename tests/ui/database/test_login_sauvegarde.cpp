@@ -147,7 +147,7 @@ TEST_F(FvaduUTestSauvegarde, ItsOwnUsersLookAtItWithTheirPasswordsAndNobodyElse)
          {{"lea", "clé marc"}, {"marc", kMdpMarcCave}},
          "marc",
          "LEC"},
-        {"the cellar's admin with his password", "", true, {{"admin", kMdpAdminCave}}, "admin", "ADM"},
+        {"the cellar's admin with his password", "", true, {{"admin", kMdpAdminCave}}, "admin", "ALL"},
         // Once admin has a password the login is asked, whatever the option.
         {"Login option off", "", false, {{"lea", kMdpLeaCave}}, "lea", "ECR"},
         {"admin without password, and a user of the program folder's, are refused",
@@ -195,7 +195,7 @@ TEST_F(FvaduUTestSauvegarde, ABackupWithoutAWorkgroupFileBesideItOpensAsBefore)
     };
     const Cas cas[] = {
         {false, {}, "", "ALL"},
-        {true, {{"lea", kMdpLeaCave}, {"admin", ""}}, "admin", "ADM"},
+        {true, {{"lea", kMdpLeaCave}, {"admin", ""}}, "admin", "ALL"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.login ? "Login option on" : "Login option off");
@@ -221,7 +221,7 @@ TEST_F(FvaduUTestSauvegarde, ItsWorkgroupFileIsHeldToTheCellarsRules)
                            ", may be written by every user";
     EXPECT_FALSE(Ouvre(sauvegarde, QString(), true, {{"admin", kMdpAdminCave}}, false, {ouvert}));
     EXPECT_EQ(gBaseOuverte, -1);
-    EXPECT_EQ(gDroits, "ADM");
+    EXPECT_EQ(gDroits, "ALL");
     FermeBaseSansErreur();
 
     // Not a workgroup file: refused, nothing opens, nothing is asked.
