@@ -168,6 +168,8 @@ int CleErreurBase(const vb::Error& err)
         return kTexteConflitEcriture;
     case adodb::Fault::Unprepared:
         return 9691;
+    case adodb::Fault::NumberingFull:
+        return kTexteNumerotationFinie;
     default:
         return 0;
     }
@@ -234,7 +236,8 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
     if (cle == 0)
         return err;
     vb::Error montre = err;
-    montre.description = TexteProgramme(cle);
+    montre.description = TexteProgramme(
+        cle, {{QStringLiteral("|1"), err.values.value(0)}, {QStringLiteral("|2"), err.values.value(1)}});
     // Who holds the cellar, when the system names him.
     if (adodb::FaultOf(err) == adodb::Fault::Busy && !err.values.value(0).isEmpty())
         montre.description +=

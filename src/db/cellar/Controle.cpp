@@ -67,6 +67,26 @@ bool RetireDeclencheurs(const QString& chemin, const QStringList& declencheurs)
     return true;
 }
 
+// Sets each numbering back to go on from its table's largest id, after the
+// safety copy beside the file; false, the failure reported, when either
+// cannot be done.
+bool RenumeroteCave(const QString& chemin, const std::vector<ControleCave::Numerotation>& numerotations)
+{
+    if (!DB_Backup(chemin, false))
+        return false;
+    std::vector<std::pair<QString, qint64>> compteurs;
+    for (const ControleCave::Numerotation& n : numerotations)
+        compteurs.emplace_back(n.table, n.reprise);
+    try {
+        adodb::SetNumbering(chemin, compteurs);
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Ouvrir_Base"), chemin, QString(),
+                       QStringLiteral("TrtErr"), 0, QStringLiteral("Numbering"));
+        return false;
+    }
+    return true;
+}
+
 // Makes the program's missing indexes again; the sentence of the first that
 // cannot be made (duplicate rows), nothing made then.
 QString RefaitIndex(const QString& chemin, const std::vector<ControleCave::Index>& index)
@@ -205,7 +225,7 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QStri
         // written before the pages are read.
         if (!complet && c.verdict == ControleCave::Verdict::Saine &&
             (c.incomplet || !c.indexManquants.empty() || !c.declencheurs.isEmpty() ||
-             c.version < db::kVersionDesign)) {
+             !c.numerotations.empty() || c.version < db::kVersionDesign)) {
             complet = true;
             c = ControleLaCave(chemin, true, suivi);
         }
@@ -249,6 +269,27 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QStri
         cle = QStringLiteral("MVadu19684mes");
         return false;
     }
+    // A numbering another program took past the program's ids: set back with
+    // the user's consent, after a copy, or the cellar refused when it cannot
+    // be. Read only (or a backup looked at), it opens as it is: nothing is added.
+    if (!c.numerotations.empty() && !lectureSeule && EstFichierDonnees(chemin)) {
+        QStringList tables;
+        for (const ControleCave::Numerotation& n : c.numerotations) {
+            if (n.reprise >= adodb::kLargestId) {
+                cle = QStringLiteral("MVadu19671mes");
+                detail = n.table;
+                troisieme = QString::number(n.reprise);
+                return false;
+            }
+            tables << QStringLiteral("%1 (%2)").arg(n.table).arg(n.atteint);
+        }
+        const int reponse = Question(Lire_Lang(QStringLiteral("MVadu19670mes"),
+                                               {{QStringLiteral("|1"), chemin},
+                                                {QStringLiteral("|2"), tables.join(QStringLiteral(", "))},
+                                                {QStringLiteral("|3"), chemin + QStringLiteral(".bak")}}));
+        if (reponse != ui::vbYes || !RenumeroteCave(chemin, c.numerotations))
+            return false;
+    }
     if (!c.declencheurs.isEmpty()) {
         if (lectureSeule) {
             cle = QStringLiteral("MVadu10970mes");
@@ -271,8 +312,8 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QStri
         }
     }
     // Read whole and found sound as it stands: not read whole again while it stays so.
-    if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && c.version == db::kVersionDesign &&
-        !empreinte.isEmpty())
+    if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && c.numerotations.empty() &&
+        c.version == db::kVersionDesign && !empreinte.isEmpty())
         settings::Save(kCaveLue, empreinte);
     if (!complet)
         differe = c.nombres;
@@ -367,13 +408,20 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
         std::vector<adodb::ForeignKeySpec> cles;
         for (const db::KeyDef& k : db::keyDefs())
             cles.push_back(k.catalogue());
+        // A table whose next row would be numbered past the program's ids.
+        auto numerotation = [&](const QString& table) {
+            const adodb::FileInspector::Numbering n = f.NumberingOf(table);
+            if (const qint64 atteint = std::max(n.counter, n.largest); atteint >= adodb::kLargestId)
+                r.numerotations.push_back({table, atteint, n.largest});
+        };
         for (const db::TableDef& t : db::tableDefs()) {
             if (t.frontTable)
                 continue;
             const auto objet = objets.constFind(t.name.toLower());
-            // A missing table is made or reported as the tables open.
+            // A missing table is made or reported as the tables open (its numbering kept by the file).
             if (objet == objets.cend()) {
                 r.incomplet = true;
+                numerotation(t.name);
                 continue;
             }
             if (objet->first != QLatin1String("table"))
@@ -426,6 +474,7 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
                 r.detail = regle;
                 return r;
             }
+            numerotation(objet->second);
             if (!n.colonnes.isEmpty())
                 r.nombres.push_back(std::move(n));
 
@@ -455,6 +504,22 @@ ControleCave ControleLaCave(const QString& chemin, bool complet,
                     ajouteIndex(k.name, {k.column}, false, false);
             }
         }
+        // Set back, it goes on past the ids in use and those other tables name
+        // (rows they kept of a row since removed): none is given twice.
+        for (ControleCave::Numerotation& n : r.numerotations)
+            for (const db::ReferenceDef& ref : db::referencesTo(n.table)) {
+                const auto objet = objets.constFind(ref.table.toLower());
+                if (objet == objets.cend() || objet->first != QLatin1String("table"))
+                    continue;
+                for (const adodb::FileInspector::Column& col : f.Columns(objet->second))
+                    if (col.name.compare(ref.column, Qt::CaseInsensitive) == 0) {
+                        const auto v = f.Query(
+                            QStringLiteral("SELECT ifnull(max(%1), 0) FROM %2 WHERE %1 BETWEEN 0 AND ?")
+                                .arg(Ident(col.name), Ident(objet->second)),
+                            {adodb::kLargestId});
+                        n.reprise = std::max(n.reprise, v.front().value(0).toLongLong());
+                    }
+            }
     } catch (const vb::Error& e) {
         // A file whose schema cannot be read, or too much work to read it.
         if (Interrompue(f, e, r))

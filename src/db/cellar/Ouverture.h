@@ -57,6 +57,17 @@ struct ControleCave {
         QStringList colonnes;
     };
     std::vector<Nombres> nombres;
+    // Tables whose next row would take an id past the largest the program
+    // gives (adodb::kLargestId), as another program left their numbering: the
+    // table as the file names it, the number its numbering reached, and the
+    // one it may go on from instead (the largest id of its rows or named by
+    // another table's; kLargestId or more: none).
+    struct Numerotation {
+        QString table;
+        qint64 atteint = 0;
+        qint64 reprise = 0;
+    };
+    std::vector<Numerotation> numerotations;
 };
 // What tells a file unchanged since it was read whole: its place, size and
 // time, and the change counters the engine keeps in its header ("" when it

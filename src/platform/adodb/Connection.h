@@ -252,6 +252,16 @@ public:
     // row id, then what each column holds ("integer", "real", "text", "blob",
     // "null"); empty when there is none.
     QVariantList FirstNotNumber(const QString& table, const QStringList& columns);
+    // Where the numbering of a table's new rows stands: the number the engine
+    // goes on from (the one it keeps for the table, as it reads it; 0 when it
+    // keeps none) and the largest id of its rows (0 when none, or no such
+    // table). A new row takes the larger plus one: past kLargestId, none can
+    // be added.
+    struct Numbering {
+        qint64 counter = 0;
+        qint64 largest = 0;
+    };
+    Numbering NumberingOf(const QString& table);
     // What a table holds that the catalog does not make for its definition and the keys
     // of the schema: a rule (CHECK, UNIQUE, a key or an action of its own), a
     // generated column, a collation, a unique, partial or expression index it
@@ -304,6 +314,10 @@ Recovery RecoverInterruptedSave(const QString& file, QString* why = nullptr);
 // Turns a file kept in write-ahead mode into the rollback mode of every
 // connection, its log written into it. Raises vb::Error.
 void ToRollbackMode(const QString& file);
+// Sets the number the engine goes on from for each table named (as the file
+// names it), in one transaction; the tables' rows stay as they are. Raises
+// vb::Error.
+void SetNumbering(const QString& file, const std::vector<std::pair<QString, qint64>>& counters);
 // The error says that the engine found a file damaged or no database.
 bool IsDamageError(const vb::Error& e);
 

@@ -100,6 +100,44 @@ Recovery RecoverInterruptedSave(const QString& file, QString* why)
                : Recovery::NotPermitted;
 }
 
+void SetNumbering(const QString& file, const std::vector<std::pair<QString, qint64>>& counters)
+{
+    int rc = SQLITE_OK;
+    sqlite3* db = Ouvre(file, SQLITE_OPEN_READWRITE, rc);
+    auto echec = [&] {
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        const QString why =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        Leve(file, why, code);
+    };
+    if (!db || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        echec();
+    // The row the engine reads for the table: the first that names it.
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(
+            db,
+            "UPDATE sqlite_sequence SET seq = ?1 WHERE rowid = (SELECT rowid FROM sqlite_sequence "
+            "WHERE name = ?2 ORDER BY rowid LIMIT 1)",
+            -1, &s, nullptr) != SQLITE_OK)
+        echec();
+    for (const auto& [table, counter] : counters) {
+        sqlite3_bind_int64(s, 1, counter);
+        bindText(s, 2, table);
+        rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(s);
+            echec();
+        }
+    }
+    sqlite3_finalize(s);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        echec();
+    sqlite3_close_v2(db);
+}
+
 void ToRollbackMode(const QString& file)
 {
     // The log is written into the file, then the file's header says so.
@@ -323,6 +361,30 @@ bool FileInspector::IsNumberGuard(const QString& trigger)
         cols.push_back(s);
     }
     return catalog::NumberGuards(table, cols).contains(rows.front().value(1).toString());
+}
+
+FileInspector::Numbering FileInspector::NumberingOf(const QString& table)
+{
+    const auto tableNamed = [this](const QString& name) {
+        return !Query(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?"), {name})
+                    .empty();
+    };
+    Numbering n;
+    // As the engine reads it when it adds a row: the first row naming the
+    // table byte for byte, its value made a whole number.
+    if (tableNamed(QStringLiteral("sqlite_sequence"))) {
+        const auto r = Query(QStringLiteral("SELECT ifnull(CAST(seq AS INTEGER), 0) FROM sqlite_sequence "
+                                            "WHERE name = ? ORDER BY rowid LIMIT 1"),
+                             {table});
+        if (!r.empty())
+            n.counter = r.front().value(0).toLongLong();
+    }
+    if (tableNamed(table))
+        n.largest = Query(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(inspectedName(table)))
+                        .front()
+                        .value(0)
+                        .toLongLong();
+    return n;
 }
 
 QVariantList FileInspector::FirstNotNumber(const QString& table, const QStringList& columns)

@@ -53,7 +53,13 @@ enum class Fault : int {
     AccountsFull,   // the cellar has as many users as it is allowed (values: that number, then the owner
                     // of the database when he set it himself)
     LeftBeside,     // a file another user left beside the file, not used (SideFiles.h)
+    NumberingFull,  // no id is left for a new row of a table (values: the table, the number its ids reached)
 };
+
+// The largest id a row of the program's tables takes: ids are Longs
+// (adInteger). A row the engine would number past it is refused
+// (Fault::NumberingFull), as one it has no number left for.
+inline constexpr qint64 kLargestId = 2147483647;
 
 // The script, in the program folder, by which the server's administrator
 // prepares a cellar's database for its accounts (Fault::Unprepared).

@@ -6,6 +6,7 @@
 #include <QtCore/QHash>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <sqlite3.h>
 
 #include "platform/adodb/Collation.h"
@@ -46,10 +47,17 @@ QString textOf(sqlite3_stmt* s, int i)
                              sqlite3_column_bytes(s, i));
 }
 
+// What the engine asks of each statement it prepares: the write guard (none:
+// all let through), and where to note the tables the statement adds rows to.
+struct Authorizer {
+    WriteGuard guard;
+    std::vector<std::pair<QString, QString>>* inserts = nullptr;  // schema, table
+};
+
 // The engine asks this for every action of a statement it prepares.
 int authorize(void* data, int action, const char* a1, const char* a2, const char* a3, const char*)
 {
-    const WriteGuard* guard = static_cast<const WriteGuard*>(data);
+    const Authorizer* a = static_cast<const Authorizer*>(data);
     WriteKind kind;
     QString schema;
     QString table;
@@ -96,13 +104,90 @@ int authorize(void* data, int action, const char* a1, const char* a2, const char
         schema = QStringLiteral("main");
     if (schema == QLatin1String("temp"))
         return SQLITE_OK;
-    return (*guard)(kind, schema, table) ? SQLITE_OK : SQLITE_DENY;
+    if (kind == WriteKind::Insert && a->inserts)
+        a->inserts->emplace_back(schema, table);
+    return !a->guard || a->guard(kind, schema, table) ? SQLITE_OK : SQLITE_DENY;
 }
 
-const WriteGuard& refuseAll()
+const Authorizer& refuseAll()
 {
-    static const WriteGuard none = [](WriteKind, const QString&, const QString&) { return false; };
+    static const Authorizer none{[](WriteKind, const QString&, const QString&) { return false; }};
     return none;
+}
+
+// Rows the engine numbered past kLargestId (its number set so by another
+// program): the statement that made one fails, and no transaction holding
+// one commits. Told by the engine's hooks.
+struct PastLargest {
+    QString table;  // the first of the transaction under way, or of the last refused
+    qint64 id = 0;
+    bool pending = false;  // one is in the transaction under way
+    quint64 made = 0;      // such rows made, a number that only grows
+};
+
+void rowWritten(void* data, int op, const char* schema, const char* table, sqlite3_int64 id)
+{
+    auto* p = static_cast<PastLargest*>(data);
+    if (op != SQLITE_INSERT || id <= kLargestId || qstrcmp(schema, "temp") == 0)
+        return;
+    if (!p->pending) {
+        p->table = QString::fromUtf8(table);
+        p->id = id;
+    }
+    p->pending = true;
+    ++p->made;
+}
+
+int commitAsked(void* data)
+{
+    return static_cast<PastLargest*>(data)->pending ? 1 : 0;
+}
+
+void rolledBack(void* data)
+{
+    static_cast<PastLargest*>(data)->pending = false;
+}
+
+// The failure of a write that found no id left for a new row of table: its
+// rows numbered up to reached.
+vb::Error numberingFull(const QString& table, qint64 reached, const char* source, int code)
+{
+    vb::Error e =
+        LayerError(vb::ErrDbUnspecified,
+                   QStringLiteral("No id is left for a new row of '%1': its rows are numbered up to %2.")
+                       .arg(table)
+                       .arg(reached),
+                   source, code, true);
+    e.fault = int(Fault::NumberingFull);
+    e.values = QStringList{table, QString::number(reached)};
+    return e;
+}
+
+// The table of inserts whose numbering is at the engine's own end (the
+// engine then says its disk is full): its name and that number; none when
+// the numbering of each still goes on.
+std::optional<std::pair<QString, qint64>>
+numberingAtEnd(sqlite3* db, const std::vector<std::pair<QString, QString>>& inserts)
+{
+    constexpr qint64 kEnd = std::numeric_limits<qint64>::max();
+    for (const auto& [schema, table] : inserts) {
+        // The number it goes on from: its sequence as the engine reads it, or its largest row id.
+        const QByteArray sql =
+            QStringLiteral(
+                "SELECT max(ifnull((SELECT CAST(seq AS INTEGER) FROM %1.sqlite_sequence WHERE name = ?1 "
+                "ORDER BY rowid LIMIT 1), 0), ifnull((SELECT max(rowid) FROM %1.%2), 0))")
+                .arg(quoteIdent(schema), quoteIdent(table))
+                .toUtf8();
+        sqlite3_stmt* s = nullptr;
+        qint64 reached = 0;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
+            bindText(s, 1, table) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            reached = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        if (reached == kEnd)
+            return std::pair{table, reached};
+    }
+    return std::nullopt;
 }
 
 // trunc(x) where the engine was built without its mathematical functions:
@@ -148,9 +233,14 @@ QString (*gTestAdapt)(const QString&, const char*) = nullptr;
 
 class SqliteStatement final : public Statement {
 public:
-    // design: counts each run of a statement that changes the schema.
-    SqliteStatement(sqlite3* db, sqlite3_stmt* s, const char* source, std::shared_ptr<quint64> design = {})
-        : m_db(db), m_s(s), m_source(source), m_design(std::move(design))
+    // design: counts each run of a statement that changes the schema; past:
+    // the rows the connection numbered past kLargestId; inserts: the tables
+    // the statement adds rows to.
+    SqliteStatement(sqlite3* db, sqlite3_stmt* s, const char* source, std::shared_ptr<quint64> design = {},
+                    std::shared_ptr<const PastLargest> past = {},
+                    std::vector<std::pair<QString, QString>> inserts = {})
+        : m_db(db), m_s(s), m_source(source), m_design(std::move(design)), m_past(std::move(past)),
+          m_inserts(std::move(inserts))
     {
     }
     ~SqliteStatement() override { sqlite3_finalize(m_s); }
@@ -177,11 +267,21 @@ public:
     {
         if (m_design)
             ++*m_design;
+        const quint64 past = m_past ? m_past->made : 0;
         const int rc = sqlite3_step(m_s);
+        // A row numbered past the program's ids: refused, its transaction kept from committing.
+        if (m_past && (m_past->made != past || rc == SQLITE_CONSTRAINT_COMMITHOOK)) {
+            sqlite3_reset(m_s);
+            throw numberingFull(m_past->table, m_past->id - 1, m_source,
+                                rc == SQLITE_DONE ? SQLITE_FULL : rc);
+        }
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
             return false;
+        if ((rc & 0xFF) == SQLITE_FULL && !m_inserts.empty())
+            if (const auto end = numberingAtEnd(m_db, m_inserts))
+                throw numberingFull(end->first, end->second, m_source, rc);
         throw SqliteError(m_db, rc, m_source, m_s);
     }
     void Reset(bool clearValues) override
@@ -244,6 +344,8 @@ private:
     sqlite3_stmt* m_s;
     const char* m_source;
     std::shared_ptr<quint64> m_design;
+    std::shared_ptr<const PastLargest> m_past;
+    std::vector<std::pair<QString, QString>> m_inserts;
 };
 
 // A statement that changes the schema: its first word.
@@ -321,6 +423,12 @@ public:
                  .toUtf8()
                  .constData());
         exec("SELECT count(*) FROM sqlite_schema;");
+        // Every statement is asked for the tables it adds rows to; every row added is seen.
+        m_past = std::make_shared<PastLargest>();
+        sqlite3_set_authorizer(m_db, authorize, &m_auth);
+        sqlite3_update_hook(m_db, rowWritten, m_past.get());
+        sqlite3_commit_hook(m_db, commitAsked, m_past.get());
+        sqlite3_rollback_hook(m_db, rolledBack, m_past.get());
     }
 
     void Close() override
@@ -329,12 +437,17 @@ public:
             return;
         dropOwn();
         // A statement held elsewhere and prepared again later finds no guard to ask: it writes nothing.
-        if (m_guard)
-            sqlite3_set_authorizer(m_db, authorize, const_cast<WriteGuard*>(&refuseAll()));
+        if (m_auth.guard)
+            sqlite3_set_authorizer(m_db, authorize, const_cast<Authorizer*>(&refuseAll()));
+        else
+            sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        sqlite3_update_hook(m_db, nullptr, nullptr);
+        sqlite3_commit_hook(m_db, nullptr, nullptr);
+        sqlite3_rollback_hook(m_db, nullptr, nullptr);
         // v2: statements still held elsewhere (recordsets) keep the handle alive until finalized.
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        m_guard = {};
+        m_auth = {};
     }
 
     bool IsOpen() const override { return m_db != nullptr; }
@@ -395,8 +508,11 @@ public:
         const QByteArray utf8 = (gTestAdapt ? gTestAdapt(sql, source) : sql).toUtf8();
         sqlite3_stmt* s = nullptr;
         const char* tail = nullptr;
+        std::vector<std::pair<QString, QString>> inserts;
+        m_auth.inserts = &inserts;
         const int rc =
             sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, &tail);
+        m_auth.inserts = nullptr;
         if (rc != SQLITE_OK) {
             sqlite3_finalize(s);
             throw SqliteError(m_db, rc, source);
@@ -410,8 +526,8 @@ public:
                                  source);
             }
         }
-        return std::make_unique<SqliteStatement>(m_db, s, source,
-                                                 isDesign(s) ? m_design : std::shared_ptr<quint64>());
+        return std::make_unique<SqliteStatement>(
+            m_db, s, source, isDesign(s) ? m_design : std::shared_ptr<quint64>(), m_past, std::move(inserts));
     }
 
     void Begin() override
@@ -431,7 +547,14 @@ public:
     void Commit() override
     {
         m_tables.clear();
-        exec("COMMIT", true);
+        try {
+            exec("COMMIT", true);
+        } catch (const vb::Error& e) {
+            // Refused for a row numbered past the program's ids: rolled back.
+            if (e.lastDllError == SQLITE_CONSTRAINT_COMMITHOOK)
+                throw numberingFull(m_past->table, m_past->id - 1, kConnection, SQLITE_FULL);
+            throw;
+        }
     }
     void Rollback() override
     {
@@ -562,12 +685,9 @@ public:
 
     void SetWriteGuard(WriteGuard guard) override
     {
-        m_guard = std::move(guard);
+        m_auth.guard = std::move(guard);
         // Statements prepared before are prepared again (setting the authorizer expires them).
-        if (m_guard)
-            sqlite3_set_authorizer(m_db, authorize, &m_guard);
-        else
-            sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        sqlite3_set_authorizer(m_db, authorize, &m_auth);
     }
 
     void SyncWrites(bool on) override
@@ -775,7 +895,9 @@ private:
     }
 
     sqlite3* m_db = nullptr;
-    WriteGuard m_guard;
+    Authorizer m_auth;
+    // What the hooks saw, read by the statements after each step.
+    std::shared_ptr<PastLargest> m_past = std::make_shared<PastLargest>();
     QHash<QString, sqlite3_stmt*> m_own;
     // Runs of statements that changed a schema, and the tables found in the
     // transaction under way since the last of them.

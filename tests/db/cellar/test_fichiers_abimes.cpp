@@ -5,6 +5,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,10 @@
 #include "db/Connexion.h"
 #include "db/cellar/Ouverture.h"
 #include "db/TableSet.h"
+#include "db/access/Cru.h"
+#include "db/access/Entree.h"
 #include "platform/adodb/Collation.h"
+#include "platform/adodb/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
@@ -477,6 +482,276 @@ TEST_F(FichiersAbimesTest, MissingAndUnreadableCellarsAreToldByTheirCause)
             Ouvrir_Base();
             return gBaseOuverte == 0 && script.done() && inattendus.isEmpty();
         });
+}
+
+// A numbering of new rows that another program left past the ids the
+// program gives: set back at the opening with the user's consent, refused in
+// words when it cannot be, opened as it is when it is only read; a new row
+// that finds no number left refused in words, never as a full disk.
+constexpr const char* kPlusGrandNumerotation = "9223372036854775807";
+
+qint64 SequenceNumerotation(const QString& chemin, const char* table)
+{
+    return Valeur(chemin,
+                  QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1' ORDER BY rowid LIMIT 1")
+                      .arg(QLatin1String(table)))
+        .toLongLong();
+}
+
+class NumerotationTest : public FichiersAbimesTest {
+protected:
+    void SetUp() override
+    {
+        FichiersAbimesTest::SetUp();
+        derniereEntree = Valeur(fichier, "SELECT max(MvE_Id) FROM Entree").toLongLong();
+        ASSERT_GT(derniereEntree, 0);
+    }
+    // A fresh copy of the sample, as another program left it.
+    void Prepare(const QString& sql)
+    {
+        DB_Close();
+        for (const char* f : {"caves/cave.mdb.bak", "caves/cave.mbk"})
+            QFile::remove(folder->file(f));
+        QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        testsupport::CopieBaseExemple(*folder, fichier);
+        settings::Save("CaveLue", QString());
+        Modifie(fichier, sql);
+    }
+    // The cellar at chemin opened as the open command does, nothing unexpected shown.
+    void OuvreCave(QString chemin, const std::function<void(ui::ModalScript&)>& reponses = {})
+    {
+        std::swap(fichier, chemin);
+        Ouvre(reponses);
+        std::swap(fichier, chemin);
+        EXPECT_TRUE(inattendus.isEmpty()) << inattendus.join(" / ").toStdString();
+    }
+    // A new entry of the first one's wine, saved as the entry window saves it: its id.
+    static int32_t NouvelleEntree()
+    {
+        Entree_MoveFirst(gEntree);
+        Rec_Entree e = gEntree;
+        e.QtéCnt = 3;
+        Transaction tr;
+        Entree_AddNew(e);
+        tr.Commit();
+        return e.MvE_Id;
+    }
+    // The error a save raised (none: it was saved).
+    static std::optional<vb::Error> Refus(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            return e;
+        }
+        return std::nullopt;
+    }
+    qint64 derniereEntree = 0;
+};
+
+// Each way another program may leave the numbering of the entries: past the
+// program's ids (the engine's own end, or beyond a Long), set back once the
+// user agrees and a copy is made; anything else the engine reads as a number
+// it goes on from harmlessly, left as it is. Then a new entry is saved.
+TEST_F(NumerotationTest, ANumberingPastTheProgramsIdsIsSetBackOnceAgreedAndOthersAreLeftAsTheyAre)
+{
+    const QString fixe = QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Entree'");
+    struct Cas {
+        std::string nom;
+        QString sql;
+        bool demande;  // the setting back is asked
+    };
+    const std::vector<Cas> cas = {
+        {"the engine's largest number", fixe.arg(kPlusGrandNumerotation), true},
+        {"the largest number as a text", fixe.arg(QStringLiteral("'%1'").arg(kPlusGrandNumerotation)), true},
+        {"a text beyond any number", fixe.arg("'99999999999999999999'"), true},
+        {"a real beyond any number", fixe.arg("1e300"), true},
+        {"the largest id of the program", fixe.arg(adodb::kLargestId), true},
+        {"past the largest id of the program", fixe.arg("3000000000"), true},
+        {"the first row of two naming the table",
+         fixe.arg("100") + "; INSERT INTO sqlite_sequence (name, seq) VALUES ('Entree', " +
+             kPlusGrandNumerotation + "); UPDATE sqlite_sequence SET seq = " + kPlusGrandNumerotation +
+             " WHERE rowid = (SELECT min(rowid) FROM sqlite_sequence WHERE name = 'Entree')",
+         true},
+        {"a negative number", fixe.arg("-5"), false},
+        {"no number", fixe.arg("'beaucoup'"), false},
+        {"nothing", fixe.arg("NULL"), false},
+        {"below the largest id in use", fixe.arg("1"), false},
+        {"the second row of two naming the table",
+         QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Entree', %1)")
+             .arg(kPlusGrandNumerotation),
+         false},
+        {"the table's name in other letters",
+         QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('ENTREE', %1)")
+             .arg(kPlusGrandNumerotation),
+         false},
+        {"a table the cellar does not have",
+         QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('Absente', %1)")
+             .arg(kPlusGrandNumerotation),
+         false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Prepare(c.sql);
+        const QByteArray avant = testsupport::fileHash(fichier);
+        const QString sequences =
+            QStringLiteral("SELECT group_concat(name || '=' || quote(seq), ' ') FROM sqlite_sequence");
+        const QString laissees = Valeur(fichier, sequences).toString();
+        const int entrees = Valeur(fichier, "SELECT count(*) FROM Entree").toInt();
+        OuvreCave(fichier, [&](ui::ModalScript& s) {
+            if (c.demande)
+                s.message(ui::vbYes,
+                          "the numbering of new rows has gone past the largest number this program gives",
+                          [&](const ui::ModalCall& m) {
+                              EXPECT_TRUE(m.text.contains("Entree (")) << m.text.toStdString();
+                              EXPECT_TRUE(m.text.contains(fichier + ".bak")) << m.text.toStdString();
+                          });
+        });
+        ASSERT_EQ(gBaseOuverte, -1);
+        // The copy holds the numbering as it was left.
+        if (c.demande) {
+            EXPECT_EQ(Valeur(fichier + ".bak", sequences).toString(), laissees);
+            EXPECT_EQ(SequenceNumerotation(fichier, "Entree"), derniereEntree);
+        } else {
+            EXPECT_EQ(testsupport::fileHash(fichier), avant);
+            EXPECT_FALSE(QFileInfo::exists(fichier + ".bak"));
+        }
+        const auto refus = Refus([] { NouvelleEntree(); });
+        EXPECT_FALSE(refus) << refus->description.toStdString();
+        DB_Close();
+        EXPECT_EQ(Valeur(fichier, "SELECT count(*) FROM Entree").toInt(), entrees + 1);
+        EXPECT_EQ(Valeur(fichier, "SELECT max(MvE_Id) FROM Entree").toLongLong(), derniereEntree + 1);
+        EXPECT_EQ(Valeur(fichier, "PRAGMA quick_check").toString(), "ok");
+    }
+}
+
+// Answered No: the cellar stays closed and as it was. Only read (a file
+// write-protected, a backup looked at), it opens as it is: nothing is added to it.
+TEST_F(NumerotationTest, ACellarNotSetBackOrOnlyReadStaysAsItWas)
+{
+    const QString fixe = QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Entree'")
+                             .arg(kPlusGrandNumerotation);
+    Prepare(fixe);
+    const QByteArray avant = testsupport::fileHash(fichier);
+    OuvreCave(fichier, [](ui::ModalScript& s) { s.message(ui::vbNo, "Set their numbering back"); });
+    EXPECT_EQ(gBaseOuverte, 0);
+    EXPECT_EQ(testsupport::fileHash(fichier), avant);
+    EXPECT_FALSE(QFileInfo::exists(fichier + ".bak"));
+
+    ASSERT_TRUE(QFile::setPermissions(fichier, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    OuvreCave(fichier,
+              [](ui::ModalScript& s) { s.message(ui::vbOK, "is read only: changes cannot be saved"); });
+    EXPECT_EQ(gBaseOuverte, -1);
+    EXPECT_GT(Valeur(fichier, "SELECT count(*) FROM Entree").toInt(), 0);
+    DB_Close();
+    EXPECT_EQ(testsupport::fileHash(fichier), avant);
+
+    const QString sauvegarde = folder->file("caves/cave.mbk");
+    ASSERT_TRUE(QFile::copy(fichier, sauvegarde));
+    OuvreCave(sauvegarde, [](ui::ModalScript& s) { s.message(ui::vbOK, "is a backup"); });
+    EXPECT_EQ(gBaseOuverte, -1);
+    DB_Close();
+    EXPECT_EQ(testsupport::fileHash(sauvegarde), avant);
+}
+
+// Set back, the numbering goes on past the ids other tables still name (rows
+// kept of a wine since removed): no id is given twice. Where those ids, or
+// the rows', reach the program's largest, it cannot be: the cellar is
+// refused in words, left as it was; only read, it opens.
+TEST_F(NumerotationTest, ANumberingSetBackGoesPastTheIdsOthersNameOrIsRefusedInWords)
+{
+    const qint64 dernierVin = Valeur(fichier, "SELECT max(Cru_Id) FROM Cru").toLongLong();
+    const QString cruAuBout =
+        QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Cru'").arg(kPlusGrandNumerotation);
+    // A stock line still naming a wine removed since (its keys not enforced by the other program).
+    Prepare(cruAuBout +
+            QStringLiteral("; UPDATE Solde SET Cru_Id = %1 WHERE Sol_Id = (SELECT min(Sol_Id) FROM Solde)")
+                .arg(dernierVin + 40));
+    OuvreCave(fichier, [](ui::ModalScript& s) { s.message(ui::vbYes, "Cru ("); });
+    ASSERT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(SequenceNumerotation(fichier, "Cru"), dernierVin + 40);
+    Rec_Cru vin;
+    Cru_MoveFirst(vin);
+    vin.CruLib = QStringLiteral("Nouveau venu");
+    {
+        Transaction tr;
+        Cru_AddNew(vin);
+        tr.Commit();
+    }
+    EXPECT_EQ(vin.Cru_Id, dernierVin + 41);
+
+    struct Cas {
+        std::string nom;
+        QString sql;
+        QString table, nombre;
+    };
+    const std::vector<Cas> cas = {
+        {"an entry numbered with the largest id",
+         QStringLiteral("UPDATE Entree SET MvE_Id = %1 WHERE MvE_Id = %2")
+             .arg(adodb::kLargestId)
+             .arg(derniereEntree),
+         "Entree", QString::number(adodb::kLargestId)},
+        {"an entry numbered past it",
+         QStringLiteral("UPDATE Entree SET MvE_Id = 5000000000 WHERE MvE_Id = %1").arg(derniereEntree),
+         "Entree", "5000000000"},
+        {"a stock line naming the largest id of a wine",
+         cruAuBout +
+             QStringLiteral("; UPDATE Solde SET Cru_Id = %1 WHERE Sol_Id = (SELECT min(Sol_Id) FROM Solde)")
+                 .arg(adodb::kLargestId),
+         "Cru", QString::number(adodb::kLargestId)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Prepare(c.sql);
+        const QByteArray avant = testsupport::fileHash(fichier);
+        OuvreCave(fichier, [&](ui::ModalScript& s) {
+            s.message(ui::vbOK, "The cellar " + fichier + " was not opened: in " + c.table +
+                                    ", numbers up to " + c.nombre + " are in use");
+        });
+        EXPECT_EQ(gBaseOuverte, 0);
+        EXPECT_EQ(testsupport::fileHash(fichier), avant);
+        EXPECT_FALSE(QFileInfo::exists(fichier + ".bak"));
+        ASSERT_TRUE(QFile::setPermissions(fichier, QFileDevice::ReadOwner));
+        OuvreCave(fichier, [](ui::ModalScript& s) { s.message(ui::vbOK, "is read only"); });
+        EXPECT_EQ(gBaseOuverte, -1);
+        DB_Close();
+        EXPECT_EQ(testsupport::fileHash(fichier), avant);
+    }
+}
+
+// A numbering another program moves while the cellar is open: the entry it
+// leaves no number for is refused in the program's words, and nothing of it
+// is written; the last id the program gives is given once.
+TEST_F(NumerotationTest, ANewRowLeftWithoutANumberIsRefusedInWordsNeverAsAFullDisk)
+{
+    OuvreCave(fichier);
+    ASSERT_EQ(gBaseOuverte, -1);
+    const int entrees = Valeur(fichier, "SELECT count(*) FROM Entree").toInt();
+    Modifie(fichier, QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Entree'")
+                         .arg(adodb::kLargestId - 1));
+    EXPECT_EQ(NouvelleEntree(), adodb::kLargestId);
+    for (const QString& seq :
+         {QString::number(adodb::kLargestId), QString::fromLatin1(kPlusGrandNumerotation)}) {
+        SCOPED_TRACE(seq.toStdString());
+        Modifie(fichier,
+                QStringLiteral("UPDATE sqlite_sequence SET seq = %1 WHERE name = 'Entree'").arg(seq));
+        const auto refus = Refus([] { NouvelleEntree(); });
+        ASSERT_TRUE(refus);
+        EXPECT_EQ(adodb::FaultOf(*refus), adodb::Fault::NumberingFull);
+        EXPECT_NE(refus->number, vb::ErrDiskFull);
+        const QString texte = TexteErreurUtilisateur(*refus);
+        EXPECT_TRUE(
+            texte.contains("no number is left for a new row of Entree (its rows are numbered up to " + seq))
+            << texte.toStdString();
+        EXPECT_FALSE(texte.contains("full")) << texte.toStdString();
+        EXPECT_EQ(Valeur(fichier, "SELECT count(*) FROM Entree").toInt(), entrees + 1);
+        EXPECT_EQ(SequenceNumerotation(fichier, "Entree"), seq.toLongLong());
+    }
+    // Opened again: the entry numbered with the largest id keeps it from being set back.
+    OuvreCave(fichier, [](ui::ModalScript& s) {
+        s.message(ui::vbOK, "in Entree, numbers up to 2147483647 are in use");
+    });
+    EXPECT_EQ(gBaseOuverte, 0);
 }
 
 }  // namespace

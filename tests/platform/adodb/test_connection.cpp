@@ -10,6 +10,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <atomic>
+#include <limits>
 #include <chrono>
 #include <semaphore>
 #include <sqlite3.h>
@@ -488,6 +489,74 @@ TEST_F(ConnectionTest, AFullDiskIsErrorSixtyOne)
     } catch (const vb::Error& e) {
         EXPECT_EQ(e.number, 61);
         EXPECT_EQ(e.lastDllError & 0xFF, SQLITE_FULL);
+    }
+}
+
+// A row the engine would number past the program's ids (a Long), or has no
+// number left for: refused as such, whatever the statement, and nothing of it
+// kept; the transaction that made one never commits. The largest id is given.
+TEST_F(ConnectionTest, ARowLeftWithoutAnIdIsRefusedAsSuchAndNeverCommitted)
+{
+    adodb::Connection c;
+    c.Open(data);
+    c.Execute(u"CREATE TABLE Lot (Id INTEGER PRIMARY KEY AUTOINCREMENT, Nom TEXT)"_s);
+    c.Execute(u"INSERT INTO Lot (Nom) VALUES ('premier')"_s);
+    const auto numerote = [&](qint64 seq) {
+        c.Execute(u"UPDATE sqlite_sequence SET seq = ? WHERE name = 'Lot'"_s, {seq});
+    };
+    numerote(adodb::kLargestId - 1);
+    c.Execute(u"INSERT INTO Lot (Nom) VALUES ('dernier')"_s);
+    EXPECT_EQ(c.LastInsertId(), adodb::kLargestId);
+    const auto refus = [](const std::function<void()>& f, qint64 atteint) {
+        try {
+            f();
+            ADD_FAILURE() << "saved";
+        } catch (const vb::Error& e) {
+            EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::NumberingFull) << e.description.toStdString();
+            EXPECT_NE(e.number, vb::ErrDiskFull);
+            EXPECT_TRUE(e.write);
+            EXPECT_EQ(e.values, QStringList({u"Lot"_s, QString::number(atteint)}));
+        }
+    };
+    const qint64 fin = std::numeric_limits<qint64>::max();
+    for (const qint64 seq : {adodb::kLargestId, qint64(3'000'000'000), fin}) {
+        SCOPED_TRACE(seq);
+        numerote(seq);
+        refus([&] { c.Execute(u"INSERT INTO Lot (Nom) VALUES ('de trop')"_s); }, seq);
+        refus([&] { c.Execute(u"INSERT INTO Lot (Nom) SELECT Nom FROM Lot"_s); }, seq);
+        adodb::Recordset rs;
+        rs.Open(u"Lot"_s, c);
+        rs.AddNew();
+        rs.Fields(u"Nom"_s).SetValue(u"de trop"_s);
+        refus([&] { rs.Update(); }, seq);
+        rs.CancelUpdate();
+        rs.Close();
+        EXPECT_EQ(c.Scalar(u"SELECT seq FROM sqlite_sequence WHERE name = 'Lot'"_s).toLongLong(), seq);
+    }
+    // Inside a transaction the caller goes on: its commit is refused, and nothing of it kept.
+    numerote(adodb::kLargestId);
+    c.BeginTrans();
+    c.Execute(u"UPDATE Lot SET Nom = 'changé'"_s);
+    refus([&] { c.Execute(u"INSERT INTO Lot (Nom) VALUES ('de trop')"_s); }, adodb::kLargestId);
+    c.Execute(u"UPDATE Lot SET Nom = 'encore'"_s);
+    refus([&] { c.CommitTrans(); }, adodb::kLargestId);
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(c.Scalar(u"SELECT group_concat(Nom, ',') FROM Lot"_s).toString(), u"premier,dernier"_s);
+    // With room again, the next transaction commits as usual.
+    c.Execute(u"DELETE FROM Lot WHERE Nom = 'dernier'"_s);
+    numerote(5);
+    c.BeginTrans();
+    c.Execute(u"INSERT INTO Lot (Nom) VALUES ('suivant')"_s);
+    c.CommitTrans();
+    EXPECT_EQ(c.Scalar(u"SELECT max(Id) FROM Lot"_s).toInt(), 6);
+    // A disk really full stays one.
+    c.Scalar(u"PRAGMA max_page_count="_s + QString::number(c.Scalar(u"PRAGMA page_count"_s).toInt()));
+    try {
+        c.Execute(u"INSERT INTO Lot (Nom) VALUES (zeroblob(100000))"_s);
+        ADD_FAILURE();
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::DiskFull);
+        EXPECT_EQ(e.number, vb::ErrDiskFull);
     }
 }
 

@@ -500,6 +500,33 @@ TEST_F(Fvadu2Test, ForeignCurrencyConvertedBeforeTheTransaction)
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
 }
 
+// Another program took the numbering of entries to the engine's end while
+// the window was open: the save is told for what it is, and nothing is stored.
+TEST_F(Fvadu2Test, AnEntryLeftWithoutANumberIsToldSoAndNothingIsStored)
+{
+    Fvadu2& f = Ouvre();
+    const int32_t ligne = LigneHP();
+    const long long entrees = N("SELECT count(*) FROM Entree");
+    const long long stock = N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne});
+    Sql("UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'Entree'");
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("2"));
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("Fvadu20"), [](QWidget* e) {
+            EXPECT_TRUE(gErreur.Description.contains(
+                "no number is left for a new row of Entree (its rows are numbered up to 9223372036854775807"))
+                << gErreur.Description.toStdString();
+            EXPECT_FALSE(gErreur.Description.contains("full")) << gErreur.Description.toStdString();
+            e->close();
+        });
+        f.Enregistrer_Entree();
+    }
+    EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
+    EXPECT_EQ(N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}), stock);
+    EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
+}
+
 TEST_F(Fvadu2Test, BusyWritesAreTriedOnce)
 {
     Fvadu2& f = Ouvre();
