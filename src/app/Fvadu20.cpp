@@ -144,8 +144,8 @@ void Fvadu20::Form_Load()
     // Keep CR LF in the details: the clipboard gets exactly this text.
     Text1->setPlainText(TexteDetails());
     FormName->setVisible(gModeDev);
-    const int hauteur = 3855;
     const int largeur = DisposeBoutons();
+    const int hauteur = 3855 + m_plusHaut;
     TailleFixeTw(this, largeur, hauteur);
     ui::MoveWindowTw(this, (ui::ScreenWidthTwips() - largeur) / 2, (ui::ScreenHeightTwips() - hauteur) / 2);
     cmdDetails_Click();
@@ -178,8 +178,14 @@ int Fvadu20::DisposeBoutons()
         droite += espace + largeur;
     }
     const int plus = std::max(0, droite - fin);
-    SetGeometryTw(Line1, 190, 1805, 6040 + plus, 30);
-    SetGeometryTw(Text1, 190, 2000, 6040 + plus, 1300);
+    // A message longer than its designed lines pushes what is under it down:
+    // none of it is hidden.
+    m_plusHaut = std::max(0, vb::pxToTwips(Label1->heightForWidth(Label1->width())) - 885);
+    SetGeometryTw(Label1, 840, 360, 5565, 885 + m_plusHaut);
+    for (const Place& p : rangee)
+        p.bouton->move(p.bouton->x(), vb::twipsToPx(1320 + m_plusHaut));
+    SetGeometryTw(Line1, 190, 1805 + m_plusHaut, 6040 + plus, 30);
+    SetGeometryTw(Text1, 190, 2000 + m_plusHaut, 6040 + plus, 1300);
     return 6570 + plus;
 }
 
@@ -188,7 +194,7 @@ void Fvadu20::cmdDetails_Click()
     const QString masquer = Lire_Lang(QStringLiteral("Fvadu200238btn"));
     if (masquer != cmdDetails->text()) {
         cmdDetails->setText(masquer);
-        TailleFixeTw(this, ui::WindowWidthTw(this), 3975);
+        TailleFixeTw(this, ui::WindowWidthTw(this), 3975 + m_plusHaut);
         CmdPrint->setEnabled(true);
         CmdClipBrd->setEnabled(true);
     } else {

@@ -45,4 +45,5 @@ private:
     void creeControles();
     QString m_sectionSauvee;
     bool m_charge = false;
+    int m_plusHaut = 0;  // twips the message takes beyond its designed lines
 };

@@ -81,6 +81,32 @@ TEST_F(Fvadu20Test, ReportShowsTheWindowWithItsDetails)
     EXPECT_EQ(Fvadu20::TexteDetails().split("\r\n"), attendu);
 }
 
+// A message longer than the lines the window gives it (who holds the cellar,
+// its path) is shown whole: the buttons and the details move down under it.
+TEST_F(Fvadu20Test, ALongMessageIsShownWholeAboveItsButtons)
+{
+    const QString longue = QStringLiteral(
+        "The changes were not saved: the cellar is in use by another user or another copy of the program. "
+        "Try again once it is closed there.\r\nIt is held now by marc (sqlite3), lea (vadu).\r\n"
+        "/home/shared/cellars/the family cellar of the house by the river/cave.mdb");
+    for (const QString& message : {QStringLiteral("Disk full"), longue}) {
+        SCOPED_TRACE(message.toStdString());
+        ui::ModalScript script;
+        script.window("Fvadu20", [&](QWidget* w) {
+            auto* f = static_cast<Fvadu20*>(w);
+            EXPECT_GE(f->Label1->height(), f->Label1->heightForWidth(f->Label1->width()));
+            EXPECT_GE(f->cmdOK->y(), f->Label1->geometry().bottom());
+            EXPECT_GT(f->Text1->y(), f->cmdOK->geometry().bottom());
+            EXPECT_LE(f->Text1->geometry().bottom(), f->height());
+            f->cmdDetails_Click();
+            EXPECT_LE(f->cmdOK->geometry().bottom(), f->height());
+            f->cmdOK_Click();
+        });
+        Rapport_Erreur(vb::Error(-2147467259, message, "Engine"), "mdbvadu", "CompacteDB", "", "", "TrtErr",
+                       0, "");
+    }
+}
+
 TEST_F(Fvadu20Test, OrdinaryErrorAndEqualDetailTexts)
 {
     folder->write("Same.lang", "[Fvadu20]\n0562tit=Error\n0236btn=Details\n0238btn=Details\n0396lab=|1\n");
