@@ -205,6 +205,55 @@ TEST_F(ChangementsPg, AnUpgradedCellarTellsItsChanges)
     EXPECT_EQ(entendus, QStringList{u"titre"_s});
 }
 
+// A cellar of the design before, whose tables' marks were sequences moved
+// before the commit and again after it: brought up to date, nothing of
+// them is left, and a change is seen as it commits.
+TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLog)
+{
+    const QString log = QLatin1String(adodb::pg::kChangeLog);
+    cnx.ExecuteScript(
+        u"DROP TABLE %1 CASCADE; DROP FUNCTION vadu_log_change() CASCADE; "
+        "DROP FUNCTION %2(); "
+        "CREATE FUNCTION vadu_notify_change() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+        "PERFORM nextval(format('%I.%I', TG_TABLE_SCHEMA, 'vadu_mark_' || TG_TABLE_NAME)::regclass); "
+        "RETURN NULL; END $f$; "
+        "CREATE FUNCTION vadu_touch(p text[]) RETURNS TABLE (tbl text, mark bigint) LANGUAGE sql "
+        "AS 'SELECT NULL::text, NULL::bigint WHERE false'"_s.arg(log,
+                                                                 QLatin1String(adodb::pg::kFoldFunction)));
+    for (const QString& t : adodb::pg::Tables(cnx))
+        cnx.ExecuteScript(
+            u"CREATE SEQUENCE vadu_mark_%1; CREATE TRIGGER %2 AFTER INSERT OR UPDATE OR DELETE OR "
+            "TRUNCATE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION vadu_notify_change()"_s.arg(
+                t, QLatin1String(adodb::pg::kChangeTrigger)));
+    adodb::pg::SetSchemaVersion(cnx, db::kVersionDesign - 1);
+    {
+        adodb::Connection c;
+        c.Open(adresse);
+        ASSERT_EQ(VersionDesign(c), db::kVersionDesign - 1);
+        EXPECT_TRUE(MetAJourDesign(c, db::kVersionDesign - 1, {}).fait);
+        EXPECT_EQ(VersionDesign(c), db::kVersionDesign);
+    }
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'"_s).toInt(), 0);
+    EXPECT_EQ(
+        cnx.Scalar(u"SELECT count(*) FROM pg_proc WHERE proname IN ('vadu_touch', 'vadu_notify_change')"_s)
+            .toInt(),
+        0);
+    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM pg_trigger g JOIN pg_proc p ON p.oid = g.tgfoid "
+                         "WHERE g.tgname = $1 AND p.proname <> 'vadu_log_change'"_s,
+                         {QString::fromLatin1(adodb::pg::kChangeTrigger)})
+                  .toInt(),
+              0);
+    adodb::Connection b;
+    b.Open(adresse);
+    EXPECT_TRUE(b.QueryKept(sqlPays).empty());
+    cnx.ExecuteScript(u"BEGIN; INSERT INTO Pays (PayLib, PayLab, PayMaj) VALUES ('France', 'X', 'x')"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(b.QueryKept(sqlPays).empty());
+    cnx.ExecuteScript(u"COMMIT"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});
+}
+
 // A list kept by one connection is read again once another session's change
 // commits, whenever it was read: between the other's statement and its
 // commit too, and whoever commits (a login on psql in a transaction, or by
