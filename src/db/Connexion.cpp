@@ -819,7 +819,7 @@ void CreeFichierDonnees(const QString& chemin)
         throw;
     }
     gCatalog = sauve;
-    db::NoteVersionDesign(cnx, db::kVersionDesign);
+    db::NoteVersionDesign(cnx, db::kVersionDesignFichier);
     cnx.SyncWrites(true);
     cnx.Close();
 }

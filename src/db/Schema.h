@@ -20,6 +20,11 @@ namespace db {
 // brings older cellars up to it), kept in each cellar's table kTableVersion,
 // each upgrade's record in kTableMiseAJour.
 inline constexpr int kVersionDesign = 13;
+// The design a cellar file records: that of the last step that changes what a
+// file holds (the steps after it change server cellars only), so that the
+// releases since it open the file as it is. A file recording a later design,
+// up to kVersionDesign, holds the same.
+inline constexpr int kVersionDesignFichier = 11;
 inline constexpr const char* kTableVersion = "vadu_schema";
 inline constexpr const char* kTableMiseAJour = "vadu_upgrade";
 // The two tables made in the cellar the connection is open on when missing,

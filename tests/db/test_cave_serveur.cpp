@@ -266,7 +266,7 @@ TEST_F(VersionServeur, AnOlderCellarIsBroughtUpToDateAsItOpensAndTellsItsChanges
     {
         adodb::Connection lue;
         lue.Open(copie);
-        EXPECT_EQ(VersionDesign(lue), db::kVersionDesign);
+        EXPECT_EQ(VersionDesign(lue), db::kVersionDesignFichier);
     }
     EXPECT_EQ(testsupport::ContenuDonnees(copie), testsupport::ContenuDonnees(adresse));
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), 1);

@@ -225,7 +225,7 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QStri
         // written before the pages are read.
         if (!complet && c.verdict == ControleCave::Verdict::Saine &&
             (c.incomplet || !c.indexManquants.empty() || !c.declencheurs.isEmpty() ||
-             !c.numerotations.empty() || c.version < db::kVersionDesign)) {
+             !c.numerotations.empty() || c.version < db::kVersionDesignFichier)) {
             complet = true;
             c = ControleLaCave(chemin, true, suivi);
         }
@@ -265,7 +265,7 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QStri
         return false;
     }
     const bool lectureSeule = EnLectureSeule(chemin);
-    if (c.version < db::kVersionDesign && lectureSeule) {
+    if (c.version < db::kVersionDesignFichier && lectureSeule) {
         cle = QStringLiteral("MVadu19684mes");
         return false;
     }
@@ -313,7 +313,7 @@ bool CaveDeConfiance(const QString& chemin, QString& cle, QString& detail, QStri
     }
     // Read whole and found sound as it stands: not read whole again while it stays so.
     if (complet && c.declencheurs.isEmpty() && c.indexManquants.empty() && c.numerotations.empty() &&
-        c.version == db::kVersionDesign && !empreinte.isEmpty())
+        c.version == db::kVersionDesignFichier && !empreinte.isEmpty())
         settings::Save(kCaveLue, empreinte);
     if (!complet)
         differe = c.nombres;

@@ -205,7 +205,7 @@ public:
                                                .arg(c.version)
                                                .arg(db::kVersionDesign)};
         // An older design is brought up to date by the program's opening.
-        if (c.incomplet || !c.indexManquants.empty() || c.version < db::kVersionDesign)
+        if (c.incomplet || !c.indexManquants.empty() || c.version < db::kVersionDesignFichier)
             throw Refus{Issue::AOuvrirDabord, {}};
         m_cnx.Open(m_chemin);
     }
@@ -344,8 +344,9 @@ public:
                 cat.GuardNumbers(t.name, true);
         // Rows of an older design: the program's opening runs the steps
         // after it, as on an older file (those of a server's designs leave
-        // the columns as they are).
-        if (version < db::kVersionDesign)
+        // the columns as they are). A later one is what a file of this
+        // program holds.
+        if (version < db::kVersionDesignFichier)
             db::NoteVersionDesign(m_cnx, version);
         m_cnx.CommitTrans();
         m_cnx.Close();

@@ -29,7 +29,10 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         adodb::Connection cnx;
         cnx.Open(fichier);
         const int version = VersionDesign(cnx);
-        if (version >= db::kVersionDesign)
+        // Up to date; or a newer design, which the check refused; or a design a
+        // step of server cellars raised, which a file read only keeps.
+        if (version == db::kVersionDesignFichier || version > db::kVersionDesign ||
+            (version > db::kVersionDesignFichier && EnLectureSeule(fichier)))
             return;
         r = MetAJourDesign(cnx, version, ctx);
     }
@@ -41,7 +44,7 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         gModifBase = QStringLiteral("1");
     AvisApresOuverture() << r.avis;
     const ControleCave c = ControleLaCave(fichier, false);
-    if (c.verdict != ControleCave::Verdict::Saine || c.version != db::kVersionDesign)
+    if (c.verdict != ControleCave::Verdict::Saine || c.version != db::kVersionDesignFichier)
         throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail, {}, {}};
 }
 

@@ -38,6 +38,8 @@ struct Etape {
     // paths dropped): a file is copied first.
     bool (*retire)(adodb::Connection& cnx) = nullptr;
     QString (*applique)(adodb::Connection& cnx, const ContexteMiseAJour& ctx, QStringList& avis);
+    // It changes server cellars only: a file neither runs nor records it.
+    bool serveurSeul = false;
 };
 
 // The catalog of the cellar the connection is open on.
@@ -366,7 +368,8 @@ const std::vector<Etape>& Etapes()
 {
     static const std::vector<Etape> e = {
         {1,
-         {{"Sortie", "Dat1", EcartDesign::ColonneManquante}, {"Sortie", "Dat2", EcartDesign::ColonneManquante}},
+         {{"Sortie", "Dat1", EcartDesign::ColonneManquante},
+          {"Sortie", "Dat2", EcartDesign::ColonneManquante}},
          nullptr,
          DatesDesSorties},
         {2, {{"CruMet", "Cli_Id", EcartDesign::ColonneManquante}}, nullptr, ProprietairesDesAccords},
@@ -374,13 +377,13 @@ const std::vector<Etape>& Etapes()
         {4, {{"Etiquet", "EtiImg", EcartDesign::AutreType}}, ImagesEnChemins, ImagesDesEtiquettes},
         {5, {}, nullptr, LignesDesCasiers},
         {6, {{"RDt", "CaseRDt", EcartDesign::IndexManquant}}, CasesPartagees, UneBouteilleParCase},
-        {7, {}, nullptr, AvisDesChangements},
-        {8, {}, nullptr, IndexDOrdre},
-        {9, {}, nullptr, ComptesVerifies},
-        {10, {}, nullptr, ComptesGardes},
+        {7, {}, nullptr, AvisDesChangements, true},
+        {8, {}, nullptr, IndexDOrdre, true},
+        {9, {}, nullptr, ComptesVerifies, true},
+        {10, {}, nullptr, ComptesGardes, true},
         {11, {}, nullptr, NombresGardes},
-        {12, {}, nullptr, MarquesDesChangements},
-        {13, {}, nullptr, JournalDesChangements},
+        {12, {}, nullptr, MarquesDesChangements, true},
+        {13, {}, nullptr, JournalDesChangements, true},
     };
     return e;
 }
@@ -442,7 +445,7 @@ ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const Conte
         return r;
     }
     for (const Etape& e : Etapes()) {
-        if (e.version <= depuis)
+        if (e.version <= depuis || (fichier && e.serveurSeul))
             continue;
         QStringList avis;
         cnx.BeginTrans();
@@ -463,5 +466,29 @@ ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const Conte
             gAutourEtape(e.version, true);
         r.avis << avis;
     }
+    // A file that an earlier release raised by a step of server cellars only
+    // records the design it holds again: the releases since then open it.
+    if (fichier && depuis > db::kVersionDesignFichier && depuis <= db::kVersionDesign) {
+        cnx.BeginTrans();
+        try {
+            db::NoteVersionDesign(cnx, db::kVersionDesignFichier);
+            cnx.CommitTrans();
+        } catch (...) {
+            try {
+                cnx.RollbackTrans();
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     return r;
+}
+
+QList<int> EtapesDesFichiers()
+{
+    QList<int> v;
+    for (const Etape& e : Etapes())
+        if (!e.serveurSeul)
+            v << e.version;
+    return v;
 }

@@ -55,5 +55,9 @@ struct ResultatMiseAJour {
 // alone by the caller), each in its own transaction with its record.
 ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const ContexteMiseAJour& contexte);
 
+// The versions of the steps that change what a file holds, in order; the last
+// is db::kVersionDesignFichier.
+QList<int> EtapesDesFichiers();
+
 // Tests: called before (apres false) and after (true) each step's commit.
 extern void (*gAutourEtape)(int version, bool apres);

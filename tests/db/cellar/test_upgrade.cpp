@@ -178,12 +178,10 @@ QString Note(const QString& fichier, int version)
         .toString();
 }
 
+// The steps a file runs and records: those that change what it holds.
 QList<int> Toutes()
 {
-    QList<int> l;
-    for (int v = 1; v <= db::kVersionDesign; ++v)
-        l << v;
-    return l;
+    return EtapesDesFichiers();
 }
 
 class CavesAnciennes : public BaseTest {
@@ -247,7 +245,7 @@ TEST_F(CavesAnciennes, EachOlderShapeOpensWithEveryRowAndItsDesignBroughtUpToDat
         EXPECT_EQ(Contenu(ancienne), Contenu(attendue));
         const ControleCave c = ControleLaCave(ancienne);
         EXPECT_EQ(c.verdict, ControleCave::Verdict::Saine) << c.detail.toStdString();
-        EXPECT_EQ(c.version, db::kVersionDesign);
+        EXPECT_EQ(c.version, db::kVersionDesignFichier);
         EXPECT_EQ(Enregistrees(ancienne), Toutes());
         // A copy is made only before a step that takes something away.
         EXPECT_EQ(QFileInfo::exists(ancienne + QStringLiteral(".bak")),
@@ -422,11 +420,43 @@ TEST_F(CavesAnciennes, AnUpgradeWritesNothingBeforeThePagesAreRead)
     EXPECT_FALSE(QFileInfo::exists(ancienne + QStringLiteral(".bak")));
 }
 
+// The steps after the last one that changes a file's tables change server
+// cellars only: a file of that design is opened as it is and keeps it, so
+// that the releases since then open it too; one an earlier release raised by
+// such a step records again the design it holds.
+TEST_F(CavesAnciennes, AFileKeepsTheDesignItHoldsWhateverTheServersStepsAdd)
+{
+    EXPECT_EQ(Toutes().last(), db::kVersionDesignFichier);
+    const auto version = [this] {
+        adodb::Connection c;
+        c.Open(ancienne);
+        return VersionDesign(c);
+    };
+    for (const int lue : {db::kVersionDesignFichier, db::kVersionDesignFichier + 1, db::kVersionDesign}) {
+        SCOPED_TRACE(lue);
+        QFile::remove(ancienne);
+        testsupport::CopieBaseExemple(*folder, ancienne);
+        {
+            adodb::Connection c;
+            c.Open(ancienne);
+            db::NoteVersionDesign(c, lue);
+        }
+        const QList<int> faites = Enregistrees(ancienne);
+        EXPECT_TRUE(Ouvre().empty());
+        ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+        DB_Close();
+        EXPECT_EQ(version(), db::kVersionDesignFichier);
+        EXPECT_EQ(Enregistrees(ancienne), faites);
+    }
+}
+
 // Killed before or after the commit of any step, the cellar opens as if
 // nothing had happened to it, and ends as the upgrade whole leaves it.
 TEST_F(CavesAnciennes, AKillAtAnyStepsCommitEndsInTheSameCellar)
 {
-    for (int version = 1; version <= db::kVersionDesign; ++version) {
+    const QList<int> etapes = Toutes();
+    for (qsizetype i = 0; i < etapes.size(); ++i) {
+        const int version = etapes[i];
         for (const bool apres : {false, true}) {
             SCOPED_TRACE(std::to_string(version) + (apres ? " after" : " before"));
             Prepare(ToutesLesFormes);
@@ -443,7 +473,7 @@ TEST_F(CavesAnciennes, AKillAtAnyStepsCommitEndsInTheSameCellar)
             ASSERT_EQ(enfant.exitStatus(), QProcess::CrashExit) << enfant.readAll().toStdString();
             // Recorded up to the step killed after its commit, before the one killed before it.
             const QList<int> faites = Enregistrees(ancienne);
-            EXPECT_EQ(faites.isEmpty() ? 0 : faites.last(), apres ? version : version - 1);
+            EXPECT_EQ(faites.isEmpty() ? 0 : faites.last(), apres ? version : (i > 0 ? etapes[i - 1] : 0));
             Ouvre([&](ui::ModalScript& s) {
                 // What was taken away is told by the opening that finishes its step.
                 if (version < 4 || (version == 4 && !apres))

@@ -234,9 +234,9 @@ TEST_F(CommandesBaseTest, ABackupOfAnEarlierDesignIsLookedAtAndQuitWithoutAQuest
     {
         adodb::Connection c;
         c.Open(sauvegarde);
-        db::NoteVersionDesign(c, db::kVersionDesign - 1);
+        db::NoteVersionDesign(c, db::kVersionDesignFichier - 1);
         c.Execute(QStringLiteral("DELETE FROM %1 WHERE version >= ?").arg(QLatin1String(db::kTableMiseAJour)),
-                  {db::kVersionDesign});
+                  {db::kVersionDesignFichier});
     }
     const QByteArray avant = testsupport::fileHash(sauvegarde);
     ui::ModalScript script;
