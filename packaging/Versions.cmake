@@ -105,3 +105,56 @@ function(vadu_releases changelog version_projet)
   set(VADU_VERSIONS ${versions} PARENT_SCOPE)
   set(VADU_DATES ${dates} PARENT_SCOPE)
 endfunction()
+
+# The cellar's design against the releases: a design step is a release, whose
+# changelog entry says "(design N)" in one of its changes.
+#   vadu_designs(CHANGELOG SCHEMA_HEADER)
+# Fails unless the newest entry that names a design names the one the source
+# makes (kVersionDesign in SCHEMA_HEADER), and the designs the entries name
+# do not fall from one release to the one above it: a design raised without
+# a release saying so is refused.
+function(vadu_designs changelog schema)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog} ${schema})
+  file(READ ${schema} source)
+  if(NOT source MATCHES "kVersionDesign = ([0-9]+);")
+    message(FATAL_ERROR "${schema} names no design (kVersionDesign = N;)")
+  endif()
+  set(design ${CMAKE_MATCH_1})
+  file(STRINGS ${changelog} lignes)
+  set(version "")
+  set(nommee "")   # the design the current entry names
+  set(paires "")   # "version:design" of each entry that names one, newest first
+  foreach(ligne IN LISTS lignes)
+    if(ligne MATCHES "^vadu \\(([0-9.]+)")
+      set(version ${CMAKE_MATCH_1})
+      set(nommee "")
+    elseif(nommee STREQUAL "" AND ligne MATCHES "\\(design ([0-9]+)\\)")
+      set(nommee ${CMAKE_MATCH_1})
+      list(APPEND paires "${version}:${nommee}")
+    endif()
+  endforeach()
+  if(NOT paires)
+    message(FATAL_ERROR "${changelog}: no release names the cellar's design \"(design N)\"; the source makes "
+      "design ${design}")
+  endif()
+  list(GET paires 0 derniere)
+  string(REPLACE ":" ";" derniere "${derniere}")
+  list(GET derniere 0 version_nommee)
+  list(GET derniere 1 design_nommee)
+  if(NOT design EQUAL design_nommee)
+    message(FATAL_ERROR "The source makes the cellar's design ${design} (${schema}), and the newest release "
+      "that names one, ${version_nommee}, was made with design ${design_nommee}: a design step is a release. "
+      "Raise the project's version, and say \"(design ${design})\" in its changelog entry (README, Making a release).")
+  endif()
+  set(au_dessus ${design_nommee})
+  foreach(p IN LISTS paires)
+    string(REPLACE ":" ";" p "${p}")
+    list(GET p 0 v)
+    list(GET p 1 d)
+    if(d GREATER au_dessus)
+      message(FATAL_ERROR "${changelog}: release ${v} names design ${d}, above the design ${au_dessus} of a "
+        "newer release")
+    endif()
+    set(au_dessus ${d})
+  endforeach()
+endfunction()

@@ -118,4 +118,50 @@ fi
 tr -s ' \n' ' ' <"$work/configure.log" | grep -qF "is $projet, the project's version (CMakeLists.txt, project) is $plus" ||
   { cat "$work/configure.log" >&2; fail "the configure step did not say why"; }
 echo "ok: $plus refused"
+
+echo "== The cellar's design against the releases"
+# What vadu_designs says of CHANGELOG for a source making DESIGN: "" when it takes them.
+designs() {
+  printf 'inline constexpr int kVersionDesign = %s;\n' "$2" >"$work/Schema.h"
+  printf 'include(%s/packaging/Versions.cmake)\nvadu_designs(${CHANGELOG} %s/Schema.h)\n' "$source" "$work" \
+    >"$work/designs.cmake"
+  { cmake -DCHANGELOG="$1" -P "$work/designs.cmake" 2>&1 || true; } | tr -s ' \n' ' ' | sed 's/ $//'
+}
+{ entree 8.6.0 "$lundi" "Fix."; entree 8.5.0 "$dimanche" "Marks (design 13)." "More (design 14)."
+  entree 8.4.0 "$samedi" "Numbers (design 11)."; } >"$work/d1"
+{ entree 8.6.0 "$lundi" "Logs (design 12)."; entree 8.5.0 "$dimanche" "Marks (design 13)."; } >"$work/d2"
+entree 8.6.0 "$lundi" "The design of cellars, unchanged." >"$work/d3"
+design_cas=(
+  "a release after the design's names none|d1|13|"
+  "the design raised without a release saying so|d1|14|the newest release that names one, 8.5.0, was made with design 13: a design step is a release"
+  "the design lowered|d1|12|was made with design 13"
+  "an older release above a newer one's design|d2|12|release 8.5.0 names design 13, above the design 12 of a newer release"
+  "no release names a design|d3|11|no release names the cellar's design"
+)
+for c in "${design_cas[@]}"; do
+  IFS='|' read -r nom fichier design attendu <<<"$c"
+  obtenu="$(designs "$work/$fichier" "$design")"
+  if [ -z "$attendu" ]; then
+    [ -z "$obtenu" ] || fail "$nom: \"$obtenu\""
+  else
+    grep -qF -- "$attendu" <<<"$obtenu" || fail "$nom: \"$obtenu\" does not say \"$attendu\""
+  fi
+  echo "ok: $nom"
+done
+# The project's own: its design raised alone is refused at the configure step.
+design="$(sed -n 's/^inline constexpr int kVersionDesign = \([0-9]*\);/\1/p' "$source/src/db/Schema.h")"
+[ -n "$design" ] || fail "no design in src/db/Schema.h"
+[ -z "$(designs "$source/packaging/changelog" "$design")" ] ||
+  fail "the repository's changelog does not name design $design"
+mkdir -p "$work/projet/src/db"
+cp "$source/CMakeLists.txt" "$work/projet/"
+sed "s/^inline constexpr int kVersionDesign = $design;/inline constexpr int kVersionDesign = $((design + 1));/" \
+  "$source/src/db/Schema.h" >"$work/projet/src/db/Schema.h"
+rm -rf "$work/projet/build"
+if cmake -S "$work/projet" -B "$work/projet/build" >"$work/configure.log" 2>&1; then
+  fail "configured with design $((design + 1))"
+fi
+tr -s ' \n' ' ' <"$work/configure.log" | grep -qF "The source makes the cellar's design $((design + 1))" ||
+  { cat "$work/configure.log" >&2; fail "the configure step did not say why"; }
+echo "ok: design $((design + 1)) refused"
 echo "OK"
