@@ -44,7 +44,8 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         gModifBase = QStringLiteral("1");
     AvisApresOuverture() << r.avis;
     const ControleCave c = ControleLaCave(fichier, false);
-    if (c.verdict != ControleCave::Verdict::Saine || c.version != db::kVersionDesignFichier)
+    if (c.verdict != ControleCave::Verdict::Saine || c.version < db::kVersionDesignFichier ||
+        c.version > db::kVersionDesign)
         throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail, {}, {}};
 }
 

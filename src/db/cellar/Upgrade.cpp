@@ -430,6 +430,26 @@ bool EcartPermis(int version, const QString& table, const QString& colonne, Ecar
     return false;
 }
 
+namespace {
+
+// Runs work in a transaction of the connection, committed at its end, rolled back when it raises.
+void EnTransaction(adodb::Connection& cnx, const std::function<void()>& work)
+{
+    cnx.BeginTrans();
+    try {
+        work();
+        cnx.CommitTrans();
+    } catch (...) {
+        try {
+            cnx.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
 ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const ContexteMiseAJour& contexte)
 {
     ResultatMiseAJour r;
@@ -448,37 +468,23 @@ ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const Conte
         if (e.version <= depuis || (fichier && e.serveurSeul))
             continue;
         QStringList avis;
-        cnx.BeginTrans();
-        try {
+        EnTransaction(cnx, [&] {
             const QString note = e.applique(cnx, contexte, avis);
             EcritVersion(cnx, e.version, note);
             if (gAutourEtape)
                 gAutourEtape(e.version, false);
-            cnx.CommitTrans();
-        } catch (...) {
-            try {
-                cnx.RollbackTrans();
-            } catch (...) {
-            }
-            throw;
-        }
+        });
         if (gAutourEtape)
             gAutourEtape(e.version, true);
         r.avis << avis;
     }
     // A file that an earlier release raised by a step of server cellars only
     // records the design it holds again: the releases since then open it.
+    // Not written (another program reading it, say): read as up to date all the same.
     if (fichier && depuis > db::kVersionDesignFichier && depuis <= db::kVersionDesign) {
-        cnx.BeginTrans();
         try {
-            db::NoteVersionDesign(cnx, db::kVersionDesignFichier);
-            cnx.CommitTrans();
-        } catch (...) {
-            try {
-                cnx.RollbackTrans();
-            } catch (...) {
-            }
-            throw;
+            EnTransaction(cnx, [&] { db::NoteVersionDesign(cnx, db::kVersionDesignFichier); });
+        } catch (const vb::Error&) {
         }
     }
     return r;

@@ -448,6 +448,26 @@ TEST_F(CavesAnciennes, AFileKeepsTheDesignItHoldsWhateverTheServersStepsAdd)
         EXPECT_EQ(version(), db::kVersionDesignFichier);
         EXPECT_EQ(Enregistrees(ancienne), faites);
     }
+    // Another program reading it meanwhile: it opens all the same, its design left as recorded.
+    {
+        adodb::Connection c;
+        c.Open(ancienne);
+        db::NoteVersionDesign(c, db::kVersionDesign);
+    }
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(50);
+    sqlite3* lecteur = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(ancienne).constData(), &lecteur, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(lecteur, "BEGIN; SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(Ouvre().empty());
+    EXPECT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+    DB_Close();
+    sqlite3_close(lecteur);
+    adodb::SetBusyTimeout(attente);
+    EXPECT_EQ(version(), db::kVersionDesign);
 }
 
 // Killed before or after the commit of any step, the cellar opens as if
