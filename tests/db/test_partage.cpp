@@ -464,34 +464,6 @@ protected:
         QFile(m_racine.filePath("maison-" + membre) + "/go").open(QIODevice::WriteOnly);
         return Fin(p);
     }
-    // The README's folder and its access list for a member who may only read
-    // (not of the folder's group, reading through a group of his own), the
-    // administrator's cellar in it; "" and why when it cannot be had here.
-    QString CaveDuReadme(const QString& administrateur, const QString& lecteur, QString* pourquoi)
-    {
-        if (!Outil("setfacl") || !Outil("gpasswd")) {
-            *pourquoi = "setfacl or gpasswd is not installed";
-            return {};
-        }
-        if (const QString e = Lance("gpasswd", {"-d", lecteur, groupe}); !e.isEmpty()) {
-            *pourquoi = e;
-            return {};
-        }
-        const QString dossier = Dossier("lecture", groupe, 03770);
-        if (const QString e = Lance("setfacl", {"-m", "g:" + lecteur + ":rx,d:g:" + lecteur + ":r", dossier});
-            !e.isEmpty()) {
-            *pourquoi = "this file system keeps no access lists: " + e;
-            return {};
-        }
-        const QString cave = dossier + "/cave.mdb";
-        if (!QFile::copy(fichier, cave) ||
-            ::chown(QFile::encodeName(cave).constData(), Uid(administrateur), Gid(groupe)) ||
-            ::chmod(QFile::encodeName(cave).constData(), 0660)) {
-            *pourquoi = "the cellar could not be put in " + dossier;
-            return {};
-        }
-        return cave;
-    }
     // A command run as that member: whether it succeeded.
     bool Comme(const QString& membre, const QStringList& commande) const
     {
@@ -515,6 +487,33 @@ private:
     QString m_donnees;
     bool m_groupeFait = false;
     bool m_base = false;
+};
+
+// The README's folder, its access list for a member who may only read, and
+// its administrator's cellar.
+class PartageLecteur : public Partage {
+protected:
+    void SetUp() override
+    {
+        Partage::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        administrateur = membres[0];
+        lecteur = membres[1];
+        if (!Outil("setfacl") || !Outil("gpasswd"))
+            GTEST_SKIP() << "setfacl or gpasswd is not installed";
+        // Not a writer: not of the folder's group, reading through a group of his own.
+        ASSERT_TRUE(Lance("gpasswd", {"-d", lecteur, groupe}).isEmpty());
+        dossier = Dossier("lecture", groupe, 03770);
+        if (const QString e = Lance("setfacl", {"-m", "g:" + lecteur + ":rx,d:g:" + lecteur + ":r", dossier});
+            !e.isEmpty())
+            GTEST_SKIP() << "this file system keeps no access lists: " << e.toStdString();
+        cave = dossier + "/cave.mdb";
+        ASSERT_TRUE(QFile::copy(fichier, cave));
+        ASSERT_EQ(::chown(QFile::encodeName(cave).constData(), Uid(administrateur), Gid(groupe)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(cave).constData(), 0660), 0);
+    }
+    QString administrateur, lecteur, cave, dossier;
 };
 
 TEST_F(Partage, EachMemberCompactsBacksUpRestoresThenEveryMemberOpensAndSaves)
@@ -1049,15 +1048,8 @@ TEST_F(Partage, ASecuredCellarsBackupOpensForItsOwnUsersAndNobodyElse)
 // The README's recipe for members who only read: an access list on the folder
 // lets them enter and read, and make nothing there; the administrator is told
 // nothing, the reader reads, and a writer's saves go on.
-TEST_F(Partage, TheReadmesReadersReadTheCellarAndMakeNothingBesideIt)
+TEST_F(PartageLecteur, TheReadmesReadersReadTheCellarAndMakeNothingBesideIt)
 {
-    const QString administrateur = membres[0];
-    const QString lecteur = membres[1];
-    QString pourquoi;
-    const QString cave = CaveDuReadme(administrateur, lecteur, &pourquoi);
-    if (cave.isEmpty())
-        GTEST_SKIP() << pourquoi.toStdString();
-    const QString dossier = QFileInfo(cave).absolutePath();
 
     EXPECT_FALSE(Comme(lecteur, {"touch", dossier + "/x"}));
     EXPECT_TRUE(Comme(lecteur, {"cat", cave}));
@@ -1083,14 +1075,8 @@ TEST_F(Partage, TheReadmesReadersReadTheCellarAndMakeNothingBesideIt)
 // him where the system does. His read left open on the cellar itself holds
 // every save up to the busy wait: the refusal names him, and once he lets go
 // the saves go through.
-TEST_F(Partage, AReadersLocksKeepNoWriterOutAndHeIsNamed)
+TEST_F(PartageLecteur, AReadersLocksKeepNoWriterOutAndHeIsNamed)
 {
-    const QString administrateur = membres[0];
-    const QString lecteur = membres[1];
-    QString pourquoi;
-    const QString cave = CaveDuReadme(administrateur, lecteur, &pourquoi);
-    if (cave.isEmpty())
-        GTEST_SKIP() << pourquoi.toStdString();
     const QString verrou = adodb::LockFileOf(cave);
     const QString enUsage = TexteProgramme(kTexteEnUsage);
     int enregistres = 0;
