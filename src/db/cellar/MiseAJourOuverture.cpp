@@ -29,11 +29,21 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         adodb::Connection cnx;
         cnx.Open(fichier);
         const int version = VersionDesign(cnx);
-        // Up to date; or a newer design, which the check refused; or a design a
-        // step of server cellars raised, which a file read only keeps.
-        if (version == db::kVersionDesignFichier || version > db::kVersionDesign ||
-            (version > db::kVersionDesignFichier && EnLectureSeule(fichier)))
+        // Up to date, or a newer design, which the check refused.
+        if (version == db::kVersionDesignFichier || version > db::kVersionDesign)
             return;
+        // Raised by an earlier release's step of server cellars only: the design
+        // it holds recorded again, so that the releases since then open it; not
+        // written (read only, another program reading it), read as up to date all the same.
+        if (version > db::kVersionDesignFichier) {
+            if (!EnLectureSeule(fichier)) {
+                try {
+                    db::NoteVersionDesign(cnx, db::kVersionDesignFichier);
+                } catch (const vb::Error&) {
+                }
+            }
+            return;
+        }
         r = MetAJourDesign(cnx, version, ctx);
     }
     if (!r.fait)

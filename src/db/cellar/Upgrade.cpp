@@ -478,15 +478,6 @@ ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const Conte
             gAutourEtape(e.version, true);
         r.avis << avis;
     }
-    // A file that an earlier release raised by a step of server cellars only
-    // records the design it holds again: the releases since then open it.
-    // Not written (another program reading it, say): read as up to date all the same.
-    if (fichier && depuis > db::kVersionDesignFichier && depuis <= db::kVersionDesign) {
-        try {
-            EnTransaction(cnx, [&] { db::NoteVersionDesign(cnx, db::kVersionDesignFichier); });
-        } catch (const vb::Error&) {
-        }
-    }
     return r;
 }
 
