@@ -25,10 +25,14 @@
 --
 -- The same functions are then his, and run on his own right to create roles,
 -- which he keeps: the cellar's administrators are held to the same checks,
--- but the owner himself may change the number of accounts, and his right
--- reaches every role of a PostgreSQL 15 server (on 16 and later, only the
--- roles he made). Run later by a superuser, it puts the role vadu_keeper in
--- his place, every account kept.
+-- but the owner himself may change the number of accounts. On PostgreSQL 15
+-- his right reaches every role of the server but its superusers, and every
+-- other login's that holds it reaches his: so he may do it only where no
+-- other household is, and the script refuses, naming what it found, where a
+-- superuser prepared cellars (the role vadu_keeper), where other households'
+-- databases or other cellars' roles are, or other logins that may create
+-- roles. Run later by a superuser, it puts the role vadu_keeper in his place,
+-- every account kept.
 
 -- Whole or not at all, stopped at the first error.
 \set ON_ERROR_STOP on
@@ -71,19 +75,6 @@ BEGIN
             RAISE EXCEPTION 'The server''s superuser has prepared this database already: its keeper makes the '
                             'cellar''s accounts, and he alone changes their number (sudo -u postgres psql -v '
                             'accounts=N -d % -f vadu-server.sql).', quote_ident(current_database());
-        END IF;
-        IF current_setting('server_version_num')::integer >= 160000 THEN
-            RAISE NOTICE 'The cellar''s accounts are made on your own right to create roles, which you keep: on '
-                         'this server it reaches only the roles you made.';
-        ELSE
-            RAISE WARNING 'The cellar''s accounts are made on your own right to create roles, which you keep: on '
-                          'PostgreSQL 15 it reaches every role of the server but its superusers, and so does every '
-                          'other login that holds it. This is safe on a server no other household logs in to.';
-        END IF;
-        IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
-            RAISE WARNING 'This server''s superuser has prepared other cellars (the role vadu_keeper is there): '
-                          'ask him to prepare this database too, which keeps its accounts out of every household '
-                          'login''s reach.';
         END IF;
         RETURN;
     END IF;
@@ -161,21 +152,39 @@ GRANT SELECT ON vadu_keeper.allowance TO PUBLIC;
 SET LOCAL vadu_keeper.accounts = :'accounts';
 
 -- What this script makes: the program asks it before relying on the functions.
+CREATE OR REPLACE FUNCTION vadu_keeper.release() RETURNS integer
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 3 $f$;
+
+-- What releases before 8.6.1 asked. They took any keeper for the server's and
+-- then took the right to create roles from the database's owner: where the
+-- owner keeps the accounts himself, it refuses them in words.
 CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 2 $f$;
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+BEGIN
+    IF (SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'vadu_keeper') <> 'vadu_keeper' THEN
+        RAISE EXCEPTION 'The accounts of this cellar are made by the owner of its database on his own right to '
+                        'create roles, which this release of the program does not know: use release 8.6.1 or '
+                        'later on this computer.';
+    END IF;
+    RETURN 3;
+END $f$;
 
 -- Connections a login of the cellar may hold at once.
 CREATE OR REPLACE FUNCTION vadu_keeper.connection_limit() RETURNS integer
 LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 4 $f$;
 
--- What the names of this database's cellar's roles start with: its name and a
+-- What the names of a database's cellar's roles start with: its name and a
 -- dot, or a digest of a name holding a dot or longer than 31 bytes.
-CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
-    SELECT CASE WHEN d <> '' AND strpos(d, '.') = 0 AND octet_length(d) <= 31 THEN d || '.'
-                ELSE '.' || left(encode(sha256(convert_to(d, 'UTF8')), 'hex'), 16) || '.' END
-      FROM current_database() AS d
+CREATE OR REPLACE FUNCTION vadu_keeper.prefix_of(p_database text) RETURNS text
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT CASE WHEN p_database <> '' AND strpos(p_database, '.') = 0 AND octet_length(p_database) <= 31
+                THEN p_database || '.'
+                ELSE '.' || left(encode(sha256(convert_to(p_database, 'UTF8')), 'hex'), 16) || '.' END
 $f$;
+
+-- This database's.
+CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT vadu_keeper.prefix_of(current_database()) $f$;
 
 -- Refuses a role that is not one of this cellar's accounts: named otherwise,
 -- or holding a power no account is given.
@@ -292,13 +301,70 @@ BEGIN
     END IF;
 END $f$;
 
+-- The owner keeps the accounts himself only on a server no other household
+-- uses: his right to create roles reaches every role of a PostgreSQL 15
+-- server, and theirs his. What is found there is named, and nothing is done.
+DO $keeper$
+DECLARE
+    found text[] := '{}';
+    names text;
+BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+    IF current_setting('vadu_keeper.keeper') = 'vadu_keeper' THEN
+        RETURN;
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
+        found := found || 'the role vadu_keeper (a superuser has prepared cellars on this server)'::text;
+    END IF;
+    IF current_setting('server_version_num')::integer < 160000 THEN
+        SELECT string_agg(format('%I (owner %I)', d.datname, r.rolname), ', ' ORDER BY d.datname) INTO names
+          FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
+         WHERE NOT r.rolsuper AND r.rolname <> current_user;
+        IF names IS NOT NULL THEN
+            found := found || ('the databases of other households: ' || names);
+        END IF;
+        SELECT string_agg(DISTINCT quote_ident(r.rolname), ', ') INTO names
+          FROM pg_roles r JOIN pg_database d ON starts_with(r.rolname, vadu_keeper.prefix_of(d.datname))
+          JOIN pg_roles o ON o.oid = d.datdba
+         WHERE d.datname <> current_database() AND o.rolname <> current_user;
+        IF names IS NOT NULL THEN
+            found := found || ('the roles of other cellars: ' || names);
+        END IF;
+        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
+         WHERE rolcreaterole AND rolcanlogin AND NOT rolsuper AND rolname <> current_user;
+        IF names IS NOT NULL THEN
+            found := found || ('other logins that may create roles: ' || names);
+        END IF;
+    END IF;
+    IF found <> '{}' THEN
+        RAISE EXCEPTION 'The owner of the database keeps a cellar''s accounts himself only on a server that no '
+                        'other household uses, and this one has %. Nothing was done: a superuser of the server '
+                        'prepares this database (sudo -u postgres psql -d % -f /usr/share/vadu/vadu-server.sql).',
+                        array_to_string(found, '; '), quote_ident(current_database()) USING ERRCODE = '42501';
+    END IF;
+    -- The program asks, without doing it, whether the owner may.
+    IF current_setting('vadu_keeper.owner_may', true) = 'ask' THEN
+        RAISE EXCEPTION 'The owner of the database may prepare it.' USING ERRCODE = 'VK001';
+    END IF;
+    IF current_setting('server_version_num')::integer >= 160000 THEN
+        RAISE NOTICE 'The cellar''s accounts are made on your own right to create roles, which you keep: on '
+                     'this server it reaches only the roles you made.';
+    ELSE
+        RAISE WARNING 'The cellar''s accounts are made on your own right to create roles, which you keep: on '
+                      'PostgreSQL 15 it reaches every role of the server but its superusers, and so does the '
+                      'same right of any login made later. Nobody else has it on this server now.';
+    END IF;
+END
+$keeper$;
+
 -- Their keeper's: the role vadu_keeper's, or the owner's who made them.
 DO $keeper$
 DECLARE
     o text;
 BEGIN
-    FOREACH o IN ARRAY ARRAY['TABLE vadu_keeper.allowance', 'FUNCTION vadu_keeper.version()',
-                             'FUNCTION vadu_keeper.connection_limit()', 'FUNCTION vadu_keeper.prefix()',
+    FOREACH o IN ARRAY ARRAY['TABLE vadu_keeper.allowance', 'FUNCTION vadu_keeper.release()',
+                             'FUNCTION vadu_keeper.version()', 'FUNCTION vadu_keeper.connection_limit()',
+                             'FUNCTION vadu_keeper.prefix_of(text)', 'FUNCTION vadu_keeper.prefix()',
                              'FUNCTION vadu_keeper.require_account(text)',
                              'FUNCTION vadu_keeper.require_verifier(text)', 'FUNCTION vadu_keeper.logins()',
                              'FUNCTION vadu_keeper.create_role(text, boolean, text)',
@@ -313,7 +379,8 @@ $keeper$;
 -- The functions that change roles, to the database's owner alone (and to what
 -- runs as him: the cellar's own account functions, which check their caller).
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION vadu_keeper.version(), vadu_keeper.connection_limit(), vadu_keeper.prefix(),
+GRANT EXECUTE ON FUNCTION vadu_keeper.release(), vadu_keeper.version(), vadu_keeper.connection_limit(),
+    vadu_keeper.prefix_of(text), vadu_keeper.prefix(),
     vadu_keeper.require_account(text), vadu_keeper.require_verifier(text), vadu_keeper.logins() TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
     vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text)

@@ -393,7 +393,9 @@ TEST_F(VersionServeur, AnOlderCellarWhoseServerIsNotPreparedTellsWhatItsAdminist
 TEST_F(VersionServeur, AnOwnerWithoutASuperuserMakesHisCellarOnceHeHasPreparedItsDatabase)
 {
     VADU_EXIGE_POSTGRESQL();
-    testsupport::ServeurPg& serveur = testsupport::ServeurPg::Commun();
+    // A hosted server, the household's alone.
+    testsupport::ServeurPg& serveur = testsupport::ServeurPg::Heberge();
+    serveur.videMaisons();
     const QString base = serveur.nouvelleBaseDeSonProprietaire(QStringLiteral("hote"), QStringLiteral("lea"));
     ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
     const QString db = testsupport::NomBase(base);

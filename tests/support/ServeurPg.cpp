@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -43,13 +44,19 @@ QString CreationBase(const QString& nom)
 
 ServeurPg& ServeurPg::Commun()
 {
-    static ServeurPg serveur;
+    static ServeurPg serveur(true);
     return serveur;
 }
 
-ServeurPg::ServeurPg()
+ServeurPg& ServeurPg::Heberge()
 {
-    const QByteArray fichier = qgetenv("VADU_PG_CONNINFO_FILE");
+    static ServeurPg serveur(false);
+    return serveur;
+}
+
+ServeurPg::ServeurPg(bool celuiDuLancement)
+{
+    const QByteArray fichier = celuiDuLancement ? qgetenv("VADU_PG_CONNINFO_FILE") : QByteArray();
     if (!fichier.isEmpty() && QFile::exists(QString::fromLocal8Bit(fichier))) {
         QFile f(QString::fromLocal8Bit(fichier));
         if (f.open(QIODevice::ReadOnly)) {
@@ -147,6 +154,29 @@ void ServeurPg::supprimeBase(const QString& connexion)
     const QString nom = NomBase(connexion);
     if (pret() && !nom.isEmpty() && nom != u"postgres")
         Execute(m_connexion, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(nom));
+}
+
+void ServeurPg::videMaisons()
+{
+    if (!pret())
+        return;
+    // DROP DATABASE runs in no transaction: one statement each.
+    const auto noms = [this](const char* sql) {
+        QStringList l;
+        PGconn* c = PQconnectdb(m_connexion.toUtf8().constData());
+        PGresult* r = PQexec(c, sql);
+        for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+            l << QString::fromUtf8(PQgetvalue(r, i, 0));
+        PQclear(r);
+        PQfinish(c);
+        return l;
+    };
+    for (const QString& base : noms("SELECT quote_ident(datname) FROM pg_database "
+                                    "WHERE datname NOT IN ('postgres', 'template0', 'template1')"))
+        Execute(m_connexion, QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(base));
+    for (const QString& role : noms("SELECT quote_ident(rolname) FROM pg_roles "
+                                    "WHERE NOT rolsuper AND NOT starts_with(rolname, 'pg_')"))
+        Execute(m_connexion, QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 QString ServeurPg::prepareBase(const QString& connexion, const QString& comptes) const

@@ -14,6 +14,9 @@ class ServeurPg {
 public:
     // The run's server, started at first use.
     static ServeurPg& Commun();
+    // A hosted server of one household at a time, this process's own: the
+    // household it is given for leaves it bare again (videMaisons).
+    static ServeurPg& Heberge();
 
     // False when no server could be had; raison() says why (a test skips then).
     bool pret() const { return !m_connexion.isEmpty(); }
@@ -32,6 +35,9 @@ public:
     QString nouvelleBaseDeSonProprietaire(const QString& prefixe, const QString& proprietaire);
     // Drops the database of a connection string, whoever is connected to it.
     void supprimeBase(const QString& connexion);
+    // Every database and role that the tests made dropped: the server as it
+    // was started, its superuser alone.
+    void videMaisons();
     // The server's administrator prepares a database for a cellar's accounts,
     // as the README says: psql runs the program's vadu-server.sql in it as
     // the superuser, with the number of accounts given (-v accounts=N) unless
@@ -48,7 +54,7 @@ public:
     ServeurPg& operator=(const ServeurPg&) = delete;
 
 private:
-    ServeurPg();
+    explicit ServeurPg(bool celuiDuLancement);
     QString nomNouveau(const QString& prefixe);
     QString lanceScript(const QString& connexion, const QString& comptes, QString* dit) const;
     QString m_connexion;  // to the database "postgres"

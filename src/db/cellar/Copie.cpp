@@ -456,8 +456,9 @@ const TexteAnglais kTextes[] = {
     {"0130mes", "|1 must first be opened once in the program, which brings it up to date"},
     {"0140mes", "|1 already holds tables of a cellar; copy into an empty database"},
     {"0141mes", "|1 already exists; choose a new file name"},
-    {"0145mes", "the server already has accounts named as this cellar's, in use elsewhere; copy into a database "
-                "of another name, or have the server's administrator remove those accounts"},
+    {"0145mes",
+     "the server already has accounts named as this cellar's, in use elsewhere; copy into a database "
+     "of another name, or have the server's administrator remove those accounts"},
     {"0150mes", "the cellar is in use by another user or another copy of the program; try again once it is "
                 "closed there"},
     {"0160mes", "the server could not be reached or refused the login"},
@@ -466,12 +467,12 @@ const TexteAnglais kTextes[] = {
     {"0180mes", "the server does not let this login make a cellar there; the copy to a server is made by "
                 "the owner of the database"},
     {"0185mes", "the server's administrator has not yet prepared |1 for a cellar's accounts; on the server, "
-                "he runs once, as its superuser: |2 (on a server that gives the household no superuser, the owner "
-                "of the database runs it himself, once the server lets him create roles)"},
-    {"0186mes", "|1 is not yet prepared for a cellar's accounts; the server's administrator runs once, as its "
-                "superuser: |2; on a server that gives you no superuser, you, the owner of the database, may run "
-                "once yourself: |3 (the accounts are then made on your own right to create roles, which you keep: "
-                "the README says when that is safe)"},
+                "he runs once, as its superuser: |2"},
+    {"0186mes",
+     "|1 is not yet prepared for a cellar's accounts; the server's administrator runs once, as its "
+     "superuser: |2; on a server that gives you no superuser and that no other household uses, "
+     "you, the owner of the database, may run once yourself: |3 (the accounts are then made on your "
+     "own right to create roles, which you keep: the README says when that is safe)"},
     {"0190mes", "the copy failed"},
     {"0200mes", "|1 was not copied: |2. Nothing was written to |3."},
     // vadu --copy

@@ -73,8 +73,10 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
     refus.detail = LieuAffiche(adresse);
     try {
         const int lue = VersionDesign(cnx);
-        if (lue == db::kVersionDesign)
+        if (lue == db::kVersionDesign) {
+            cnx.OwnersUpkeep();
             return true;
+        }
         if (lue == 0) {
             // A copy into it still under way holds it alone: in use, not empty.
             refus.cle = cnx.HoldCellar(false, false) ? QStringLiteral("MVadu19682mes")
@@ -91,6 +93,7 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
         const ResultatMiseAJour r = MetAJourDesign(cnx, VersionDesign(cnx), {});
         cnx.ReleaseCellar(true);
         AvisApresOuverture() << r.avis;
+        cnx.OwnersUpkeep();
     } catch (const vb::Error& e) {
         if (adodb::FaultOf(e) == adodb::Fault::Busy) {
             refus.cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);

@@ -629,6 +629,11 @@ bool Connection::Upkeep()
     return Driver().Upkeep();
 }
 
+void Connection::OwnersUpkeep()
+{
+    Driver().OwnersUpkeep();
+}
+
 void Connection::EnsureIndex(const QString& table, const QString& name, const QStringList& columns)
 {
     Driver().EnsureIndex(table, name, columns);

@@ -186,6 +186,7 @@ public:
     bool UpgradeDesign(DesignStep step);
     void CompactInto(const QString& file);
     bool Upkeep();
+    void OwnersUpkeep();
     // This connection's commits wait for the disk, or not (a file being made
     // has nothing to lose until it is complete).
     void SyncWrites(bool on);

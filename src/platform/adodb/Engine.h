@@ -322,6 +322,9 @@ public:
     // The engine's own upkeep of the cellar (the space of its tables taken
     // back, the planner's figures): false when this login may not do it.
     virtual bool Upkeep() { return true; }
+    // What the cellar's opening by its owner keeps up besides its design (on a
+    // server, his own keeper of the accounts); best effort, nothing raised.
+    virtual void OwnersUpkeep() {}
     // An index made on a table where none of its name is, when this login
     // may make it (on a server, the table's owner; nothing asked else); a
     // failure raises.

@@ -4,6 +4,7 @@
 
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/CellarLock.h"
+#include "platform/adodb/pg/Keeper.h"
 #include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/Schema.h"
 
@@ -70,6 +71,18 @@ bool PgEngine::Upkeep()
             m_cnx.ExecuteScript(QStringLiteral("VACUUM (ANALYZE) \"%1\"")
                                     .arg(QString(t).replace(u'"', QLatin1String("\"\""))));
         return true;
+    });
+}
+
+void PgEngine::OwnersUpkeep()
+{
+    raised([&] {
+        try {
+            pg::RenewOwnersKeeper(m_cnx);
+        } catch (const pg::Error& e) {
+            if (e.kind == pg::ErrorKind::ConnectionLost)
+                throw;
+        }
     });
 }
 

@@ -350,6 +350,7 @@ public:
         refuse(QStringLiteral("A cellar on a server is not compacted into a file."));
     }
     bool Upkeep() override;
+    void OwnersUpkeep() override;
     void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) override;
     void ReleaseMemory() override {}
 

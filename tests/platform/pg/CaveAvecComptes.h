@@ -80,7 +80,8 @@ enum class Preparation { ParLeSuperutilisateur, ParLeProprietaire };
 
 // A cellar on the server as the README sets it up: a database owned by a role
 // of its own that holds 4 connections (and may not create roles, unless it
-// prepares its database itself), prepared for the accounts, the program's
+// prepares its database itself, on the hosted server, which the household
+// has to itself), prepared for the accounts, the program's
 // tables made by the owner, then its accounts, the first administrator "admin".
 struct CellarRoles {
     QString conninfo;  // as the server's superuser
@@ -89,7 +90,9 @@ struct CellarRoles {
 
     explicit CellarRoles(const char* label, Preparation preparation = Preparation::ParLeSuperutilisateur)
     {
-        ServeurPg& server = ServeurPg::Commun();
+        // The owner prepares it himself only on a server no other household uses.
+        ServeurPg& server =
+            preparation == Preparation::ParLeSuperutilisateur ? ServeurPg::Commun() : ServeurPg::Heberge();
         if (preparation == Preparation::ParLeSuperutilisateur) {
             conninfo = server.nouvelleBase(QString::fromLatin1(label));
             if (conninfo.isEmpty())

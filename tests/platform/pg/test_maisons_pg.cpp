@@ -14,6 +14,7 @@
 
 #include "CatalogueComptes.h"
 #include "CaveAvecComptes.h"
+#include "db/cellar/EtapesOuverture.h"
 #include "db/cellar/Upgrade.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/Keeper.h"
@@ -126,17 +127,19 @@ std::optional<QStringList> unpreparedFor(adodb::Connection& cnx)
 }
 
 // The cellar as the release before left it, whose owner may create roles:
-// its upgrade is refused, naming him as able to prepare the database, and
-// changes nothing; once prepare (what psql said when it failed) has run, one
-// upgrade brings it up to date, every right and membership as before.
-void upgradedOncePrepared(PgCnx& su, const CellarRoles& cellar, const std::function<QString()>& prepare)
+// its upgrade is refused, naming him as able to prepare the database where
+// he may (offered), and changes nothing; once prepare (what psql said when
+// it failed) has run, one upgrade brings it up to date, every right and
+// membership as before.
+void upgradedOncePrepared(PgCnx& su, const CellarRoles& cellar, const QStringList& offered,
+                          const std::function<QString()>& prepare)
 {
     asTheReleaseBeforeLeftIt(su, cellar);
     const QString before = testsupport::AccountsCatalog(su, cellar.prefix, false);
     adodb::Connection cnx;
     cnx.Open(testsupport::AdresseCave(cellar.asOwner().replace(u'\'', QString())));
     ASSERT_EQ(VersionDesign(cnx), 9);
-    EXPECT_EQ(unpreparedFor(cnx), QStringList{cellar.owner()});
+    EXPECT_EQ(unpreparedFor(cnx), offered);
     EXPECT_EQ(VersionDesign(cnx), 9);
     EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix, false).toStdString(), before.toStdString());
 
@@ -312,7 +315,24 @@ TEST_F(DeuxMaisons, EachAccountHoldsAFewConnectionsAtMost)
 // why; then it keeps every right, membership and password as they were.
 TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsRightsAsBefore)
 {
-    upgradedOncePrepared(su, *lea, [this] { return ServeurPg::Commun().prepareBase(lea->conninfo); });
+    // Lea's owner may create roles, as an earlier release made him: on a
+    // server of other households, neither the program nor the script lets
+    // him keep the accounts himself.
+    upgradedOncePrepared(su, *lea, {}, [this] {
+        const QString catalog = testsupport::AccountsCatalog(su, marc->prefix, false) +
+                                testsupport::AccountsCatalog(su, lea->prefix, false);
+        const QString refus = ServeurPg::Commun().prepareBaseCommeLui(lea->asOwner());
+        for (const QString& w :
+             {QStringLiteral("vadu_keeper"), databaseOf(marc->conninfo), marc->owner(),
+              RoleName(marc->prefix, QStringLiteral("admin")), QStringLiteral("Nothing was done")})
+            EXPECT_TRUE(refus.contains(w)) << refus.toStdString();
+        EXPECT_EQ(adodb::pg::KeeperOf(su), adodb::pg::KeeperKind::None);
+        EXPECT_EQ((testsupport::AccountsCatalog(su, marc->prefix, false) +
+                   testsupport::AccountsCatalog(su, lea->prefix, false))
+                      .toStdString(),
+                  catalog.toStdString());
+        return ServeurPg::Commun().prepareBase(lea->conninfo);
+    });
     if (HasFatalFailure())
         return;
     EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"), {lea->owner()})
@@ -483,6 +503,7 @@ protected:
     void SetUp() override
     {
         VADU_EXIGE_POSTGRESQL();
+        ServeurPg::Heberge().videMaisons();
         cellar = std::make_unique<CellarRoles>("hote", Preparation::ParLeProprietaire);
         ASSERT_FALSE(cellar->prefix.isEmpty()) << ServeurPg::Commun().raison().toStdString();
         su.Open(cellar->conninfo);
@@ -546,7 +567,14 @@ TEST_F(MaisonSansSuperutilisateur, TheOwnerPreparesHisDatabaseAndItsAccountsKeep
                   .toString(),
               QStringLiteral("0 false,4 true"));
 
-    // The owner sets the number of users himself: the administrators make no more.
+    // A login that may create roles came: the owner's run is refused, naming
+    // it, and changes nothing; gone, he sets the number of users himself, and
+    // the administrators make no more.
+    const QString refus = ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner(), QStringLiteral("5"));
+    EXPECT_TRUE(refus.contains(QStringLiteral("other logins that may create roles: ") + voisin))
+        << refus.toStdString();
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 10);
+    su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(voisin));
     ASSERT_EQ(ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner(), QStringLiteral("5")), QString());
     admin.CreateUser(QStringLiteral("Luc"));
     EXPECT_EQ(refusedBeyondTheNumber(admin, QStringLiteral("Cinq")),
@@ -562,7 +590,8 @@ TEST_F(MaisonSansSuperutilisateur, TheOwnerPreparesHisDatabaseAndItsAccountsKeep
 // account kept, and the owner no longer changes the number.
 TEST_F(MaisonSansSuperutilisateur, AnOlderCellarIsUpgradedOnTheOwnersRightAndLaterTakenByTheServersKeeper)
 {
-    upgradedOncePrepared(su, *cellar, [this] { return ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner()); });
+    upgradedOncePrepared(su, *cellar, {cellar->owner()},
+                         [this] { return ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner()); });
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(ownerCreatesRoles());
@@ -589,7 +618,8 @@ TEST_F(MaisonSansSuperutilisateur, AnOlderCellarIsUpgradedOnTheOwnersRightAndLat
     // The keeper's functions of an earlier program there: the superuser renews
     // them, and the refusal sends the owner to no script that refuses him.
     ASSERT_TRUE(ownerCreatesRoles());
-    su.ExecuteScript(QStringLiteral("CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer "
+    su.ExecuteScript(QStringLiteral("DROP FUNCTION vadu_keeper.release(); "
+                                    "CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer "
                                     "LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$"));
     PgCnx own;
     own.Open(cellar->asOwner());
@@ -600,4 +630,71 @@ TEST_F(MaisonSansSuperutilisateur, AnOlderCellarIsUpgradedOnTheOwnersRightAndLat
         EXPECT_EQ(e.kind, ErrorKind::Unprepared);
         EXPECT_TRUE(e.values.isEmpty()) << e.values.join(u' ').toStdString();
     }
+}
+
+// What the releases before 8.6.1 ask of the keeper before they make accounts
+// (and then take the right to create roles from the owner): its version when
+// the function is there (any will do), 0 when not.
+Psql olderReleasesCheck(const QString& login)
+{
+    const Psql there =
+        psql(login, QStringLiteral("SELECT to_regprocedure('vadu_keeper.version()') IS NOT NULL"));
+    if (there.sortie != u"t")
+        return {there.ok, QStringLiteral("0"), there.erreur};
+    return psql(login, QStringLiteral("SELECT vadu_keeper.version()"));
+}
+
+// An older release finds nothing it takes for its own keeper where the owner
+// keeps the accounts: it is refused in words, as the owner or an
+// administrator. The owner's keeper of 8.5.0 or 8.6.0, which it would take,
+// is renewed by the owner's opening; where another household has come, that
+// renewal is refused, and the opening leaves the older releases nothing to
+// take, every account and the owner's right as they were.
+TEST_F(MaisonSansSuperutilisateur, AnOlderReleaseTakesNothingOfTheOwnersKeeper)
+{
+    for (const QString& login : {cellar->asOwner(), cellar->as(QStringLiteral("admin"))}) {
+        const Psql older = olderReleasesCheck(login);
+        EXPECT_FALSE(older.ok);
+        EXPECT_TRUE(older.erreur.contains(QStringLiteral("use release 8.6.1 or later")))
+            << older.erreur.toStdString();
+    }
+    PgCnx own;
+    own.Open(cellar->asOwner());
+    EXPECT_EQ(adodb::pg::KeeperVersion(own), adodb::pg::kKeeperVersion);
+
+    const QString kept = testsupport::AccountsCatalog(su, cellar->prefix);
+    const auto leftByTheReleaseBefore = [&own] {
+        own.ExecuteScript(QStringLiteral("DROP FUNCTION vadu_keeper.release(); "
+                                         "CREATE OR REPLACE FUNCTION vadu_keeper.version() RETURNS integer "
+                                         "LANGUAGE sql IMMUTABLE AS $$ SELECT 2 $$"));
+    };
+    const QString address = testsupport::AdresseCave(cellar->asOwner().replace(u'\'', QString()));
+    const auto opened = [&address] {
+        ouverture::RefusOuverture refus;
+        EXPECT_TRUE(ouverture::SchemaServeurAJour(address, refus)) << refus.cle.toStdString();
+    };
+    leftByTheReleaseBefore();
+    ASSERT_EQ(olderReleasesCheck(cellar->asOwner()).sortie, QStringLiteral("2"));
+    opened();
+    EXPECT_FALSE(olderReleasesCheck(cellar->asOwner()).ok);
+    EXPECT_EQ(adodb::pg::KeeperVersion(own), adodb::pg::kKeeperVersion);
+    EXPECT_EQ(keeper(), adodb::pg::KeeperKind::Owner);
+
+    const QString voisin = databaseOf(cellar->conninfo) + QStringLiteral("_voisin");
+    su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(voisin));
+    leftByTheReleaseBefore();
+    opened();
+    EXPECT_EQ(olderReleasesCheck(cellar->asOwner()).sortie, QStringLiteral("0"));
+    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar->prefix).toStdString(), kept.toStdString());
+    EXPECT_TRUE(ownerCreatesRoles());
+    // The program then names the superuser's step alone.
+    try {
+        adodb::pg::RequireKeeper(own);
+        ADD_FAILURE() << "the keeper was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind, ErrorKind::Unprepared);
+        EXPECT_TRUE(e.values.isEmpty()) << e.values.join(u' ').toStdString();
+    }
+    admin.CreateUser(QStringLiteral("Luc"));
+    EXPECT_TRUE(admin.UserExists(QStringLiteral("Luc")));
 }

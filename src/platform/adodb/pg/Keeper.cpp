@@ -1,6 +1,7 @@
 #include "platform/adodb/pg/Keeper.h"
 
 #include <QtCore/QStringList>
+#include <functional>
 
 #include "KeeperScript.h"
 #include "platform/adodb/pg/Connection.h"
@@ -24,13 +25,68 @@ QString scriptInTransaction()
     return lines.join(u'\n');
 }
 
+// The script run in the caller's transaction; asking whether the owner may
+// run it, it stops at that answer.
+void runScript(Connection& cnx, bool askOwner)
+{
+    RunInTransaction(cnx, [&] {
+        // The script pins the search path for the rest of the transaction: the caller's is put back.
+        const QString path = cnx.Scalar(QStringLiteral("SELECT current_setting('search_path')")).toString();
+        if (askOwner)
+            cnx.ExecuteScript(QStringLiteral("SET LOCAL vadu_keeper.owner_may = 'ask'"));
+        cnx.ExecuteScript(scriptInTransaction());
+        cnx.Execute(QStringLiteral("SELECT set_config('search_path', $1, true)"), {path});
+    });
+}
+
+// Runs work in a savepoint of the caller's transaction, or in one of its
+// own; kept when it succeeds and keep says so, undone otherwise. The
+// SQLSTATE of its error, empty when none.
+QString attempt(Connection& cnx, bool keep, const std::function<void()>& work)
+{
+    const bool inner = cnx.InTransaction();
+    const auto undo = [&] {
+        if (inner)
+            cnx.ExecuteScript(
+                QStringLiteral("ROLLBACK TO SAVEPOINT vadu_keeper; RELEASE SAVEPOINT vadu_keeper"));
+        else
+            cnx.Rollback();
+    };
+    if (inner)
+        cnx.ExecuteScript(QStringLiteral("SAVEPOINT vadu_keeper"));
+    else
+        cnx.Begin();
+    try {
+        work();
+    } catch (const Error& e) {
+        if (e.kind == ErrorKind::ConnectionLost)
+            throw;
+        undo();
+        return e.sqlState.isEmpty() ? QStringLiteral("?") : e.sqlState;
+    }
+    if (!keep)
+        undo();
+    else if (inner)
+        cnx.ExecuteScript(QStringLiteral("RELEASE SAVEPOINT vadu_keeper"));
+    else
+        cnx.Commit();
+    return {};
+}
+
 }  // namespace
 
 int KeeperVersion(Connection& cnx)
 {
-    if (!cnx.Scalar(QStringLiteral("SELECT to_regprocedure('vadu_keeper.version()') IS NOT NULL")).toBool())
-        return 0;
-    return cnx.Scalar(QStringLiteral("SELECT vadu_keeper.version()")).toInt();
+    // Releases before 8.6.1 made version() alone; it now refuses the releases
+    // before where the owner keeps the accounts himself.
+    const Result made =
+        cnx.Execute(QStringLiteral("SELECT to_regprocedure('vadu_keeper.release()') IS NOT NULL, "
+                                   "to_regprocedure('vadu_keeper.version()') IS NOT NULL"));
+    if (made.rows[0][0].toBool())
+        return cnx.Scalar(QStringLiteral("SELECT vadu_keeper.release()")).toInt();
+    if (made.rows[0][1].toBool())
+        return cnx.Scalar(QStringLiteral("SELECT vadu_keeper.version()")).toInt();
+    return 0;
 }
 
 KeeperKind KeeperOf(Connection& cnx)
@@ -63,23 +119,48 @@ void RequireKeeper(Connection& cnx)
         QStringLiteral("SELECT r.rolsuper, r.rolcreaterole AND r.oid = d.datdba, current_user "
                        "FROM pg_roles r, pg_database d "
                        "WHERE r.rolname = current_user AND d.datname = current_database()"));
-    if (who.rows.empty() || !who.rows[0][0].toBool()) {
-        Error e(ErrorKind::Unprepared, QStringLiteral("55000"),
-                QStringLiteral("The database is not prepared for a cellar's accounts: a superuser of the server "
-                               "runs %1 in it, or, on a server that gives the household none, its owner does, "
-                               "when he may create roles.")
-                    .arg(QLatin1String(kServerScript)));
-        // Not where the server's keeper holds them: his script refuses the owner.
-        if (!who.rows.empty() && who.rows[0][1].toBool() && KeeperOf(cnx) != KeeperKind::Server)
-            e.values = {who.rows[0][2].toString()};
-        throw e;
+    if (!who.rows.empty() && who.rows[0][0].toBool()) {
+        runScript(cnx, false);
+        return;
     }
-    RunInTransaction(cnx, [&] {
-        // The script pins the search path for the rest of the transaction: the caller's is put back.
-        const QString path = cnx.Scalar(QStringLiteral("SELECT current_setting('search_path')")).toString();
-        cnx.ExecuteScript(scriptInTransaction());
-        cnx.Execute(QStringLiteral("SELECT set_config('search_path', $1, true)"), {path});
-    });
+    Error e(ErrorKind::Unprepared, QStringLiteral("55000"),
+            QStringLiteral("The database is not prepared for a cellar's accounts: a superuser of the server "
+                           "runs %1 in it, or, on a server that gives the household none and that no other "
+                           "household uses, its owner does, when he may create roles.")
+                .arg(QLatin1String(kServerScript)));
+    if (!who.rows.empty() && who.rows[0][1].toBool()) {
+        const KeeperKind kind = KeeperOf(cnx);
+        // His own keeper of before renewed as a superuser's is; his route
+        // offered only where his script would take it.
+        if (kind == KeeperKind::Owner && attempt(cnx, true, [&] { runScript(cnx, false); }).isEmpty())
+            return;
+        if (kind == KeeperKind::None && OwnerMayKeep(cnx))
+            e.values = {who.rows[0][2].toString()};
+    }
+    throw e;
+}
+
+bool OwnerMayKeep(Connection& cnx)
+{
+    return attempt(cnx, false, [&] { runScript(cnx, true); }) == QLatin1String(kOwnerMayState);
+}
+
+void RenewOwnersKeeper(Connection& cnx)
+{
+    const bool old =
+        cnx.Scalar(QStringLiteral(
+                       "SELECT to_regprocedure('vadu_keeper.release()') IS NULL AND "
+                       "to_regprocedure('vadu_keeper.version()') IS NOT NULL AND n.nspowner = d.datdba "
+                       "AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
+                       "FROM pg_namespace n, pg_database d "
+                       "WHERE n.nspname = 'vadu_keeper' AND d.datname = current_database()"))
+            .toBool();
+    if (!old)
+        return;
+    // Refused on a server another household uses: the function the releases
+    // before take for the server's keeper goes all the same, until the script is run.
+    if (!attempt(cnx, true, [&] { runScript(cnx, false); }).isEmpty())
+        attempt(cnx, true, [&] { cnx.ExecuteScript(QStringLiteral("DROP FUNCTION vadu_keeper.version()")); });
 }
 
 }  // namespace adodb::pg

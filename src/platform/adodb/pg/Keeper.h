@@ -25,7 +25,11 @@ namespace adodb::pg {
 class Connection;
 
 // The keeper's functions this program relies on.
-inline constexpr int kKeeperVersion = 2;
+inline constexpr int kKeeperVersion = 3;
+
+// The SQLSTATE of the script's answer that the database's owner may run it
+// himself (asked without running it).
+inline constexpr const char* kOwnerMayState = "VK001";
 
 // The SQLSTATE of the keeper's refusal of a role that logs in beyond the
 // number allowed (configuration_limit_exceeded).
@@ -44,10 +48,21 @@ KeeperKind KeeperOf(Connection& cnx);
 int AccountsAllowed(Connection& cnx);
 
 // The keeper's functions of this program's version in the database: a
-// superuser installs them himself; anybody else is refused
-// (ErrorKind::Unprepared) when they are missing or older, the error's values
-// naming him when he may install them himself (the database's owner who may
-// create roles), none when only a superuser may.
+// superuser installs them himself, and so does the database's owner his own
+// keeper of before; anybody else is refused (ErrorKind::Unprepared) when they
+// are missing or older, the error's values naming him when he may install
+// them himself (OwnerMayKeep), none when only a superuser may.
 void RequireKeeper(Connection& cnx);
+
+// Whether the script lets the session's user, the database's owner who may
+// create roles, keep the cellar's accounts himself: not where another
+// household, another cellar's role, another login that may create roles or
+// the server's keeper is. Asked of the script, which changes nothing then.
+bool OwnerMayKeep(Connection& cnx);
+
+// The database's owner's own keeper of a release before 8.6.1, which those
+// releases take for the server's: renewed at his opening, or, where the
+// script refuses him now, left without the function they ask.
+void RenewOwnersKeeper(Connection& cnx);
 
 }  // namespace adodb::pg
