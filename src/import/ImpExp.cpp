@@ -30,7 +30,7 @@ using ui::SetGeometryTw;
 namespace {
 
 constexpr int kLargeurImpExp = 10950;
-constexpr int kHauteurImpExp = 7155;
+constexpr int kHauteurImpExp = 9195;
 
 QString texteImpExp(const char* cle)
 {
@@ -87,15 +87,20 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     liste(lstNom, "lstNom", 240, 3000, true);
     liste(lstData, "lstData", 3360, 2640, false);
     liste(lstRes, "lstRes", 6840, 3600, true);
+    // The code page, chosen where the list's lines show it.
+    etiquette(lblCodage, "lblCodage", 5400, 2280, 1500);
+    cbbCodage = ui::NouveauControle<QComboBox>(this, "cbbCodage", 6960, 2250, 3480, 345);
+    etiquette(lblApercu, "lblApercu", 240, 6000, 10200);
+    lstApercu = ui::NouveauControle<QListWidget>(this, "lstApercu", 240, 6300, 10200, 1620);
 
     bouton(btnIn, "btnIn", 6120, 3240, 600);
     bouton(btnOut, "btnOut", 6120, 3840, 600);
-    etiquette(lblLus, "lblLus", 240, 6060, 1500);
-    etiquette(lblNbL, "lblNbL", 1800, 6060, 1200);
-    etiquette(lblTrt, "lblTrt", 3240, 6060, 1500);
-    etiquette(lblNbT, "lblNbT", 4800, 6060, 1200);
-    bouton(btnValider, "btnValider", 7200, 6000, 1560);
-    bouton(btnFermer, "btnFermer", 8880, 6000, 1560);
+    etiquette(lblLus, "lblLus", 240, 8100, 1500);
+    etiquette(lblNbL, "lblNbL", 1800, 8100, 1200);
+    etiquette(lblTrt, "lblTrt", 3240, 8100, 1500);
+    etiquette(lblNbT, "lblNbT", 4800, 8100, 1200);
+    bouton(btnValider, "btnValider", 7200, 8040, 1560);
+    bouton(btnFermer, "btnFermer", 8880, 8040, 1560);
     btnCSVXML->setText(QStringLiteral("..."));
     btnMDB->setText(QStringLiteral("..."));
     btnIn->setText(QStringLiteral(">>"));
@@ -108,11 +113,36 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
         btnXML->setText(texteImpExp("Import2136lab"));
     });
     connect(btnCSVXML, &QPushButton::clicked, this, &ImpExp::btnCSVXML_Click);
-    connect(txtCSV, &QLineEdit::textChanged, this, [this] { btnAct->setEnabled(true); });
+    connect(txtCSV, &QLineEdit::textChanged, this, [this] {
+        btnAct->setEnabled(true);
+        m_pageChoisie = false;
+    });
     connect(chkTitres, &QCheckBox::toggled, this, [this] { btnAct->setEnabled(true); });
     connect(cbbSep, &QComboBox::activated, this, [this] {
         if (ModeImport && !vb::Trim(txtCSV->text()).isEmpty())
             btnAct_Click();
+    });
+    connect(cbbCodage, &QComboBox::activated, this, [this](int choix) {
+        if (!ModeImport || !Page || choix < 0 || choix >= kNbPages)
+            return;
+        Page = PageDeCode(choix);
+        m_pageChoisie = true;
+        // The same columns read anew: their pairings stay.
+        const Appariement avant = appariement;
+        const int colonnes = NbColonnes;
+        btnAct_Click();
+        if (NbColonnes != colonnes)
+            return;
+        for (int n = 1; n <= kNbChampsImport; ++n) {
+            const int col = avant.colonne[n];
+            const auto noms =
+                lstNom->findItems(QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')), Qt::MatchStartsWith);
+            if (col < 0 || col >= lstData->count() || noms.isEmpty())
+                continue;
+            lstNom->setCurrentItem(noms.first());
+            lstData->setCurrentRow(col);
+            btnIn_Click();
+        }
     });
     connect(btnAct, &QPushButton::clicked, this, &ImpExp::btnAct_Click);
     connect(btnIn, &QPushButton::clicked, this, &ImpExp::btnIn_Click);
@@ -149,6 +179,10 @@ void ImpExp::Form_Load()
     for (const char* cle : {"Import2364lst", "Import2366lst", "Import2368lst", "Import2370lst"})
         cbbSep->addItem(texteImpExp(cle));
     cbbSep->setCurrentIndex(0);
+    lblCodage->setText(texteImpExp("Import2470lab"));
+    lblApercu->setText(texteImpExp("Import2496lab"));
+    lblApercu->setWordWrap(true);
+    afficheCodage({});
     lblLus->setText(texteImpExp("Import2140lab"));
     lblTrt->setText(texteImpExp("Import2142lab"));
     btnValider->setText(texteImpExp("Import0150btn"));
@@ -251,7 +285,13 @@ void ImpExp::btnAct_Click()
         QString erreur;
         const int choix = cbbSep->currentIndex();
         Separateur = choix > 0 ? LecteurCsv::kSeparateurs[choix - 1] : 0;
-        const bool lu = LireEchantillon(txtCSV->text(), champs, erreur, &Separateur);
+        // The code page he chose for this file, or the guess.
+        Apercu apercu;
+        if (m_pageChoisie)
+            apercu.page = Page;
+        const bool lu = LireEchantillon(txtCSV->text(), champs, erreur, &Separateur, &apercu);
+        Page = apercu.page;
+        afficheCodage(apercu);
         // The automatic choice names the separator found.
         const auto trouve = std::find(std::begin(LecteurCsv::kSeparateurs), std::end(LecteurCsv::kSeparateurs),
                                       Separateur);
@@ -269,6 +309,24 @@ void ImpExp::btnAct_Click()
     }
     btnAct->setEnabled(false);
     btnValider->setEnabled(true);
+}
+
+// The code pages to choose from, the one shown chosen, and the list's lines
+// as they read in it; a list in UTF-8 (or UTF-16 with its mark) has none.
+void ImpExp::afficheCodage(const Apercu& a)
+{
+    cbbCodage->clear();
+    lstApercu->clear();
+    if (!a.page) {
+        cbbCodage->addItem(texteImpExp(a.utf16 ? "Import2494lst" : "Import2492lst"));
+        cbbCodage->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < kNbPages; ++i)
+        cbbCodage->addItem(texteImpExp(ClePage(PageDeCode(i))));
+    cbbCodage->setCurrentIndex(int(*a.page));
+    cbbCodage->setEnabled(true);
+    lstApercu->addItems(a.lignes);
 }
 
 void ImpExp::btnIn_Click()
@@ -353,7 +411,8 @@ void ImpExp::btnValider_Click()
     // This very file imported already into this cellar: its bottles would count twice.
     QDateTime quand;
     int avant = 0;
-    if (reprise == 0 && ModeImport && ImportFait(txtCSV->text(), quand, avant, Separateur, NbColonnes)) {
+    if (reprise == 0 && ModeImport &&
+        ImportFait(txtCSV->text(), quand, avant, Separateur, NbColonnes, Page)) {
         const QString date =
             quand.toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy hh:mm")
                                                           : QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -388,6 +447,7 @@ void ImpExp::btnValider_Click()
     p.devId = devId;
     p.reprise = reprise;
     p.separateur = Separateur;
+    p.page = Page;
     AffNbLignes(0);
     AffNbTraites(0);
     DialoguesImport d;

@@ -25,11 +25,17 @@ public:
     QCheckBox* chkTitres = nullptr;
     QLabel* lblSep = nullptr;
     QComboBox* cbbSep = nullptr;  // automatic, then each separator a file may use
+    // The code page of a list that is not all UTF-8, its guess first, and
+    // its lines as they read in it.
+    QLabel *lblCodage = nullptr, *lblApercu = nullptr;
+    QComboBox* cbbCodage = nullptr;
+    QListWidget* lstApercu = nullptr;
     QListWidget *lstNom = nullptr, *lstData = nullptr, *lstRes = nullptr;
 
     bool ModeImport = false;
     int NbColonnes = 0;
     char Separateur = 0;  // the separator of the sample read
+    std::optional<PageDeCode> Page;  // the code page the sample was shown in; none: UTF-8
     Appariement appariement;
 
     void btnImport_Click();
@@ -53,5 +59,7 @@ protected:
 private:
     void activeTout(bool actif);
     QStringList NombresDesTitres() const;
+    void afficheCodage(const Apercu& a);
     bool m_enCours = false;  // a run is going on
+    bool m_pageChoisie = false;  // the user chose the code page for this file
 };

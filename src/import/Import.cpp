@@ -412,12 +412,12 @@ private:
     QCryptographicHash m_h{QCryptographicHash::Sha256};
 };
 
-QString CleLignes(const QString& fichier, char separateur, int colonnes)
+QString CleLignes(const QString& fichier, char separateur, int colonnes, std::optional<PageDeCode> page)
 {
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    LecteurCsv lecteur(f, separateur);
+    LecteurCsv lecteur(f, separateur, page);
     lecteur.colonnes(colonnes);
     Empreinte empreinte;
     EnregistrementCsv e;
@@ -438,14 +438,15 @@ QString CleOctets(const QString& fichier)
 
 // Why a file cannot be imported as it is written, told before anything is
 // stored: a UTF-16 file holding what UTF-16 cannot, or a line of the list
-// (of `colonnes` fields) that, read as Windows-1252, reads as no language
-// writes: the file is in another code page. Empty when none.
-QString CodageFautif(const QString& fichier, char separateur, int colonnes)
+// (of `colonnes` fields) that does not read in the code page: read in the one
+// guessed, as no language writes; in the one chosen, with a byte it leaves
+// undefined. Empty when none.
+QString CodageFautif(const QString& fichier, char separateur, int colonnes, std::optional<PageDeCode> page)
 {
     QFile f(fichier);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    LecteurCsv lecteur(f, separateur);
+    LecteurCsv lecteur(f, separateur, page);
     if (const int ligne = lecteur.ligneUtf16Fautive(); ligne > 0)
         return Lire_Lang(QStringLiteral("Import2434mes"), {{QStringLiteral("|1"), QString::number(ligne)}});
     if (lecteur.toutUtf8())
@@ -455,7 +456,9 @@ QString CodageFautif(const QString& fichier, char separateur, int colonnes)
     while (lecteur.suivant(e))
         if (!e.illisible.isEmpty() && e.nbChamps == colonnes)
             return Lire_Lang(QStringLiteral("Import2432mes"),
-                             {{QStringLiteral("|1"), QString::number(e.ligne)}, {QStringLiteral("|2"), e.illisible}});
+                             {{QStringLiteral("|1"), QString::number(e.ligne)},
+                              {QStringLiteral("|2"), e.illisible},
+                              {QStringLiteral("|3"), texte(ClePage(lecteur.page()))}});
     return {};
 }
 
@@ -525,9 +528,10 @@ void ResoutJetonReprise(const QString& fichier)
 
 using namespace import_run;
 
-bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur, int colonnes)
+bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur, int colonnes,
+                std::optional<PageDeCode> page)
 {
-    const QString cles[] = {CleLignes(fichier, separateur, colonnes), CleOctets(fichier)};
+    const QString cles[] = {CleLignes(fichier, separateur, colonnes, page), CleOctets(fichier)};
     for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
         const auto cle = std::find_if(std::begin(cles), std::end(cles),
                                       [&f](const QString& c) { return !c.isEmpty() && f.startsWith(c + u'|'); });
@@ -553,7 +557,8 @@ int RepriseImport(const QString& fichier, int* stockees)
     return std::max(0, v.left(a).toInt());
 }
 
-bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur)
+bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur,
+                     Apercu* apercu)
 {
     champs.clear();
     QFile f(fichier);
@@ -561,7 +566,20 @@ bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreu
         erreur = f.errorString();
         return false;
     }
-    LecteurCsv lecteur(f, separateur ? *separateur : 0);
+    std::optional<PageDeCode> page;
+    if (apercu) {
+        page = apercu->page;
+        apercu->lignes.clear();
+        if (!page) {
+            // A list all in UTF-8 (or UTF-16 with its mark) has no code page to choose.
+            LecteurCsv essai(f, separateur ? *separateur : 0);
+            if (!essai.toutUtf8() || (essai.utf16() && !essai.marqueOrdre()))
+                page = DevinePage(f);
+            f.seek(0);
+        }
+        apercu->page = page;
+    }
+    LecteurCsv lecteur(f, separateur ? *separateur : 0, page);
     EnregistrementCsv e;
     const bool lu = lecteur.suivant(e);
     if (separateur)
@@ -574,7 +592,14 @@ bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreu
         erreur = RaisonDefaut(e);
         return false;
     }
-    erreur = CodageFautif(fichier, char(lecteur.separateur().unicode()), e.nbChamps);
+    if (apercu)
+        apercu->utf16 = lecteur.utf16();
+    if (apercu && page) {
+        QFile g(fichier);
+        if (g.open(QIODevice::ReadOnly))
+            apercu->lignes = LignesApercu(g, char(lecteur.separateur().unicode()), *page, kLignesApercu);
+    }
+    erreur = CodageFautif(fichier, char(lecteur.separateur().unicode()), e.nbChamps, page);
     if (!erreur.isEmpty())
         return false;
     for (const QString& c : e.champs)
@@ -599,11 +624,12 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         return r;
     }
     // Another code page is told before anything is stored.
-    if (const QString codage = CodageFautif(p.fichier, p.separateur, p.nbColonnes); !codage.isEmpty()) {
+    if (const QString codage = CodageFautif(p.fichier, p.separateur, p.nbColonnes, p.page);
+        !codage.isEmpty()) {
         r.erreur = texte("Import2002mes") + u' ' + codage + QStringLiteral(" (") + p.fichier + u')';
         return r;
     }
-    LecteurCsv lecteur(source, p.separateur);
+    LecteurCsv lecteur(source, p.separateur, p.page);
     lecteur.colonnes(p.nbColonnes);
     // What the file's lines hold as they are read now, for the note of the run.
     Empreinte empreinte;
@@ -917,7 +943,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     for (const Rejet& x : c.rejets)
         c.converties.erase(x.ligne);
     // Each line read in the other encoding is named first among its notes.
-    const QString codage = texte(lecteur.utf8() ? "Import2416mes" : "Import2418mes");
+    const QString codage = Lire_Lang(QString::fromLatin1(lecteur.utf8() ? "Import2416mes" : "Import2418mes"),
+                                     {{QStringLiteral("|1"), texte(ClePage(lecteur.page()))}});
     for (const int ligne : c.autreCodage)
         c.notes[ligne].prepend(codage);
     r.stockees = stockeesAvant + c.stockees;

@@ -6,6 +6,9 @@
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include "import/PageDeCode.h"
 
 class QDateTime;
 class QSaveFile;
@@ -65,6 +68,10 @@ struct ParametresImport {
     int32_t devId = 0;  // currency the file's prices are written in
     int reprise = 0;    // the first line imported, after a stopped run; 0: from the start
     char separateur = 0;  // the file's separator; 0: the one its first records show
+    // The code page its lines that are not UTF-8 are read in, as the window
+    // showed them; none: Windows-1252, a guess, whose lines that read as no
+    // language writes are refused.
+    std::optional<PageDeCode> page;
 };
 
 struct ResultatImport {
@@ -96,7 +103,17 @@ struct ResultatImport {
 // The sample of a file: the fields of its first record, trimmed; the titles
 // line when titres is set. An error text when unreadable. The separator given
 // in `separateur` (0: the one the file's first records show), and the one used.
-bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur = nullptr);
+// `page`, when asked: the code page given in it, or, none given, the one
+// guessed for a list that is not all UTF-8 (none for one that is); `apercu`
+// then its first lines as they read in it (those beyond ASCII first).
+inline constexpr int kLignesApercu = 8;
+struct Apercu {
+    std::optional<PageDeCode> page;
+    QStringList lignes;
+    bool utf16 = false;  // the list is in UTF-16 (with its mark, when no page)
+};
+bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur = nullptr,
+                     Apercu* apercu = nullptr);
 
 // The whole run. The current owner, its currency and the owner-bound families
 // are as before when it returns.
@@ -109,7 +126,8 @@ int RepriseImport(const QString& fichier, int* stockees = nullptr);
 // or separator) went to its end into the open cellar: when, and the lines it
 // stored (with the runs it resumed). The file read with this separator (0: the
 // one it shows), its lines of `colonnes` fields.
-bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur = 0, int colonnes = 0);
+bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur = 0,
+                int colonnes = 0, std::optional<PageDeCode> page = {});
 
 // Tests: called before the lines waiting are written together, told the first
 // of them; may end the connection there.

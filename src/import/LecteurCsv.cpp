@@ -175,97 +175,23 @@ int LigneUtf16Fautive(QIODevice& source, QStringConverter::Encoding codage)
     return premiereMoitie || octets % 2 != 0 ? ligne : 0;
 }
 
-// Signs that join the two parts of a word: apostrophes, a middle dot, dashes.
-bool Jonction(char16_t u)
+// UTF-16 without its mark: a zero every other byte, on the same side (the
+// high byte of Latin letters and signs), and none on the other.
+std::optional<PageDeCode> SansMarqueUtf16(const QByteArray& debut)
 {
-    return u == 0x2019 || u == 0x2018 || u == 0xB4 || u == 0xB7 || u == 0x2013 || u == 0x2014;
-}
-
-// Signs that open no word: fractions, exponents, currencies, daggers, marks
-// of the accents alone... ("£ódŸ", "¯ywiec").
-bool SigneHorsMot(char16_t u)
-{
-    switch (u) {
-    case 0xA2: case 0xA3: case 0xA4: case 0xA5: case 0xA6: case 0xA8: case 0xAC: case 0xAF:
-    case 0xB1: case 0xB2: case 0xB3: case 0xB6: case 0xB8: case 0xB9: case 0xBC: case 0xBD:
-    case 0xBE: case 0xF7: case 0x2DC: case 0x2122: case 0x2020: case 0x2021: case 0x2030:
-    case 0x201A: case 0x201E: case 0x2022:
-        return true;
-    default:
-        return false;
+    const qsizetype n = debut.size() & ~qsizetype(1);
+    qsizetype pairs = 0, impairs = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        pairs += debut[i] == 0;
+        impairs += debut[i + 1] == 0;
     }
-}
-
-// A vowel with an acute accent (either case), which the Nordic "ø" never meets in a word.
-bool VoyelleAigue(char16_t u)
-{
-    switch (u | 0x20) {
-    case 0xE1: case 0xED: case 0xF3: case 0xFA: case 0xFD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The word around position i, as a message names it: between blanks and separators.
-QString MotAutour(const QString& t, qsizetype i)
-{
-    auto borne = [](QChar c) { return c.isSpace() || c == u';' || c == u',' || c == u'|' || c == u'"'; };
-    qsizetype a = i, b = i;
-    while (a > 0 && !borne(t[a - 1]))
-        --a;
-    while (b < t.size() && !borne(t[b]))
-        ++b;
-    return t.mid(a, b - a);
-}
-
-// Text read as Windows-1252 that no language writes so: another code page
-// read as this one ("Ma³opolska", "C™te-R™tie", "ÅëëÜäá"). The first word that
-// shows it: a byte the code page leaves undefined, a sign inside a word or
-// opening one, a capital after a small letter beyond ASCII, a word of three
-// letters without one of ASCII, a grave i or u inside a word, an "ø" beside
-// an acute vowel. Empty when none.
-QString MotInvraisemblable(const QString& t)
-{
-    const qsizetype n = t.size();
-    qsizetype debut = -1;  // the word of letters in hand
-    int lettres = 0, ascii = 0;
-    bool nordique = false, aigue = false;
-    for (qsizetype i = 0; i <= n; ++i) {
-        const QChar c = i < n ? t[i] : QChar(u' ');
-        const char16_t u = c.unicode();
-        const QChar avant = i > 0 ? t[i - 1] : QChar(u' ');
-        const QChar apres = i + 1 < n ? t[i + 1] : QChar(u' ');
-        const bool lettre = c.isLetter();
-        if (u >= 0x80 && u < 0xA0)
-            return MotAutour(t, i);
-        if (u >= 0x80 && !lettre &&
-            ((!Jonction(u) && avant.isLetter() && apres.isLetter()) ||
-             (SigneHorsMot(u) && !avant.isLetter() && apres.isLetter())))
-            return MotAutour(t, i);
-        if (lettre && c.isUpper() && avant.isLower() && (u >= 0x80 || avant.unicode() >= 0x80))
-            return MotAutour(t, i);
-        if ((u | 0x20) == 0xEC || (u | 0x20) == 0xF9) {
-            if (apres.isLetter())
-                return MotAutour(t, i);
-        }
-        if (lettre) {
-            if (debut < 0) {
-                debut = i;
-                lettres = ascii = 0;
-                nordique = aigue = false;
-            }
-            ++lettres;
-            ascii += u < 0x80;
-            nordique = nordique || (u | 0x20) == 0xF8;
-            aigue = aigue || VoyelleAigue(u);
-        } else if (debut >= 0) {
-            if ((lettres >= 3 && ascii == 0) || (nordique && aigue))
-                return MotAutour(t, debut);
-            debut = -1;
-        }
-    }
-    return {};
+    if (n < 4)
+        return std::nullopt;
+    if (impairs * 4 >= n && pairs == 0)
+        return PageDeCode::Utf16LE;
+    if (pairs * 4 >= n && impairs == 0)
+        return PageDeCode::Utf16BE;
+    return std::nullopt;
 }
 
 bool ChampVide(const QString& c)
@@ -275,17 +201,17 @@ bool ChampVide(const QString& c)
 
 }  // namespace
 
-LecteurCsv::LecteurCsv(QIODevice& source, char separateur) : m_sep(separateur)
+LecteurCsv::LecteurCsv(QIODevice& source, char separateur, std::optional<PageDeCode> page) : m_sep(separateur)
 {
-    lit(source);
+    lit(source, page);
 }
 
-LecteurCsv::LecteurCsv(const QByteArray& octets, char separateur)
+LecteurCsv::LecteurCsv(const QByteArray& octets, char separateur, std::optional<PageDeCode> page)
     : m_propre(std::make_unique<QBuffer>()), m_sep(separateur)
 {
     auto* b = static_cast<QBuffer*>(m_propre.get());
     b->setData(octets);
-    lit(*b);
+    lit(*b, page);
 }
 
 // Over the first records (quotes followed, the reject log's notes and blank
@@ -341,24 +267,33 @@ char LecteurCsv::devine()
 
 LecteurCsv::~LecteurCsv() = default;
 
-void LecteurCsv::lit(QIODevice& source)
+void LecteurCsv::lit(QIODevice& source, std::optional<PageDeCode> page)
 {
     m_source = &source;
     if (!m_source->isOpen())
         m_source->open(QIODevice::ReadOnly);
+    m_pageDonnee = page.has_value();
     // A first pass weighs the file's lines in either encoding.
     m_source->seek(0);
     QByteArray morceau = m_source->read(kMorceau);
-    const bool le = morceau.startsWith("\xFF\xFE"), be = morceau.startsWith("\xFE\xFF");
+    const bool marque = morceau.startsWith("\xFF\xFE") || morceau.startsWith("\xFE\xFF");
+    if (!marque && !page)
+        page = SansMarqueUtf16(morceau);
+    m_page = page.value_or(PageDeCode::Occidentale);
+    const bool le = morceau.startsWith("\xFF\xFE") || (!marque && m_page == PageDeCode::Utf16LE);
+    const bool be = morceau.startsWith("\xFE\xFF") || (!marque && m_page == PageDeCode::Utf16BE);
     if (le || be) {
         // Its text, checked whole first, is read as UTF-8.
         const auto codage = le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
-        m_source->seek(2);
+        const int debut = marque ? 2 : 0;
+        m_page = le ? PageDeCode::Utf16LE : PageDeCode::Utf16BE;
+        m_source->seek(debut);
         m_utf16Fautive = LigneUtf16Fautive(*m_source, codage);
-        m_source->seek(2);
+        m_source->seek(debut);
         m_utf16Lu = std::make_unique<DepuisUtf16>(*m_source, codage);
         m_source = m_utf16Lu.get();
-        m_utf16 = m_bom = m_utf8 = true;
+        m_utf16 = m_utf8 = true;
+        m_bom = marque;
         return;
     }
     m_bom = morceau.startsWith("\xEF\xBB\xBF");
@@ -377,12 +312,11 @@ QString LecteurCsv::champ(const char* d, qsizetype n, bool utf8) const
 {
     if (utf8)
         return QString::fromUtf8(d, n);
+    const TablePage& table = TablePage::De(m_page);
     QString t(n, Qt::Uninitialized);
     QChar* s = t.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(d[i]);
-        s[i] = vb::FromCp1252(c);
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        s[i] = table.car(static_cast<unsigned char>(d[i]));
     return t;
 }
 
@@ -400,12 +334,10 @@ QByteArray LecteurCsv::octets(const QString& t) const
 {
     if (m_utf8)
         return t.toUtf8();
+    const TablePage& table = TablePage::De(m_page);
     QByteArray b(t.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < t.size(); ++i) {
-        // The bytes the code page leaves undefined were read as themselves.
-        const char16_t c = t[i].unicode();
-        const bool lui = c >= 0x80 && c < 0xA0 && vb::FromCp1252(static_cast<unsigned char>(c)) == t[i];
-        const int o = lui ? c : vb::ToCp1252(t[i]);
+        const int o = table.octet(t[i]);
         b[i] = o < 0 ? '?' : char(o);
     }
     return b;
@@ -473,8 +405,10 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
     v.lit(d + debut, fin - debut);
     m_ligneUtf8 = v.valide();
     e.autreCodage = v.horsAscii() && m_ligneUtf8 != m_utf8;
-    if (!m_ligneUtf8)
-        e.illisible = MotInvraisemblable(champ(d + debut, fin - debut, false));
+    if (!m_ligneUtf8) {
+        const QString t = champ(d + debut, fin - debut, false);
+        e.illisible = m_pageDonnee ? MotIndefini(t) : MotInvraisemblable(t, true);
+    }
     QByteArray cite;
     qsizetype i = debut;
     e.champs.reserve(m_champsPrecedents);
@@ -640,4 +574,73 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
         e.lignesJointes = lignes;
         return true;
     }
+}
+
+PageDeCode DevinePage(QIODevice& source)
+{
+    constexpr int kLignes = 500;
+    if (!source.isOpen())
+        source.open(QIODevice::ReadOnly);
+    source.seek(0);
+    const QByteArray debut = source.peek(kMorceau);
+    if (const auto utf16 = SansMarqueUtf16(debut))
+        return *utf16;
+    // The lines that are not UTF-8, the first ones.
+    std::vector<QByteArray> lignes;
+    QByteArray reste;
+    for (QByteArray morceau = source.read(kMorceau); !morceau.isEmpty() && int(lignes.size()) < kLignes;
+         morceau = source.read(kMorceau)) {
+        reste += morceau;
+        qsizetype a = 0;
+        for (qsizetype i = 0; i < reste.size() && int(lignes.size()) < kLignes; ++i) {
+            if (!FinDeLigne(reste[i]))
+                continue;
+            ValideUtf8 v;
+            v.lit(reste.constData() + a, i - a);
+            if (!v.valide())
+                lignes.push_back(reste.mid(a, i - a));
+            a = i + 1;
+        }
+        reste.remove(0, a);
+    }
+    if (!reste.isEmpty() && int(lignes.size()) < kLignes) {
+        ValideUtf8 v;
+        v.lit(reste.constData(), reste.size());
+        if (!v.valide())
+            lignes.push_back(reste);
+    }
+    source.seek(0);
+    const PageDeCode essais[] = {PageDeCode::Occidentale, PageDeCode::EuropeCentrale,  PageDeCode::Balte,
+                                 PageDeCode::Turque,      PageDeCode::OccidentaleEuro, PageDeCode::MacRoman,
+                                 PageDeCode::Cyrillique,  PageDeCode::Grecque};
+    for (const PageDeCode page : essais) {
+        const TablePage& table = TablePage::De(page);
+        const bool latine = page != PageDeCode::Cyrillique && page != PageDeCode::Grecque;
+        const bool lisible = std::all_of(lignes.cbegin(), lignes.cend(), [&](const QByteArray& l) {
+            QString t(l.size(), Qt::Uninitialized);
+            for (qsizetype i = 0; i < l.size(); ++i)
+                t[i] = table.car(static_cast<unsigned char>(l[i]));
+            return MotInvraisemblable(t, latine).isEmpty();
+        });
+        if (lisible)
+            return page;
+    }
+    return PageDeCode::Occidentale;
+}
+
+QStringList LignesApercu(QIODevice& source, char separateur, PageDeCode page, int n)
+{
+    LecteurCsv lecteur(source, separateur, page);
+    QStringList horsAscii, autres;
+    EnregistrementCsv e;
+    while (int(horsAscii.size()) < n && lecteur.suivant(e)) {
+        const bool ascii =
+            std::all_of(e.brut.cbegin(), e.brut.cend(), [](char c) { return uchar(c) < 0x80; });
+        const QString t = lecteur.texte(e.brut).simplified();
+        if (!ascii)
+            horsAscii << t;
+        else if (autres.size() < n)
+            autres << t;
+    }
+    return (horsAscii + autres).mid(0, n);
 }

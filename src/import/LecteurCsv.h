@@ -9,6 +9,9 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <memory>
+#include <optional>
+
+#include "import/PageDeCode.h"
 
 class QIODevice;
 
@@ -33,8 +36,9 @@ struct EnregistrementCsv {
     // Read in the other encoding than the file's: a line of Windows-1252 in a
     // UTF-8 file (pasted from an older one), or the other way round.
     bool autreCodage = false;
-    // Read as Windows-1252, its text reads as no language writes it (another
-    // code page): the first word that shows it. Empty otherwise.
+    // Read in the code page guessed, its text reads as no language writes it
+    // (another code page); read in the one chosen, it holds a byte that page
+    // leaves undefined: the first word that shows it. Empty otherwise.
     QString illisible;
 };
 
@@ -50,15 +54,18 @@ public:
     static constexpr char kSeparateurs[] = {'\t', ';', ',', '|'};
 
     // Reads the device from its start. Each record is read in its own
-    // encoding: UTF-8 when its bytes are valid UTF-8, else Windows-1252. The
-    // file is UTF-8 with a byte-order mark, or when it has no line that is not
-    // UTF-8, or at least as many lines with UTF-8 letters beyond ASCII as
-    // such lines; else Windows-1252. The separator given, or (0) the one that
-    // cuts the first records into the same number of fields. Records whose
-    // fields are all empty (a spreadsheet's rows of separators) are skipped
-    // like blank lines.
-    explicit LecteurCsv(QIODevice& source, char separateur = 0);
-    explicit LecteurCsv(const QByteArray& octets, char separateur = 0);
+    // encoding: UTF-8 when its bytes are valid UTF-8, else the code page
+    // given (Windows-1252 when none is: a guess, whose records that read as
+    // no language writes are told). The file is UTF-8 with a byte-order mark,
+    // or when it has no line that is not UTF-8, or at least as many lines with
+    // UTF-8 letters beyond ASCII as such lines; else in the code page. A file
+    // in UTF-16 is read so with its mark, or without it when the page given
+    // says so or, none given, when its bytes show it (a zero every other
+    // byte). The separator given, or (0) the one that cuts the first records
+    // into the same number of fields. Records whose fields are all empty (a
+    // spreadsheet's rows of separators) are skipped like blank lines.
+    explicit LecteurCsv(QIODevice& source, char separateur = 0, std::optional<PageDeCode> page = {});
+    explicit LecteurCsv(const QByteArray& octets, char separateur = 0, std::optional<PageDeCode> page = {});
     ~LecteurCsv();
 
     // The fields of a line of the list, when known: a record over several
@@ -78,6 +85,8 @@ public:
     bool marqueOrdre() const { return m_bom; }
     // Read from UTF-16: its records' bytes are the text in UTF-8, and so is the log.
     bool utf16() const { return m_utf16; }
+    // The code page its lines that are not UTF-8 are read in.
+    PageDeCode page() const { return m_page; }
     // A UTF-16 file holding what UTF-16 cannot hold: the first line that does (0: none).
     int ligneUtf16Fautive() const { return m_utf16Fautive; }
     QByteArray finDeLigne() const { return m_fin.isEmpty() ? QByteArray("\r\n") : m_fin; }
@@ -87,7 +96,7 @@ public:
     QByteArray octets(const QString& texte) const;
 
 private:
-    void lit(QIODevice& source);
+    void lit(QIODevice& source, std::optional<PageDeCode> page);
     char devine();
     bool remplit(qsizetype besoin);
     qsizetype finLigne(qsizetype i, qsizetype& apres) const;
@@ -108,6 +117,8 @@ private:
     bool m_ligneUtf8 = true;  // the record in hand
     bool m_bom = false;
     bool m_utf16 = false;
+    PageDeCode m_page = PageDeCode::Occidentale;
+    bool m_pageDonnee = false;
     int m_utf16Fautive = 0;
     int m_colonnes = 0;
     int m_vides = 0;
@@ -115,3 +126,12 @@ private:
     QByteArray m_fin;
     qsizetype m_champsPrecedents = 0;  // fields kept of the previous record: room for the next
 };
+
+// The code page a list that is not all UTF-8 reads in as some language
+// writes it, of those it may be in (the first, Windows-1252, when none
+// does); UTF-16 when its bytes show it without the mark. Only a guess: two
+// code pages may read the same bytes as two plausible texts.
+PageDeCode DevinePage(QIODevice& source);
+// Up to n lines of the list as they read in the code page, those holding
+// bytes beyond ASCII first, each in the file's order.
+QStringList LignesApercu(QIODevice& source, char separateur, PageDeCode page, int n);

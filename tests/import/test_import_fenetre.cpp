@@ -788,56 +788,149 @@ TEST_F(ImpExpTest, EveryLineOfAListIsStoredRefusedOrNamed)
     }
 }
 
-// A list in another code page than UTF-8 and Windows-1252 (Central European,
-// Greek, Japanese, an old Mac's), or one line of it pasted in a UTF-8 list,
-// is told when its header is read and when it is run, before anything is
-// stored, naming a line and what it reads as.
-TEST_F(ImpExpTest, AListInAnotherCodePageIsToldBeforeAnythingIsStored)
+// A list that is not all UTF-8: its bytes cannot tell its code page. Read
+// the header shows its lines (those beyond ASCII first) in the code page
+// guessed, chosen first in the list of code pages; each one he chooses shows
+// them anew, nothing stored; the run reads the list in the one shown, and
+// stores its names as written. Lines a code page leaves undefined are told
+// in words, before anything is stored.
+TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
 {
     const QByteArray titres = kTitres.toUtf8();
     auto ligne = [](const QByteArray& pays, const QByteArray& region, const QByteArray& vin) {
         return pays + ";" + region + ";Cru;Cave;" + vin + ";Rouge;Bouteille;2016;Cru;12,50;0;6;6\n";
     };
+    using P = PageDeCode;
     const struct {
         const char* nom;
         QByteArray octets;
-        int ligne;
-        QByteArray lu;  // as Windows-1252 reads it
+        P devinee, page;
+        const char* vins;  // as written, in the file's order
     } cas[] = {
-        {"Windows-1250", titres + ligne("Polska", "Ma\xB3opolska", "Winnica") + ligne("\xC8" "esko", "Morava", "Sonberk"),
-         2, "Ma\xB3opolska"},
-        {"Mac Roman", titres + ligne("France", "Rh\x99ne", "C\x99te-R\x99tie"), 2, "Rh\x99ne"},
-        {"Windows-1253", titres + ligne("\xC5\xEB\xEB\xDC\xE4\xE1", "Naoussa", "Ramnista"), 2,
-         "\xC5\xEB\xEB\xDC\xE4\xE1"},
-        {"Shift-JIS", titres + ligne("Nippon", "Yamanashi", "\x83\x8F\x83\x43\x83\x93"), 2, "\x83\x8F\x83\x43\x83\x93"},
-        {"a line of Windows-1250 in a UTF-8 list",
-         titres + ligne("France", "Rh\xC3\xB4ne", "C\xC3\xB4te") + ligne("Polska", "Ma\xB3opolska", "Winnica"), 3,
-         "Ma\xB3opolska"},
+        {"Hungarian, Windows-1250",
+         titres + ligne("Magyarorsz\xE1g", "Tokaj", "Tokaji H\xE1rslevel\xFB") +
+             ligne("Magyarorsz\xE1g", "Tokaj", "Diszn\xF3k\xF5") +
+             ligne("Magyarorsz\xE1g", "Soml\xF3", "T\xFBzk\xF5 Birtok"),
+         P::Occidentale, P::EuropeCentrale, "Tokaji Hárslevelű,Disznókő,Tűzkő Birtok"},
+        {"Romanian, Windows-1250",
+         titres +
+             ligne("Rom\xE2nia",
+                   "Dr\xE3g\xE3\xBA"
+                   "ani",
+                   "Cr\xE2mpo\xBAie Selec\xFEionat\xE3") +
+             ligne("Rom\xE2nia", "Dealu Mare", "Feteasc\xE3 Neagr\xE3"),
+         P::Occidentale, P::EuropeCentrale, "Crâmpoşie Selecţionată,Fetească Neagră"},
+        {"Latvian and Lithuanian, Windows-1257",
+         titres + ligne("Latvija", "Kurzeme", "Sabiles V\xEEna kalns") +
+             ligne("Lietuva", "Auk\xF0taitija", "Anyk\xF0\xE8i\xF8 vynas"),
+         P::Occidentale, P::Balte, "Sabiles Vīna kalns,Anykščių vynas"},
+        {"Czech without its own letters, Windows-1250",
+         titres + ligne("\xC8"
+                        "esko",
+                        "Morava",
+                        "Tram\xEDn \xE8"
+                        "erven\xFD"),
+         P::Occidentale, P::EuropeCentrale, "Tramín červený"},
+        {"Scottish Gaelic, Windows-1252",
+         titres + ligne("Scotland", "Jura", "Isle of Jura T\xF9rs") +
+             ligne("Scotland", "Mull", "Ledaig S\xECnnsreachd 16"),
+         P::EuropeCentrale, P::Occidentale, "Isle of Jura Tùrs,Ledaig Sìnnsreachd 16"},
+        {"ISO-8859-15",
+         titres + ligne("France", "Loire",
+                        "C\xBDur de Cuv\xE9"
+                        "e"),
+         P::OccidentaleEuro, P::OccidentaleEuro, "Cœur de Cuvée"},
+        {"Cyrillic, Windows-1251",
+         titres +
+             ligne("\xD0\xEE\xF1\xF1\xE8\xFF", "\xCA\xF0\xFB\xEC", "\xCC\xE0\xF1\xF1\xE0\xED\xE4\xF0\xE0"),
+         P::Cyrillique, P::Cyrillique, "Массандра"},
+        {"Greek, Windows-1253",
+         titres + ligne("\xC5\xEB\xEB\xDC\xE4\xE1", "\xCD\xDC\xEF\xF5\xF3\xE1",
+                        "\xD1\xE1\xEC\xED\xDF\xF3\xF4\xE1"),
+         P::Grecque, P::Grecque, "Ραμνίστα"},
+        {"Mac Roman", titres + ligne("France", "Rh\x99ne", "C\x99te-R\x99tie"), P::MacRoman, P::MacRoman,
+         "Côte-Rôtie"},
+        {"a line of Windows-1250 pasted in a UTF-8 list",
+         titres + ligne("France", "Rh\xC3\xB4ne", "C\xC3\xB4te") +
+             ligne("Polska", "Ma\xB3opolska", "Winnica"),
+         P::EuropeCentrale, P::EuropeCentrale, "Côte,Winnica"},
+        {"UTF-16 without its mark",
+         [&] {
+             const QString t = QString::fromUtf8(titres + ligne("Österreich", "Wachau", "Grüner Veltliner"));
+             return QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+         }(),
+         P::Utf16LE, P::Utf16LE, "Grüner Veltliner"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        QString lu;
-        for (const char o : c.lu)
-            lu += vb::FromCp1252(static_cast<unsigned char>(o));
-        const QString raison =
-            Lire_Lang(QStringLiteral("Import2432mes"), {{"|1", QString::number(c.ligne)}, {"|2", lu}});
+        const QStringList vins = QString::fromUtf8(c.vins).split(u',');
         const QString csv = CsvOctets(c.octets);
         ImpExp f;
-        ui::ModalScript script;
-        script.message(ui::vbOK, raison, [](const ui::ModalCall& m) {
-            EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("Import2002mes"))));
-        });
-        Ouvre(f, csv);
-        EXPECT_TRUE(script.done());
-        EXPECT_EQ(f.lstData->count(), 0);
-        f.Unload();
-        // The run on its own tells it too.
-        const ResultatImport r = ImporterFichier(Parametres(csv));
-        EXPECT_FALSE(r.lance);
-        EXPECT_TRUE(r.erreur.contains(raison)) << r.erreur.toStdString();
+        {
+            ui::ModalScript aucun;
+            Ouvre(f, csv);
+        }
+        ASSERT_TRUE(f.cbbCodage->isEnabled());
+        EXPECT_EQ(f.cbbCodage->currentIndex(), int(c.devinee)) << f.cbbCodage->currentText().toStdString();
+        EXPECT_EQ(f.cbbCodage->count(), kNbPages);
+        if (c.page != c.devinee) {
+            f.cbbCodage->setCurrentIndex(int(c.page));
+            emit f.cbbCodage->activated(int(c.page));
+        }
+        // His lines as he wrote them, beyond ASCII first; nothing stored.
+        ASSERT_GE(f.lstApercu->count(), 1);
+        EXPECT_TRUE(f.lstApercu->item(0)->text().contains(vins.last()) ||
+                    f.lstApercu->item(0)->text().contains(vins.first()))
+            << f.lstApercu->item(0)->text().toStdString();
+        EXPECT_EQ(f.Page, c.page);
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
-        EXPECT_EQ(SqlValeur("SELECT count(*) FROM Pays").toInt(), 0);
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")), [](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 0")))
+                << m.text.toStdString();
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id"), vins.join(u','));
+        Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
     }
+
+    // A list all in UTF-8 has no code page to choose.
+    {
+        ImpExp f;
+        Ouvre(f, CsvOctets(titres + ligne("France", "Rh\xC3\xB4ne", "C\xC3\xB4te")));
+        EXPECT_FALSE(f.cbbCodage->isEnabled());
+        EXPECT_EQ(f.cbbCodage->currentText(), Lire_Lang(QStringLiteral("Import2492lst")));
+        EXPECT_EQ(f.lstApercu->count(), 0);
+        EXPECT_FALSE(f.Page.has_value());
+        f.Unload();
+    }
+
+    // Bytes no code page of the list reads (Japanese): told when its header is
+    // read and when it is run, naming a line and the code page.
+    const QString csv = CsvOctets(titres + ligne("Nippon", "Yamanashi", "\x83\x8F\x83\x43\x83\x93"));
+    QString lu;
+    for (const char o : QByteArray("\x83\x8F\x83\x43\x83\x93"))
+        lu += vb::FromCp1252(static_cast<unsigned char>(o));
+    const QString raison =
+        Lire_Lang(QStringLiteral("Import2432mes"),
+                  {{"|1", "2"}, {"|2", lu}, {"|3", Lire_Lang(QStringLiteral("Import2472lst"))}});
+    ImpExp f;
+    ui::ModalScript script;
+    script.message(ui::vbOK, raison);
+    Ouvre(f, csv);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(f.lstData->count(), 0);
+    f.Unload();
+    ParametresImport p = Parametres(csv);
+    p.page = PageDeCode::Occidentale;
+    const ResultatImport r = ImporterFichier(p);
+    EXPECT_FALSE(r.lance);
+    EXPECT_TRUE(r.erreur.contains(raison)) << r.erreur.toStdString();
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
 }
 
 // One column of the file paired with several fields feeds each of them: the

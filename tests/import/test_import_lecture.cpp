@@ -348,11 +348,11 @@ TEST_F(ImportBaseTest, EachLineIsReadInItsOwnEncoding)
         EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 13);
         QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(log.readAll().contains(
-            LecteurCsv(octets).octets(Lire_Lang(QStringLiteral("Import2158mes"),
-                                                {{"|1", "3"},
-                                                 {"|2", Lire_Lang(QString::fromLatin1(c.utf8 ? "Import2416mes"
-                                                                                             : "Import2418mes"))}}))));
+        EXPECT_TRUE(log.readAll().contains(LecteurCsv(octets).octets(
+            Lire_Lang(QStringLiteral("Import2158mes"),
+                      {{"|1", "3"},
+                       {"|2", Lire_Lang(QString::fromLatin1(c.utf8 ? "Import2416mes" : "Import2418mes"),
+                                        {{"|1", Lire_Lang(QStringLiteral("Import2472lst"))}})}}))));
         Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir"});
     }
 }
