@@ -5,8 +5,10 @@
 // triggers that keep numbers finite), in the same run; the best of five
 // rounds, the sides by turns.
 //
-//   import_bench FILE [--lines N] [--ours]   (FILE made by gen_cellar; default 10,000 lines;
-//                                             --ours: the import alone, for a profiler)
+//   import_bench FILE [--lines N] [--ours] [--cp1252]   (FILE made by gen_cellar; default 10,000
+//                                             lines; --ours: the import alone, for a profiler;
+//                                             --cp1252: the list written in Windows-1252 and read
+//                                             in that code page, as chosen in the import window)
 //   import_bench FILE --server [CONNINFO] [--lines N] [--statements] [--writers N]
 // --server: the import into a copy of FILE on a PostgreSQL server (CONNINFO, libpq's
 // connection string, or a throwaway cluster) beside the import into a file copy, by turns,
@@ -326,7 +328,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const char* usage =
-        "import_bench FILE [--lines N] [--ours | --raw | --server [CONNINFO] [--statements] [--writers N]]";
+        "import_bench FILE [--lines N] [--cp1252] [--ours | --raw | --server [CONNINFO] [--statements] "
+        "[--writers N]]";
     const QString source = mesure::Cave(argc, argv, usage, false);
     if (source.isEmpty())
         return 2;
@@ -336,6 +339,7 @@ int main(int argc, char** argv)
     bool serveur = false;   // the file beside a server, not beside raw SQLite
     bool textes = false;    // every statement the server ran, not the most run
     int ecrivains = 0;      // other users saving beside the import on the server
+    bool page = false;      // the list in Windows-1252, read in that code page
     QString conninfo;
     for (int i = 2; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -343,6 +347,8 @@ int main(int argc, char** argv)
         if (a == "--lines" && i + 1 < argc) {
             n = QByteArray(argv[++i]).toInt(&ok);
             ok = ok && n > 0;
+        } else if (a == "--cp1252") {
+            page = true;
         } else if (a == "--ours") {
             nousSeul = true;
         } else if (a == "--raw") {
@@ -393,7 +399,17 @@ int main(int argc, char** argv)
         const QString fichierCsv = dossier.filePath(QStringLiteral("lignes.csv"));
         QFile f(fichierCsv);
         f.open(QIODevice::WriteOnly);
-        f.write(csv.toUtf8());
+        if (page) {
+            const TablePage& table = TablePage::De(PageDeCode::Occidentale);
+            QByteArray octets(csv.size(), Qt::Uninitialized);
+            for (qsizetype i = 0; i < csv.size(); ++i) {
+                const int o = table.octet(csv[i]);
+                octets[i] = o < 0 ? '?' : char(o);
+            }
+            f.write(octets);
+        } else {
+            f.write(csv.toUtf8());
+        }
         f.close();
 
         ParametresImport p;
@@ -405,6 +421,8 @@ int main(int argc, char** argv)
             p.appariement.colonne[numeros[i]] = i;
         p.cliId = 1;
         p.devId = 1;
+        if (page)
+            p.page = PageDeCode::Occidentale;
         if (serveur)
             return ImportServeur(source, conninfo, p, n, textes, ecrivains);
         // The cellar without its number guards, for the raw side's second figure.
