@@ -797,8 +797,9 @@ TEST_F(ImpExpTest, EveryLineOfAListIsStoredRefusedOrNamed)
 TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
 {
     const QByteArray titres = kTitres.toUtf8();
-    auto ligne = [](const QByteArray& pays, const QByteArray& region, const QByteArray& vin) {
-        return pays + ";" + region + ";Cru;Cave;" + vin + ";Rouge;Bouteille;2016;Cru;12,50;0;6;6\n";
+    auto ligne = [](const QByteArray& pays, const QByteArray& region, const QByteArray& vin,
+                    const QByteArray& prix = "12,50") {
+        return pays + ";" + region + ";Cru;Cave;" + vin + ";Rouge;Bouteille;2016;Cru;" + prix + ";0;6;6\n";
     };
     using P = PageDeCode;
     const struct {
@@ -838,7 +839,8 @@ TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
         {"ISO-8859-15",
          titres + ligne("France", "Loire",
                         "C\xBDur de Cuv\xE9"
-                        "e"),
+                        "e",
+                        "12,50 \xA4"),
          P::OccidentaleEuro, P::OccidentaleEuro, "Cœur de Cuvée"},
         {"Cyrillic, Windows-1251",
          titres +
