@@ -294,8 +294,9 @@ TEST_F(ImpExpTest, DialogsAndChoicesAreTitledInWords)
         f.btnCSVXML->click();
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, TitreFenetre(Lire_Lang(QString::fromLatin1(c.cle))));
-        // No file named yet: the dialog opens in the cellar's folder.
-        EXPECT_EQ(script.shown()[0].defaultText, QFileInfo(gFicOuvert).absolutePath());
+        // No file named yet: the dialog opens in the cellar's folder (the documents for a server's).
+        EXPECT_EQ(script.shown()[0].defaultText,
+                  surServeur ? DossierDocuments() : QFileInfo(fichier).absolutePath());
     }
     f.Unload();
     for (const auto genre : {ChoixImport::Proprietaire, ChoixImport::Monnaie}) {
@@ -1104,11 +1105,9 @@ TEST_F(ImpExpTest, NamesGoInAsWrittenAndChangesAreLogged)
     }
     EXPECT_EQ(vins, vinsAttendus);
     EXPECT_EQ(fournisseurs, fournisseursAttendus);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(TerLib), '|') FROM Terroir WHERE TerLib NOT LIKE 'Ouest%'")
-                  .toString(),
+    EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir WHERE trim(TerLib) <> 'Ouest'"),
               QStringLiteral("Bordeaux"));
-    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(AppLib), '|') FROM App WHERE AppLib NOT LIKE 'Ouest%'")
-                  .toString(),
+    EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App WHERE trim(AppLib) <> 'Ouest'"),
               QString::fromUtf8("Côtes de Bourg"));
     // The log names the names the import changed, and no other.
     QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
