@@ -14,6 +14,13 @@ bool EstFichierDonnees(const QString& nom)
            !adodb::AddressHas(nom, adodb::Feature::LocalFile);
 }
 
+QString DossierCave(const QString& chemin)
+{
+    return !chemin.isEmpty() && adodb::AddressHas(chemin, adodb::Feature::LocalFile)
+               ? QFileInfo(chemin).absolutePath()
+               : QString();
+}
+
 QString LibelleCave(const QString& cave)
 {
     if (adodb::AddressHas(cave, adodb::Feature::LocalFile))

@@ -9,6 +9,9 @@
 // server. Any other (a backup ".mbk") is opened to be looked at only.
 bool EstFichierDonnees(const QString& nom);
 
+// The folder of a cellar file; "" for a cellar on a server.
+QString DossierCave(const QString& chemin);
+
 // How captions name a cellar: "db on host" (sur, en ... in the language of
 // the texts) for a server address, the file's name for a file path.
 QString LibelleCave(const QString& cave);

@@ -9,6 +9,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 
+#include "base/AdresseCave.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Nombres.h"
@@ -16,6 +17,7 @@
 #include "db/TableSet.h"
 #include "base/Messages.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/access/Setting.h"
 #include "db/access/Client.h"
 #include "import/LecteurCsv.h"
@@ -101,6 +103,8 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     etiquette(lblNbT, "lblNbT", 4800, 8100, 1200);
     bouton(btnValider, "btnValider", 7200, 8040, 1560);
     bouton(btnFermer, "btnFermer", 8880, 8040, 1560);
+    bouton(btnArret, "btnArret", 7200, 8040, 1560);
+    btnArret->hide();
     btnCSVXML->setText(QStringLiteral("..."));
     btnMDB->setText(QStringLiteral("..."));
     btnIn->setText(QStringLiteral(">>"));
@@ -148,6 +152,7 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     connect(btnIn, &QPushButton::clicked, this, &ImpExp::btnIn_Click);
     connect(btnOut, &QPushButton::clicked, this, &ImpExp::btnOut_Click);
     connect(btnValider, &QPushButton::clicked, this, &ImpExp::btnValider_Click);
+    connect(btnArret, &QPushButton::clicked, this, &ImpExp::btnArret_Click);
     setBoutonAnnuler(btnFermer);
     connect(btnFermer, &QPushButton::clicked, this, [this] { Unload(); });
 }
@@ -155,7 +160,7 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
 void ImpExp::activeTout(bool actif)
 {
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w != btnImport && w != btnExport && w != btnFermer)
+        if (w != btnImport && w != btnExport && w != btnFermer && w != btnArret)
             w->setEnabled(actif);
 }
 
@@ -187,6 +192,7 @@ void ImpExp::Form_Load()
     lblTrt->setText(texteImpExp("Import2142lab"));
     btnValider->setText(texteImpExp("Import0150btn"));
     btnFermer->setText(texteImpExp("Import0090btn"));
+    btnArret->setText(texteImpExp("Import2384btn"));
     RemplirChamps();
     AffNbLignes(0);
     AffNbTraites(0);
@@ -215,8 +221,12 @@ void ImpExp::Form_Load()
 
 bool ImpExp::Form_QueryUnload()
 {
-    if (m_enCours)
+    // The close box during a run stops it, as its Stop does; the window stays
+    // to tell where it stopped.
+    if (m_enCours) {
+        btnArret_Click();
         return false;
+    }
     try {
         Setting_Save(gSetting, QStringLiteral("ExportTop"), QString::number(ui::WindowTopTw(this)));
         Setting_Save(gSetting, QStringLiteral("ExportLeft"), QString::number(ui::WindowLeftTw(this)));
@@ -269,8 +279,14 @@ void ImpExp::btnCSVXML_Click()
 {
     // The export asks where to write: its dialog says so.
     const QString titre = TitreFenetre(texteImpExp(ModeImport ? "Import2006tit" : "Import2118tit"));
-    const QString choix = ModeImport ? ui::GetOpenFileName(titre, txtCSV->text(), texteImpExp("Import2010mes"))
-                                     : ui::GetSaveFileName(titre, txtCSV->text(), texteImpExp("Import2010mes"));
+    // The file named already, else the cellar's folder (the documents for a cellar on a server).
+    QString depart = vb::Trim(txtCSV->text());
+    if (depart.isEmpty())
+        depart = DossierCave(gFicOuvert);
+    if (depart.isEmpty())
+        depart = DossierDocuments();
+    const QString choix = ModeImport ? ui::GetOpenFileName(titre, depart, texteImpExp("Import2010mes"))
+                                     : ui::GetSaveFileName(titre, depart, texteImpExp("Import2010mes"));
     if (!choix.isEmpty())
         txtCSV->setText(choix);
 }
@@ -434,7 +450,12 @@ void ImpExp::btnValider_Click()
         if (cliId == 0)
             return;
     }
-    const int32_t devId = ChoixImport::Choisit(ChoixImport::Monnaie, this);
+    // The owner's currency chosen first, as the other currency lists choose it.
+    Rec_Client proprietaire;
+    proprietaire.Cli_Id = cliId;
+    Client_FindById(proprietaire);
+    const int32_t devId =
+        ChoixImport::Choisit(ChoixImport::Monnaie, this, gEtatClient.Fin == 0 ? proprietaire.Monnaie : 0);
     if (devId == 0)
         return;
 
@@ -456,7 +477,9 @@ void ImpExp::btnValider_Click()
         AffNbTraites(traites);
         QCoreApplication::processEvents();
     };
-    // Nothing of the window changes while the run goes on, nor closes it.
+    d.arret = [this] { return m_arret; };
+    // Nothing of the window changes while the run goes on: its Stop (Escape,
+    // the close box) ends it at a line.
     const QList<QWidget*> actifs = [this] {
         QList<QWidget*> l;
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -466,6 +489,11 @@ void ImpExp::btnValider_Click()
     }();
     for (QWidget* w : actifs)
         w->setEnabled(false);
+    btnValider->hide();
+    btnArret->show();
+    btnArret->setEnabled(true);
+    setBoutonAnnuler(btnArret);
+    m_arret = false;
     m_enCours = true;
     ResultatImport r;
     try {
@@ -475,6 +503,9 @@ void ImpExp::btnValider_Click()
         r.erreur = TexteErreurUtilisateur(e);
     }
     m_enCours = false;
+    setBoutonAnnuler(btnFermer);
+    btnArret->hide();
+    btnValider->show();
     for (QWidget* w : actifs)
         w->setEnabled(true);
     if (!r.lance) {
@@ -520,6 +551,14 @@ void ImpExp::btnValider_Click()
     else if (!r.erreurJournal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}});
     ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texteImpExp("Import2006tit"));
+}
+
+void ImpExp::btnArret_Click()
+{
+    if (!m_enCours)
+        return;
+    m_arret = true;
+    btnArret->setEnabled(false);
 }
 
 void ImpExp::Affiche(QWidget* parent)

@@ -19,6 +19,7 @@ public:
     QPushButton *btnImport = nullptr, *btnExport = nullptr, *btnCSV = nullptr, *btnXML = nullptr,
                 *btnMDB = nullptr, *btnCSVXML = nullptr, *btnAct = nullptr, *btnIn = nullptr, *btnOut = nullptr,
                 *btnValider = nullptr, *btnFermer = nullptr;
+    QPushButton* btnArret = nullptr;  // in the place of btnValider while a run goes on: stops it
     QLabel *lblChoix = nullptr, *lblMDB = nullptr, *lblCSVXML = nullptr, *lblLus = nullptr, *lblNbL = nullptr,
            *lblTrt = nullptr, *lblNbT = nullptr;
     QLineEdit *txtMDB = nullptr, *txtCSV = nullptr;
@@ -45,6 +46,7 @@ public:
     void btnIn_Click();
     void btnOut_Click();
     void btnValider_Click();
+    void btnArret_Click();
     void RemplirChamps();
     void AffNbLignes(int n);
     void AffNbTraites(int n);
@@ -62,4 +64,5 @@ private:
     void afficheCodage(const Apercu& a);
     bool m_enCours = false;  // a run is going on
     bool m_pageChoisie = false;  // the user chose the code page for this file
+    bool m_arret = false;    // the user stopped it: it ends before its next line
 };

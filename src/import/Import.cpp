@@ -878,6 +878,12 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             premier = false;
             if (e.ligne < depuis)
                 continue;
+            // Stopped by the user: what is stored is committed, the run
+            // resumes at this line.
+            if (d.arret && d.arret()) {
+                ValideMalgreCourses();
+                throw Arret{e.ligne};
+            }
             r.jointes += e.lignesJointes;
             QStringList donnees;
             const QStringList* reponses = nullptr;
@@ -911,7 +917,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         r.occupee = x.message;
         r.reprise = c.debutLot;
     } catch (const Arret& a) {
-        // Everything stored is committed (the question came after a commit).
+        // Everything stored is committed (the question or the stop came after a commit).
         Trans_Rollback();
         r.reprise = std::max(a.ligne, c.derniereStockee + 1);
     } catch (const ArretCourses&) {

@@ -57,6 +57,9 @@ struct DialoguesImport {
     std::function<ReponseImport(const QString& libelle)> question;
     // Lines read so far and lines handed to storing.
     std::function<void(int lus, int traites)> progression;
+    // True once the user stopped the run: it ends before the next line, as a
+    // refused line's Cancel ends it.
+    std::function<bool()> arret;
 };
 
 struct ParametresImport {

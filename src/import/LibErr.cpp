@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -201,7 +202,8 @@ void ChoixImport::Form_Load()
             ids.push_back(d.Dev_Id);
         }
     }
-    cbb->setCurrentIndex(-1);
+    const auto propose = std::find(ids.cbegin(), ids.cend(), m_propose);
+    cbb->setCurrentIndex(m_propose != 0 && propose != ids.cend() ? int(propose - ids.cbegin()) : -1);
     ui::SetWindowSizeTw(this, 6000, 2400);
 }
 
@@ -240,9 +242,10 @@ void ChoixImport::btnVal_Click()
     Unload();
 }
 
-int32_t ChoixImport::Choisit(Genre genre, QWidget* parent)
+int32_t ChoixImport::Choisit(Genre genre, QWidget* parent, int32_t propose)
 {
     ChoixImport f(genre, parent);
+    f.m_propose = propose;
     f.setWindowFlag(Qt::Window);
     f.Load();
     ui::ShowModal(&f);

@@ -51,8 +51,9 @@ public:
     void btnVal_Click();
     int32_t choisi() const { return m_choisi; }
 
-    // The id chosen, 0 when the window was closed without a choice.
-    static int32_t Choisit(Genre genre, QWidget* parent);
+    // The id chosen, 0 when the window was closed without a choice; the
+    // entry of id `propose` chosen when it opens (none for 0).
+    static int32_t Choisit(Genre genre, QWidget* parent, int32_t propose = 0);
 
 protected:
     void Form_Load() override;
@@ -60,5 +61,6 @@ protected:
 
 private:
     Genre m_genre;
+    int32_t m_propose = 0;
     int32_t m_choisi = 0;
 };

@@ -72,10 +72,10 @@ template <class Rec> void Rien(Rec&) {}
 // for the block it is stored with.
 void PrepareLigne(LignePrete& pret)
 {
-    // A line without a price is still written in the run's currency.
+    // A line without a price is still written in the owner's currency, that of its prices.
     for (vb::TexteFixe* devise : {&gEntree.DevOri, &gSortie.DevOri, &gSolde.DevOri})
         if (devise->estVide())
-            *devise = gDevise.DevCod.str();
+            *devise = gDeviseCli.DevCod.str();
     if (gTitre.TitLib.estVide())
         gTitre.TitLib = QStringLiteral(".");
     gArtId = TrouveOuAjoute<Rec_Art>(gArt, &Rec_Art::ArtLib, &Rec_Art::Art_Id, gEtatArt, Art_FindByLib,

@@ -362,6 +362,15 @@ void NoteChangement(int n, const QString& ecrit, const QString& garde)
                                                          {QStringLiteral("|3"), garde}}));
 }
 
+// A name of field n written all in capitals, capitalised before the cut: the
+// log names the name stored.
+QString NomCapitalise(int n, const QString& v)
+{
+    const QString nom = U_Lcase(v);
+    NoteChangement(n, v, nom);
+    return CoupeNom(n, nom, 32, true, v);
+}
+
 // The wine's name, its leading title word and article apart. A name written
 // all in capitals is capitalised first; one written otherwise keeps its
 // letters: its title and article come apart only where the program writes
@@ -511,18 +520,14 @@ void AffecteValeur(int n, QString v)
         Met(gPays.PayLib, CoupeNom(n, v, 32));
         break;
     case 2:
-        Met(gTerroir.TerLib, CoupeNom(n, v, 32));
+        Met(gTerroir.TerLib, NomCapitalise(n, v));
         break;
     case 3:
-        Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : CoupeNom(n, v, 32));
+        Met(gApp.AppLib, v.isEmpty() ? gTerroir.TerLib.str() : NomCapitalise(n, v));
         break;
-    case 4: {
-        // Capitalised before the cut: the log names the name stored.
-        const QString nom = U_Lcase(v);
-        NoteChangement(n, v, nom);
-        Met(gFournisseur.FouNom, CoupeNom(n, nom, 32, true, v));
+    case 4:
+        Met(gFournisseur.FouNom, NomCapitalise(n, v));
         break;
-    }
     case 5:
         NomDeVin(v);
         break;
@@ -556,7 +561,8 @@ void AffecteValeur(int n, QString v)
         if (!Montant(n, v, montant, devise))
             break;
         gEntree.MntOri = montant;
-        gEntree.DevOri = devise->DevCod.str();
+        // The prices stored are in the owner's currency: so is the currency stored beside them.
+        gEntree.DevOri = gDeviseCli.DevCod.str();
         Prix(montant, *devise, gEntree.PrixUE, gEntree.PrixUn);
         for (auto* r : {&gSortie.MntOri, &gSolde.MntOri})
             *r = montant;
@@ -579,7 +585,7 @@ void AffecteValeur(int n, QString v)
             break;
         }
         gSolde.MntOri = montant;
-        gSolde.DevOri = devise->DevCod.str();
+        gSolde.DevOri = gDeviseCli.DevCod.str();
         Prix(montant, *devise, gSolde.PrixUE, gSolde.PrixUn);
         break;
     }

@@ -27,7 +27,9 @@
 #include "platform/vb/NumericLocale.h"
 #include "platform/vb/SafeFile.h"
 #include "platform/vb/Vb.h"
+#include "reports/ClasseurNombres.h"
 #include "reports/EtatsGlobaux.h"
+#include "reports/ExportLignes.h"
 #include "reports/Fvadu5.h"
 
 // An amount a report shows, as its cells wrote it: any size, any decimals.
@@ -310,7 +312,8 @@ bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
         if (r > 0 && Nombre(texte, v))
             worksheet_write_number(feuille, lxw_row_t(r), lxw_col_t(c), v, fmt);
         else
-            worksheet_write_string(feuille, lxw_row_t(r), lxw_col_t(c), texte.toUtf8().constData(), fmt);
+            worksheet_write_string(feuille, lxw_row_t(r), lxw_col_t(c),
+                                   SansInsecables(texte).toUtf8().constData(), fmt);
         largeurs[size_t(c)] = std::max(largeurs[size_t(c)], int(texte.trimmed().size()));
     };
     for (int c = 0; c < n; ++c) {
@@ -340,6 +343,22 @@ bool ClasseurXlsx(const QTreeWidget* lv, const QString& chemin, QString& erreur)
         erreur = err == ENOSPC || err == EDQUOT ? DescriptionErreurFichier(vb::ErrDiskFull)
                                                 : QString::fromUtf8(lxw_strerror(rc));
         return false;
+    }
+    // Its numbers written again as the list shows them.
+    QFile fichier(sortie->temporaryPath());
+    if (fichier.open(QIODevice::ReadWrite)) {
+        QByteArray zip = fichier.readAll();
+        if (NombresCourtsClasseur(zip)) {
+            errno = 0;
+            if (!fichier.resize(0) || !fichier.seek(0) || fichier.write(zip) != zip.size() ||
+                !fichier.flush()) {
+                erreur = DescriptionErreurFichier(errno == ENOSPC || errno == EDQUOT
+                                                      ? int32_t(vb::ErrDiskFull)
+                                                      : int32_t(vb::FileErrorNumber(errno, chemin)));
+                return false;
+            }
+        }
+        fichier.close();
     }
     try {
         sortie->commit();

@@ -52,6 +52,11 @@ QByteArray EnregistreurExport::Octets() const
     return QByteArray("\xEF\xBB\xBF") + m_tout.toUtf8();
 }
 
+QString SansInsecables(const QString& texte)
+{
+    return QString(texte).replace(QChar(0xA0), u' ');
+}
+
 QByteArray LignesExportEtat(const QString& carSepar, const QString& decSepar)
 {
     auto* f = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));

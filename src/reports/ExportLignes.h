@@ -31,5 +31,9 @@ private:
     int m_nb = 0;
 };
 
+// A text as the exports write it: the no-break spaces that join a wine's
+// title and name on the screen as plain spaces, which a search finds.
+QString SansInsecables(const QString& texte);
+
 // The export rows of the open report window, header first; nothing when no report window is open.
 QByteArray LignesExportEtat(const QString& carSepar, const QString& decSepar);

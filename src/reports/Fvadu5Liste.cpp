@@ -474,7 +474,7 @@ void Fvadu5::RemplirLV1()
                 if (g == GAucun || (g == GDat && gTriDate != 1 && gTriDate != 2))
                     continue;
                 const Niveau& niv = niveau(g, r);
-                m_export->Champ(g == GMil ? niv.libelle : niv.colonne);
+                m_export->Champ(g == GMil ? niv.libelle : SansInsecables(niv.colonne));
             }
             if (colCla)
                 m_export->Champ(taille(r.ClaLib));

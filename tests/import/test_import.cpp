@@ -93,12 +93,14 @@ TEST(ImportTest, WordsAndWineNames)
     // Prices in the owner's currency are rounded once, to its decimals.
     gDevise.DevCod = QStringLiteral("USD");
     gDevise.Taux = 2;
+    gDeviseCli.DevCod = QStringLiteral("CHF");
     gDeviseCli.Taux = 1.5;
     gDeviseCli.Decim = true;
     AffecteValeur(11, QStringLiteral("12,50"));
     EXPECT_DOUBLE_EQ(gEntree.MntOri, 12.5);
     EXPECT_DOUBLE_EQ(gEntree.PrixUE, 6.25);
     EXPECT_DOUBLE_EQ(gEntree.PrixUn, 9.38);
+    EXPECT_EQ(gEntree.DevOri.trimmed(), QStringLiteral("CHF"));  // the owner's, that of PrixUn
     EXPECT_DOUBLE_EQ(gSolde.PrixUE, 6.25);
     AffecteValeur(12, QStringLiteral("0"));  // the purchase amount
     EXPECT_DOUBLE_EQ(gSolde.PrixUE, 6.25);
@@ -109,7 +111,7 @@ TEST(ImportTest, WordsAndWineNames)
     gDevise.DevCod = QStringLiteral("EUR");
     AffecteValeur(11, QStringLiteral("12.5"));
     EXPECT_DOUBLE_EQ(gEntree.PrixUE, 6.25);
-    EXPECT_EQ(gEntree.DevOri.trimmed(), QStringLiteral("EUR"));
+    EXPECT_EQ(gEntree.DevOri.trimmed(), QStringLiteral("CHF"));
 }
 
 TEST_F(ImportBaseTest, ANewLineCreatesItsValuesMovementsAndStock)
@@ -229,11 +231,15 @@ TEST_F(ImportBaseTest, AWrongFieldCountIsReportedAndLogged)
 
 TEST_F(ImportBaseTest, AnotherOwnerReceivesTheLinesAtItsRateAndTheCurrentOneStays)
 {
-    Importe(kTitres + Ligne("Latour"), 2, 2);
-    EXPECT_EQ(SqlValeur("SELECT Cli_Id FROM Solde").toInt(), 2);
-    // 12.50 USD at rate 2 is 6.25 in the reference, 9.375 in the owner's francs, stored 9.38.
-    EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUE FROM Solde").toDouble(), 6.25);
-    EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Solde").toDouble(), 9.38);
+    Importe(kTitres + Ligne("Latour") + Ligne("Margaux", "Margaux", "Bordeaux", 6, 2, 4, ""), 2, 2);
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde WHERE Cli_Id = 2").toInt(), 2);
+    // 12.50 USD at rate 2 is 6.25 in the reference, 9.375 in the owner's francs,
+    // stored 9.38 beside the francs' code; a line without a price is in francs too.
+    EXPECT_EQ(
+        Rangees(
+            "SELECT s.PrixUE, s.PrixUn, trim(s.DevOri), trim(e.DevOri), trim(o.DevOri) FROM Solde s "
+            "JOIN Entree e ON e.Cru_Id = s.Cru_Id JOIN Sortie o ON o.Cru_Id = s.Cru_Id ORDER BY s.Cru_Id"),
+        QStringLiteral("6.25|9.38|CHF|CHF|CHF,0|0|CHF|CHF|CHF"));
     EXPECT_EQ(gClient.Cli_Id, 1);
     EXPECT_EQ(gCliId, 1);
     EXPECT_EQ(gDeviseCli.Dev_Id, 1);
@@ -497,8 +503,9 @@ TEST_F(ImportBaseTest, AQuantityOutOfRangeRefusesItsLine)
 
 // Prices as spreadsheets and other programs write them go in whole: with their
 // currency, thousands marks, more decimals (rounded once). A price in another
-// currency of the cellar keeps its amount and currency, is converted at the
-// cellar's rate for it and named in the log, and the run counts such lines; a
+// currency of the cellar is converted at the cellar's rate for it into the
+// owner's, stored with the owner's currency, named in the log with the amount
+// and currency written, and the run counts such lines; a
 // currency the cellar has not, or that names several of its currencies,
 // refuses its line in words.
 TEST_F(ImportBaseTest, PricesWithTheirCurrencyAndMarksAreStoredAsWritten)
@@ -533,14 +540,13 @@ TEST_F(ImportBaseTest, PricesWithTheirCurrencyAndMarksAreStoredAsWritten)
     int n = 2;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.prix);
-        EXPECT_EQ(Rangees("SELECT e.DevOri, e.PrixUE, e.PrixUn, s.DevOri, s.PrixUE FROM Entree e "
-                          "JOIN Cru c ON c.Cru_Id = e.Cru_Id JOIN Solde s ON s.Cru_Id = c.Cru_Id WHERE c.CruLib = ?",
-                          QStringLiteral("|"), {QStringLiteral("Vin ") + QString::fromLatin1(c.vin)})
-                      .toStdString(),
-                  QStringLiteral("%1|%2|%2|%1|%2")
-                      .arg(c.devise ? QString::fromLatin1(c.devise) : QStringLiteral("EUR"))
-                      .arg(c.euros)
-                      .toStdString());
+        EXPECT_EQ(
+            Rangees(
+                "SELECT e.DevOri, e.PrixUE, e.PrixUn, s.DevOri, s.PrixUE FROM Entree e "
+                "JOIN Cru c ON c.Cru_Id = e.Cru_Id JOIN Solde s ON s.Cru_Id = c.Cru_Id WHERE c.CruLib = ?",
+                QStringLiteral("|"), {QStringLiteral("Vin ") + QString::fromLatin1(c.vin)})
+                .toStdString(),
+            QStringLiteral("EUR|%1|%1|EUR|%1").arg(c.euros).toStdString());
         const QString prix = QString::fromUtf8(c.prix);
         const QString note = QStringLiteral("#-- ") +
                              Lire_Lang(QStringLiteral("Import2158mes"),
@@ -571,7 +577,7 @@ TEST_F(ImportBaseTest, PricesWithTheirCurrencyAndMarksAreStoredAsWritten)
     EXPECT_EQ(s.converties, 1);
     EXPECT_EQ(Rangees("SELECT e.DevOri, e.PrixUE FROM Entree e JOIN Cru c ON c.Cru_Id = e.Cru_Id "
                       "WHERE c.CruLib = 'Vin O'"),
-              QStringLiteral("CAD|3.57"));
+              QStringLiteral("EUR|3.57"));
 }
 
 // Values no cellar can hold refuse their line, each with its reason in the
@@ -764,7 +770,7 @@ TEST_F(ImportBaseTest, AFileWithoutStockColumnAsksTheQuantityOnce)
         }
         EXPECT_EQ(r.stockees, 2);
         EXPECT_EQ(Rangees("SELECT QtéCnt, trim(DevOri) FROM Solde", QStringLiteral(":")),
-                  QStringLiteral("2:USD,2:USD"));
+                  QStringLiteral("2:EUR,2:EUR"));
     }
 }
 

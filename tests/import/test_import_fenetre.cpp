@@ -1,6 +1,8 @@
 // The import window: pairing of fields, the questions of a run, its choices,
 // stopping and resuming.
 #include <QtCore/QStringEncoder>
+#include <QtGui/QCloseEvent>
+#include <functional>
 
 #include "ImportBase.h"
 #include "base/EtatRapport.h"
@@ -292,6 +294,9 @@ TEST_F(ImpExpTest, DialogsAndChoicesAreTitledInWords)
         f.btnCSVXML->click();
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, TitreFenetre(Lire_Lang(QString::fromLatin1(c.cle))));
+        // No file named yet: the dialog opens in the cellar's folder (the documents for a server's).
+        EXPECT_EQ(script.shown()[0].defaultText,
+                  surServeur ? DossierDocuments() : QFileInfo(fichier).absolutePath());
     }
     f.Unload();
     for (const auto genre : {ChoixImport::Proprietaire, ChoixImport::Monnaie}) {
@@ -454,6 +459,92 @@ TEST_F(ImpExpTest, AFullDiskStopsTheImportWhichResumesWhereItStopped)
                   .toString(),
               QStringLiteral("%1 %1 %2").arg(kVins).arg(4 * kVins));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Entree").toInt(), kVins);
+}
+
+// What stops the run in the test below, on the second block of lines it stores.
+std::function<void()> g_arretImport;
+int g_blocsImport = 0;
+
+// A run that refuses nothing stops at a line by the window's Stop, by Escape
+// or by the close box, as a refused line's Cancel stops it: every line before
+// it stored, none after, the resume offered; the window stays to tell it.
+TEST_F(ImpExpTest, AStopEndsTheRunAtALineWhereItResumes)
+{
+    constexpr int kVins = 3200;  // line i holds "Vin i"
+    QString contenu = kTitres;
+    for (int i = 2; i <= kVins + 1; ++i)
+        contenu += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i)));
+    const QString csv = Csv(contenu);
+    gAvantBlocImport = [](int) {
+        if (++g_blocsImport == 2)
+            g_arretImport();
+    };
+    struct Remet {
+        ~Remet() { gAvantBlocImport = nullptr; }
+    } remet;
+    ImpExp f;
+    Ouvre(f, csv);
+    f.show();
+    EXPECT_FALSE(f.btnArret->isVisible());
+    const std::function<void()> gestes[] = {
+        [&f] {
+            EXPECT_TRUE(f.btnArret->isVisible());
+            EXPECT_FALSE(f.btnValider->isVisible());
+            EXPECT_FALSE(f.btnFermer->isEnabled());
+            f.btnArret->click();
+        },
+        [&f] {
+            QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&f, &echap);
+        },
+        [&f] {
+            QCloseEvent fermeture;
+            QCoreApplication::sendEvent(&f, &fermeture);
+            EXPECT_FALSE(fermeture.isAccepted());
+        },
+    };
+    // Blocks of 500 lines: each run stops after its second, 1,000 lines on.
+    int stockees = 0;
+    for (int etape = 0; etape <= 3; ++etape) {
+        SCOPED_TRACE(etape);
+        const int reprise = 2 + 1000 * (etape + 1);
+        g_blocsImport = 0;
+        g_arretImport = etape < 3 ? gestes[etape] : [] {};
+        f.btnImport->click();
+        ui::ModalScript script;
+        if (etape > 0)
+            script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2320mes"),
+                                                {{"|1", QString::number(reprise - 1000)},
+                                                 {"|2", QString::number(stockees)}}));
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) {
+            // It opens on the owner's currency.
+            auto* c = static_cast<ChoixImport*>(w);
+            EXPECT_EQ(c->cbb->currentText(), QStringLiteral("EUR Euro"));
+            c->btnVal->click();
+        });
+        stockees = etape < 3 ? reprise - 2 : kVins;
+        if (etape < 3)
+            script.message(ui::vbOK,
+                           Lire_Lang(QStringLiteral("Import2328mes"), {{"|1", QString::number(stockees)},
+                                                                       {"|2", QString::number(reprise)},
+                                                                       {"|3", gFicOuvert}}));
+        else
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(f.estCharge());
+        EXPECT_FALSE(f.btnArret->isVisible());
+        EXPECT_TRUE(f.btnFermer->isEnabled());
+        // Every line before the stop stored once, none after.
+        EXPECT_EQ(
+            SqlValeur("SELECT count(*) || ' ' || count(DISTINCT Cru_Id) || ' ' || "
+                      "max(CAST(substr(trim(CruLib), 5) AS INTEGER)) FROM Solde JOIN Cru USING (Cru_Id)")
+                .toString(),
+            QStringLiteral("%1 %1 %2").arg(stockees).arg(stockees + 1));
+        EXPECT_EQ(RepriseImport(csv), etape < 3 ? reprise : 0);
+    }
+    f.Unload();
 }
 
 // A reject log that no folder can take is reported with the full disk and
@@ -1068,6 +1159,9 @@ TEST_F(ImpExpTest, NamesGoInAsWrittenAndChangesAreLogged)
     for (const auto& c : cas)
         lignes += QStringLiteral("%1;Ouest;Ouest;%2;%3;Rouge;Bouteille;2015;Cru;45;0;6;6\n")
                       .arg(QString::fromUtf8(c.pays), QString::fromUtf8(c.fournisseur), QString::fromUtf8(c.vin));
+    // A region and an appellation in capitals, as the wine of their line.
+    lignes.replace(QStringLiteral("France;Ouest;Ouest;Cave Martin"),
+                   QStringLiteral("France;BORDEAUX;CÔTES DE BOURG;Cave Martin"));
     const QString csv = Csv(lignes);
     for (const bool encore : {false, true}) {
         SCOPED_TRACE(encore ? "again" : "first");
@@ -1106,11 +1200,15 @@ TEST_F(ImpExpTest, NamesGoInAsWrittenAndChangesAreLogged)
     }
     EXPECT_EQ(vins, vinsAttendus);
     EXPECT_EQ(fournisseurs, fournisseursAttendus);
-    // The log names the two names the import changed, and no other.
+    EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir WHERE trim(TerLib) <> 'Ouest'"),
+              QStringLiteral("Bordeaux"));
+    EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App WHERE trim(AppLib) <> 'Ouest'"),
+              QString::fromUtf8("Côtes de Bourg"));
+    // The log names the names the import changed, and no other.
     QFile log(QFileInfo(csv).absolutePath() + u'/' + Lire_Lang(QStringLiteral("Import2014fic")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString journal = QString::fromUtf8(log.readAll());
-    EXPECT_EQ(journal.count(QStringLiteral("#-- ")), 3) << journal.toStdString();
+    EXPECT_EQ(journal.count(QStringLiteral("#-- ")), 5) << journal.toStdString();
     const auto change = [](int ligne, const char* champ, const char* ecrit, const char* garde) {
         return Lire_Lang(QStringLiteral("Import2158mes"),
                          {{"|1", QString::number(ligne)},
@@ -1120,6 +1218,8 @@ TEST_F(ImpExpTest, NamesGoInAsWrittenAndChangesAreLogged)
     };
     EXPECT_TRUE(journal.contains(change(6, "Import0772lst", "CA' DEL BOSCO", "Ca' del Bosco"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(change(7, "Import0064lst", "CHATEAU LA TOUR BLANCHE", "Chateau la Tour Blanche")));
+    EXPECT_TRUE(journal.contains(change(7, "Import0786lst", "BORDEAUX", "Bordeaux")));
+    EXPECT_TRUE(journal.contains(change(7, "Import0060lst", "CÔTES DE BOURG", "Côtes de Bourg")));
 
     // The stock report (its printout and workbook write its rows): the country as written.
     gModeEtat = QStringLiteral("0");

@@ -410,8 +410,10 @@ TEST_F(Fvadu5TestExport, ColumnsOfEveryModeAreTheReportsColumns)
                 const QStringList champs = export_[r + 1];
                 const int n = int(Entetes().size());
                 ASSERT_EQ(champs.size(), n) << "row " << r;
+                // The screen's no-break spaces are plain ones in the export.
                 for (int c = 0; c + 1 < n; ++c)
-                    EXPECT_EQ(champs[c].trimmed(), ligne[c].trimmed()) << "row " << r << ", column " << c;
+                    EXPECT_EQ(champs[c].trimmed(), QString(ligne[c]).replace(QChar(0xA0), u' ').trimmed())
+                        << "row " << r << ", column " << c;
                 const double exporte = nombre(champs.last());
                 EXPECT_DOUBLE_EQ(exporte, nombre(ligne[n - 1])) << "row " << r;
                 somme += exporte;
@@ -534,6 +536,9 @@ TEST(Classeur, HiddenColumnsAndNumbers)
     lv.header()->resizeSection(1, 0);
     lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"  Latour", "secret", "6       "}));
     lv.addTopLevelItem(new QTreeWidgetItem(QStringList{"1er cru", "secret", "12"}));
+    // A wine's title and name, joined on the screen by a no-break space.
+    lv.addTopLevelItem(
+        new QTreeWidgetItem(QStringList{QString::fromUtf8("Château\u00A0Pontet-Canet"), "secret", "1"}));
     const Parties p = EcritClasseur(lv);
     EXPECT_FALSE(p.feuille.contains("r=\"B1\"")) << p.feuille.toStdString();
     EXPECT_FALSE(p.feuille.contains("r=\"B2\""));
@@ -541,9 +546,12 @@ TEST(Classeur, HiddenColumnsAndNumbers)
     EXPECT_TRUE(p.feuille.contains(QRegularExpression("r=\"A3\"[^>]*t=\"s\"")));
     EXPECT_FALSE(p.textes.contains("secret"));
     EXPECT_TRUE(p.textes.contains("<t>Latour</t>"));
+    EXPECT_TRUE(p.textes.contains(QString::fromUtf8("<t>Château Pontet-Canet</t>")))
+        << p.textes.toStdString();
 }
 
-// A cell is a number in the workbook when the session writes numbers so: the
+// A cell is a number in the workbook when the session writes numbers so,
+// written as the list shows it (9,95 is 9.95, never 9.949999999999999): the
 // other texts (a place "3.2" where points group thousands) stay texts.
 TEST(Classeur, NumbersInTheSessionsMarksOtherTextsStayTexts)
 {
@@ -553,6 +561,10 @@ TEST(Classeur, NumbersInTheSessionsMarksOtherTextsStayTexts)
         const char* valeur;  // nullptr: a text
     } cas[] = {
         {u',', u'.', "1.234,50", "1234.5"},
+        {u',', u'.', "9,95", "9.95"},
+        {u',', u'.', "0,30", "0.3"},
+        {u',', u'.', "266.414.938,01", "266414938.01"},
+        {u'.', u',', "1,299,996", "1299996"},
         {u',', u'.', "62,00", "62"},
         {u',', u'.', "-12", "-12"},
         {u',', u'.', "3.2", nullptr},
@@ -577,7 +589,7 @@ TEST(Classeur, NumbersInTheSessionsMarksOtherTextsStayTexts)
             QRegularExpression("r=\"A2\"[^>]*><v>([^<]*)</v>").match(feuille);
         if (c.valeur) {
             ASSERT_TRUE(nombre.hasMatch()) << feuille.toStdString();
-            EXPECT_DOUBLE_EQ(nombre.captured(1).toDouble(), QByteArray(c.valeur).toDouble());
+            EXPECT_EQ(nombre.captured(1), QString::fromLatin1(c.valeur));
         } else {
             EXPECT_TRUE(feuille.contains(QRegularExpression("r=\"A2\"[^>]*t=\"s\"")))
                 << feuille.toStdString();

@@ -103,10 +103,15 @@ TEST_F(BteAvertTest, EveryOutputFollowsTheOrderShown)
                 return false;
         return true;
     };
-    const QString csv = QString::fromUtf8(f->LignesExport(";", ".")).replace(QChar(0xA0), u' ');
+    // The exports join a wine's title and name by a plain space, which a search finds.
+    const QString csv = QString::fromUtf8(f->LignesExport(";", "."));
     EXPECT_TRUE(croissant(ordre(csv))) << csv.toStdString();
-    const QString xml = QString::fromLatin1(TexteXml(*f, QString())).replace(QChar(0xA0), u' ');
+    const QString xml = QString::fromLatin1(TexteXml(*f, QString()));
     EXPECT_TRUE(croissant(ordre(xml))) << xml.toStdString();
+    for (const QString& vin : montre) {
+        EXPECT_TRUE(csv.contains(vin)) << vin.toStdString();
+        EXPECT_TRUE(xml.contains(vin)) << vin.toStdString();
+    }
     BteAvert b(f);
     b.Load();
     ASSERT_TRUE(b.ImprimerEtat());

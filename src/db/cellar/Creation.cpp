@@ -16,6 +16,7 @@
 #include "db/access/Cont.h"
 #include "db/access/Devise.h"
 #include "db/access/Mill.h"
+#include "db/access/Pays.h"
 #include "db/access/Titre.h"
 #include "db/access/TypFou.h"
 #include "db/cellar/EtapesOuverture.h"
@@ -115,6 +116,7 @@ bool CreeBase()
         Ouvrir_Tables();
         gDevise.DevCod = devise;
         AjouteDonneesParDefaut();
+        AjoutePaysDeLaLangue();
     } catch (const ui::ProgramEnded&) {
         throw;
     } catch (const std::exception& e) {
@@ -253,6 +255,19 @@ void AjouteDonneesParDefaut()
     strFormTrt = section;
 }
 
+void AjoutePaysDeLaLangue()
+{
+    // The keys read in their section, as the other default rows.
+    const QString section = strFormTrt;
+    strFormTrt = QStringLiteral("Mdb2");
+    Rec_Pays pays;
+    pays.PayLib = vb::Trim(Lire_Lang(QStringLiteral("Mdb22150lab")));
+    pays.PayLAb = vb::Trim(Lire_Lang(QStringLiteral("Mdb22152lab")));
+    strFormTrt = section;
+    if (!pays.PayLib.estVide())
+        Pays_AddNew(pays);
+}
+
 void CreeModeleLangue(const QString& fichierLangue, const QString& cible)
 {
     const QString temp = cible + QStringLiteral(".new");
@@ -268,6 +283,7 @@ void CreeModeleLangue(const QString& fichierLangue, const QString& cible)
         gBaseOuverte = -1;
         gDevise.DevCod = QStringLiteral("EUR");
         AjouteDonneesParDefaut();
+        AjoutePaysDeLaLangue();
         DB_Close();
     } catch (...) {
         gFicLang = langue;

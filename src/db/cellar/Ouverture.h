@@ -124,6 +124,9 @@ bool InitDonneesBase();
 // The same rows with the reference currency given ("EUR" or "USD").
 void AjouteDonneesParDefaut();
 
+// The country of the language's own, in a new cellar (none for a language without one).
+void AjoutePaysDeLaLangue();
+
 // The template data file of a language (its default rows in the euro), as
 // the new-file command copies it.
 void CreeModeleLangue(const QString& fichierLangue, const QString& cible);

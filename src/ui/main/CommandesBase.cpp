@@ -55,12 +55,6 @@ QString NomFichier(const QString& chemin)
     return adodb::AddressHas(chemin, adodb::Feature::LocalFile) ? QFileInfo(chemin).fileName() : adodb::NormalizeCellar(chemin);
 }
 
-// The folder of a cellar file; "" for a cellar on a server.
-QString DossierCave(const QString& chemin)
-{
-    return !chemin.isEmpty() && adodb::AddressHas(chemin, adodb::Feature::LocalFile) ? QFileInfo(chemin).absolutePath() : QString();
-}
-
 // An entry of the folder with that name whatever its case: the cellar would
 // stand beside a namesake that other systems take for the same file.
 bool NomPrisSansCasse(const QString& chemin)

@@ -378,6 +378,7 @@ TEST_F(FvaduKTest, NewFileWithTheDefaultDataInEuros)
     EXPECT_EQ(SqlValeur("SELECT MilLib FROM Mill").toString().trimmed(), ".");
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM TypFou").toInt(), 3);
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Client").toInt(), 0);
+    EXPECT_EQ(SqlValeur("SELECT group_concat(trim(PayLib), ',') FROM Pays").toString(), "United Kingdom");
     // The settings stay in the front database.
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM sqlite_schema WHERE name = 'Setting'").toInt(), 0);
 }
@@ -470,8 +471,19 @@ TEST_F(OuvertureTest, ACancelledOrFailedCreationKeepsTheFormerCellarOpen)
 
 TEST_F(BaseTest, TemplatesAndCopies)
 {
-    CreeModeleLangue(folder->file("French.lang"), folder->file("ModeleFR.mdb"));
-    fichier = folder->file("ModeleFR.mdb");
+    // Each language's template holds the language's own country, and no other.
+    const struct {
+        const char *langue, *modele, *pays;
+    } cas[] = {{"Spanish.lang", "PlantillaES.mdb", "España|España"},
+               {"English.lang", "TemplateEN.mdb", "United Kingdom|UK"},
+               {"French.lang", "ModeleFR.mdb", "France|France"}};
+    for (const auto& c : cas) {
+        CreeModeleLangue(folder->file(c.langue), folder->file(c.modele));
+        fichier = folder->file(c.modele);
+        EXPECT_EQ(
+            SqlValeur("SELECT group_concat(trim(PayLib) || '|' || trim(PayLAb), ',') FROM Pays").toString(),
+            QString::fromUtf8(c.pays));
+    }
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Devise").toInt(), 16);
     EXPECT_EQ(SqlValeur("SELECT TitLib FROM Titre ORDER BY Tit_Id LIMIT 1").toString().trimmed(), "Château");
 
