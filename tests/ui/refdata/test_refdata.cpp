@@ -708,6 +708,22 @@ TEST(ConversionTest, PricesFollowTheRateAndTheDecimalsOfTheNewCurrency)
 
 class FvaduGTest : public RefTest {};
 
+// The owner made current in the accounts window is named as the opening
+// names him, in the entry and exit windows' owner line too.
+TEST_F(FvaduGTest, TheOwnerChosenIsNamedAsAtTheOpening)
+{
+    for (const char* langue : {"English", "French"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+        FvaduG* f = OuvreCompte("Durand");
+        f->ValCli_Click();
+        const QString attendu =
+            QString::fromUtf8(QByteArray(langue) == "English" ? "Owner" : "Propriétaire") + DeuxPoints() +
+            QStringLiteral(" Durand ");
+        EXPECT_TRUE(gTitreCli.startsWith(attendu)) << gTitreCli.toStdString();
+    }
+}
+
 // Of two rows of one currency, the one chosen converts the prices, and the
 // question names its rate and its date.
 TEST_F(FvaduGTest, AnAccountMovesAtTheRateOfTheRowChosen)
