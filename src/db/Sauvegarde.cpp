@@ -264,6 +264,16 @@ QString DossierDocuments()
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+QString DossierPropose(const QString& ficPath)
+{
+    if (!ficPath.isEmpty() && adodb::AddressHas(ficPath, adodb::Feature::LocalFile)) {
+        const QString dossier = QFileInfo(ficPath).absolutePath();
+        if (QDir(dossier) != QDir(RepDonnees()))
+            return dossier;
+    }
+    return DossierDocuments();
+}
+
 namespace {
 // The backups looked at through their private copy, by the copy's path.
 QHash<QString, QString>& SauvegardesRegardees()

@@ -74,6 +74,9 @@ bool SauvegardeEnCours(const QString& cave);
 mode_t ModeNouveauFichier();
 // The user's documents folder (xdg-user-dir DOCUMENTS), else his home.
 QString DossierDocuments();
+// Where a file dialog of the cellar ficPath opens: its folder, unless it is
+// the program's own hidden one or a server's; else the documents folder.
+QString DossierPropose(const QString& ficPath);
 // The proposed backup of a data file: its folder, its name ending in "mbk";
 // of a server cellar, the documents folder and its database's name.
 QString CibleSauvegardeDefaut(const QString& ficPath, const QString& baseLib);

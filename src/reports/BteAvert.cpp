@@ -68,6 +68,9 @@ int LargeurBteAvert(int g)
     return g >= 0 && g < BteGAucun ? l[g] : 0;
 }
 
+// The classification's column on the page's model (twips), as the region's.
+constexpr double kModeleClassementBteAvert = 1100;
+
 }  // namespace
 
 BteAvert::BteAvert(QWidget* parent) : FormBase(QStringLiteral("BteAvert"), QString(), parent)
@@ -162,6 +165,12 @@ void BteAvert::Annul_Click()
         Unload();
 }
 
+int BteAvert::Largeur(int genre) const
+{
+    return genre >= 0 && size_t(genre) < m_largeurs.size() ? m_largeurs[size_t(genre)]
+                                                           : LargeurBteAvert(genre);
+}
+
 void BteAvert::EnTete()
 {
     print::Printer& p = print::CurrentPrinter();
@@ -198,12 +207,15 @@ void BteAvert::EnTete()
         const int g = GenreImprime(gCritereCourant);
         if (g != BteGAucun) {
             const QString t = g == BteGMil ? Lire_Lang(QStringLiteral("0362tit")) : gCritereCourant;
-            ImprimeAjuste(p, t, x, LargeurBteAvert(g), true, print::End::Stay);
-            x += LargeurBteAvert(g);
+            ImprimeAjuste(p, t, x, Largeur(g), true, print::End::Stay);
+            x += Largeur(g);
         }
         if (i < 6)
             m_regles[size_t(i)] = x;
     }
+    m_debutCla = x;
+    if (m_largCla > 0)
+        ImprimeAjuste(p, gTitCla, x, m_largCla, true, print::End::Stay);
     ImprimeAjuste(p, titreEmpl, m.PosEmpl, m.LargEmpl, true, print::End::Stay);
     ImprimeAjuste(p, Lire_Lang(QStringLiteral("0360tit")), m.PosQte, m.LargQte, true, print::End::Stay);
     const bool criteres = parentWidget() && parentWidget()->property("Tag").toString() == u"Fvadu7";
@@ -223,6 +235,8 @@ void BteAvert::FinPage()
     const int yFin = int(std::lround(p.CurrentY() + 30));
     std::vector<int> xs{m.Gauche};
     xs.insert(xs.end(), m_regles.begin(), m_regles.end());
+    if (m_largCla > 0)
+        xs.insert(xs.end(), {m_debutCla, m_debutCla + m_largCla});
     xs.insert(xs.end(), {m.PosEmpl, m.PosQte, m.PosPrix, m.DroiteImpr});
     for (int x : xs)
         p.Line(x, m_y0 + 240, x, yFin, print::RGB(0, 0, 0));
@@ -295,17 +309,35 @@ bool BteAvert::ImprimerEtat()
              gDeviseCli.DevCod.str();
         gTitreEtat = t;
 
-        m_etape = QStringLiteral("Impression");
-        EnTete();
-        p.SetFontBold(false);
         const QString* niveaux[9] = {&gNiveau1, &gNiveau2, &gNiveau3, &gNiveau4, &gNiveau5,
                                      &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9};
-        // The rows in the order the report shows them; the kind of each level
-        // and the place of each stock line, found once for every row.
-        const std::vector<int32_t> ordre = OrdreRapportAffiche();
         int genres[9];
         for (int i = 0; i < 9; ++i)
             genres[i] = GenreImprime(*niveaux[i]);
+        // The classification and the totals as the report shows them. The
+        // classification's column follows the levels; where they fill the
+        // room before the places, every column narrows alike.
+        const auto* rapport = qobject_cast<const Fvadu5*>(parentWidget());
+        const QString total = rapport ? vb::Trim(rapport->texteStatut()) : QString();
+        double largeurNiveaux = 0;
+        for (const int g : genres)
+            largeurNiveaux += LargeurBteAvert(g);
+        const double classement =
+            rapport && rapport->colonneClassement() ? kModeleClassementBteAvert * m.Echelle : 0;
+        const double place = m.PosEmpl - m.Gauche;
+        const double facteur =
+            largeurNiveaux + classement > place ? place / (largeurNiveaux + classement) : 1.0;
+        m_largeurs.assign(BteGAucun, 0);
+        for (int g = 0; g < BteGAucun; ++g)
+            m_largeurs[size_t(g)] = int(std::lround(LargeurBteAvert(g) * facteur));
+        m_largCla = int(std::lround(classement * facteur));
+
+        m_etape = QStringLiteral("Impression");
+        EnTete();
+        p.SetFontBold(false);
+        // The rows in the order the report shows them, and the place of each
+        // stock line, found once for every row.
+        const std::vector<int32_t> ordre = OrdreRapportAffiche();
         const QHash<int32_t, QString> emplacements = Solde_Emplacements();
         // The window answers (Stop) a few times a second, not at every row.
         QElapsedTimer depuisEvenements;
@@ -342,12 +374,19 @@ bool BteAvert::ImprimerEtat()
                 case BteGCnt: cellule = vb::Trim(l.CntLib); break;
                 default: break;
                 }
-                if (g != BteGMil)
-                    while (!cellule.isEmpty() && p.TextWidth(cellule) >= LargeurBteAvert(g) - 30)
-                        cellule.chop(1);
-                p.SetCurrentX(x);
-                p.Print(cellule, print::End::Stay);
-                x += LargeurBteAvert(g);
+                // A name longer than its column is printed smaller, whole where it can be.
+                if (g != BteGMil) {
+                    ImprimeAjuste(p, cellule, x, Largeur(g) - 90, false, print::End::Stay);
+                } else {
+                    p.SetCurrentX(x);
+                    p.Print(cellule, print::End::Stay);
+                }
+                x += Largeur(g);
+            }
+            if (m_largCla > 0) {
+                const QString cla = vb::Trim(r.ClaLib);
+                if (!cla.isEmpty() && cla != u".")
+                    ImprimeAjuste(p, cla, m_debutCla + 60, m_largCla - 90, false, print::End::Stay);
             }
             m_etape = QStringLiteral("Impression Emplacement ImpPrt");
             const QString q = vb::Format(qint64(std::lround(vb::Val(l.QtéCnt))), QStringLiteral("###0;;\\ "));
@@ -373,7 +412,10 @@ bool BteAvert::ImprimerEtat()
             p.Print(v);
             m_etape = QStringLiteral("Impression Fin Ligne ImpPrt");
             bool nouvellePage = false;
-            if (rang < gNbLignesEtat && p.CurrentY() > m.BasImpr - p.TextHeight(QStringLiteral("A"))) {
+            // The last row keeps room for the totals under the table.
+            const double ligne = p.TextHeight(QStringLiteral("A"));
+            const double reserve = rang + 1 == gNbLignesEtat && !total.isEmpty() ? ligne + 120 : 0;
+            if (rang < gNbLignesEtat && p.CurrentY() > m.BasImpr - ligne - reserve) {
                 FinPage();
                 p.NewPage();
                 EnTete();
@@ -387,6 +429,12 @@ bool BteAvert::ImprimerEtat()
         }
         if (!m_annule) {
             FinPage();
+            if (!total.isEmpty()) {
+                m_etape = QStringLiteral("Total");
+                p.SetCurrentY(p.CurrentY() + 120);
+                ImprimeAjuste(p, total, m.Gauche + 60, m.DroiteImpr - m.Gauche - 120, false,
+                              print::End::Line);
+            }
             // A document that cannot be handed over (a file not written) is told below.
             m_etape = QStringLiteral("EndDoc");
             p.EndDoc();

@@ -24,6 +24,10 @@ public:
     bool ImprimerEtat();
     // Rule positions after the level columns of the last page (twips).
     const std::vector<int>& reglesNiveaux() const { return m_regles; }
+    // The classification's column, as the report shows it: its width (0:
+    // none) and where it starts (twips).
+    int largeurClassement() const { return m_largCla; }
+    int debutClassement() const { return m_debutCla; }
     // No usable printer was found when the window loaded (already reported).
     bool sansImprimante() const { return m_sansImprimante; }
 
@@ -34,12 +38,17 @@ private:
     void creeControles();
     void EnTete();
     void FinPage();
+    // A level's column as this printout draws it (twips).
+    int Largeur(int genre) const;
     bool m_enCours = false;
     bool m_annule = false;
     bool m_sansImprimante = false;
     int m_page = 0;
     int m_y0 = 0;
     std::vector<int> m_regles;
+    std::vector<int> m_largeurs;  // by level kind
+    int m_largCla = 0;
+    int m_debutCla = 0;
     QString m_etape;
 };
 

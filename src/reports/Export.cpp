@@ -391,7 +391,7 @@ void ExporterListe(Fvadu5& f)
     const QString titre = Lire_Lang(QStringLiteral("Fvadu50428tit"));
     QString chemin;
     for (;;) {
-        chemin = vb::Trim(ui::GetSaveFileName(TitreFenetre(titre), QString(), filtre));
+        chemin = vb::Trim(ui::GetSaveFileName(TitreFenetre(titre), DossierPropose(gFicPath), filtre));
         if (chemin.isEmpty())
             return;
         QCoreApplication::processEvents();

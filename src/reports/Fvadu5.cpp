@@ -198,6 +198,11 @@ QString Fvadu5::texteStatut() const
     return m_statut->text();
 }
 
+bool Fvadu5::colonneClassement() const
+{
+    return ModeParmi("06789") && MACla->isChecked();
+}
+
 bool Fvadu5::eventFilter(QObject* o, QEvent* e)
 {
     if (o == ListView1->viewport()) {
@@ -864,7 +869,7 @@ void Fvadu5::ImpLV1Ent()
                                                 &gTitFou};
         ajoute(*titres[g], g);
     }
-    if (ModeParmi("06789") && MACla->isChecked())
+    if (colonneClassement())
         ajoute(gTitCla, GCla);
     if (ModeParmi("089") && MAEmp->isChecked())
         ajoute(gTitEmpl, GEmpl);

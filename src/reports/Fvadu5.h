@@ -116,7 +116,10 @@ public:
 
     void Form_Activate() override;
 
+    // The totals' line under the list ("" where the report has none).
     QString texteStatut() const;
+    // The report shows its rows' classification in a column of its own.
+    bool colonneClassement() const;
     double facteurLargeur() const { return m_facteur; }
     bool gardeRafraichir() const { return m_garde; }
     int nbRelayouts() const { return m_nbRelayouts; }

@@ -72,12 +72,7 @@ QString LegendeProprietaire()
 {
     if (gCliId == 0)
         return {};
-    const QString section = strFormTrt;
-    const QString legende = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + DeuxPoints() + u' ' +
-                            gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' +
-                            gClient.Adr1.trimmed();
-    strFormTrt = section;
-    return legende;
+    return TitreProprietaire(gClient);
 }
 
 }  // namespace

@@ -310,7 +310,7 @@ void Fvadu5::RemplirLV1()
         else if (aColonne[i] && genres[i] == genrePremier)
             premierAilleurs = true;
     }
-    const bool colCla = ModeParmi("06789") && MACla->isChecked();
+    const bool colCla = colonneClassement();
     const bool colEmpl = ModeParmi("089") && MAEmp->isChecked();
     const bool colFou = m == u"1";
     const bool colDate = ModeParmi("12AB") && gTriDate == 0;

@@ -118,10 +118,16 @@ TEST_F(Fvadu5TestExport, FileNamesAndBadSettings)
     Ouvre("0");
     gFmtExp = "1";
     {
+        // The dialog opens in the cellar's folder.
+        const QString ficPath = gFicPath;
+        gFicPath = dossier + "cave.mdb";
         ui::ModalScript script;
         script.saveFile(dossier + "stock");
         f->MExp_Click();
+        gFicPath = ficPath;
         EXPECT_TRUE(QFile::exists(dossier + "stock.CSV"));
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].defaultText + u'/', dossier);
     }
     {
         ui::ModalScript script;

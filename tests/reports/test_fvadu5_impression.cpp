@@ -5,6 +5,16 @@ using namespace etat;
 
 namespace {
 
+// The width of a text as the printer drew it.
+double largeur(const print::Drawn& x)
+{
+    print::RecordingPrinter mesure;
+    mesure.SetFontName(x.fontName);
+    mesure.SetFontSize(x.fontSize);
+    mesure.SetFontBold(x.bold);
+    return mesure.TextWidth(x.text);
+}
+
 class BteAvertTest : public Fenetre {
 protected:
     void TearDown() override
@@ -40,6 +50,8 @@ TEST_F(BteAvertTest, RowsRulesAndHeader)
     Stock({.cru = kOrme, .mil = k2018, .qte = 0, .prix = 0});
     EtatCave::Ouvre();
     Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    // Without the classification's column the levels keep their widths.
+    Setting_Save(gSetting, "Fvad5Cla", "0");
     print::RecordingPrinter* r = Enregistreur();
     Ouvre("0");
     cnx.Execute("UPDATE Solde SET QtéCnt = 0 WHERE Cru_Id = ?", {kOrme});
@@ -130,14 +142,6 @@ TEST_F(BteAvertTest, HeaderTitlesAndLocationKeepToTheirPlaces)
     EtatCave::Ouvre();
     Setting_Save(gSetting, "Fvadu5Tri0", "0");
     print::RecordingPrinter* r = Enregistreur();
-    // The width of a text as the printer drew it.
-    auto largeur = [](const print::Drawn& x) {
-        print::RecordingPrinter mesure;
-        mesure.SetFontName(x.fontName);
-        mesure.SetFontSize(x.fontSize);
-        mesure.SetFontBold(x.bold);
-        return mesure.TextWidth(x.text);
-    };
     for (const char* langue : {"French", "English", "Spanish"}) {
         SCOPED_TRACE(langue);
         gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
@@ -235,9 +239,9 @@ TEST_F(BteAvertTest, CellsAndTheDateLevel)
     for (const print::Drawn& x : d.items)
         if (x.kind == print::Drawn::Text && std::abs(x.y - yLigne) < 1)
             ligne << x.text;
-    // Container, vintage, colour, appellation, wine, location, quantity, price.
-    EXPECT_EQ(ligne, (QStringList{"Bouteille", " ", "Rouge", QString::fromUtf8("Médoc"), "Latour", "Cave", " ",
-                                  "12.50"}));
+    // Container, vintage, colour, appellation, wine, classification, location, quantity, price.
+    EXPECT_EQ(ligne, (QStringList{"Bouteille", " ", "Rouge", QString::fromUtf8("Médoc"), "Latour",
+                                  "Grand cru", "Cave", " ", "12.50"}));
     f->Unload();
     delete f;
     f = nullptr;
@@ -261,7 +265,7 @@ TEST_F(BteAvertTest, CellsAndTheDateLevel)
 }
 
 // Page breaks: every row printed once, the heading on every page, the last
-// row never opening a page of its own.
+// row never opening a page of its own: it comes with the totals' line.
 TEST_F(BteAvertTest, LongReportBreaksPages)
 {
     DeuxCentsLignes();
@@ -302,8 +306,10 @@ TEST_F(BteAvertTest, LongReportBreaksPages)
             EXPECT_LE(x.y + 200, gMiseEnPage.BasImpr) << x.text.toStdString();
         }
 
-    // One row more than two pages hold opens a third; exactly two pages of
-    // rows make two pages.
+    // One row more than two pages hold opens a third; so do two pages of
+    // rows, which leave no room for the totals' line: the last row goes over
+    // with it. The totals come once, under the last row.
+    const QString total = QStringLiteral("Total: ");
     for (int n : {2 * parPage + 1, 2 * parPage}) {
         SCOPED_TRACE(n);
         f->Unload();
@@ -313,8 +319,97 @@ TEST_F(BteAvertTest, LongReportBreaksPages)
         Ouvre("0");
         ASSERT_EQ(gNbLignesEtat, n);
         const print::RecordedDocument e = imprime();
-        EXPECT_EQ(e.pages, n == 2 * parPage ? 2 : 3);
-        EXPECT_EQ(rangs(e.texts(e.pages)).size(), n == 2 * parPage ? parPage : 1);
+        EXPECT_EQ(e.pages, 3);
+        EXPECT_EQ(rangs(e.texts(2)).size(), n == 2 * parPage ? parPage - 1 : parPage);
+        EXPECT_EQ(rangs(e.texts(3)).size(), 1);
+        std::vector<const print::Drawn*> totaux;
+        double yRang = 0;
+        for (const print::Drawn& x : e.items) {
+            if (x.kind != print::Drawn::Text)
+                continue;
+            if (x.text.startsWith(total))
+                totaux.push_back(&x);
+            if (x.page == 3 && x.text.startsWith("Rang "))
+                yRang = x.y;
+        }
+        ASSERT_EQ(totaux.size(), 1u) << e.texts(3).join(u'|').toStdString();
+        EXPECT_EQ(totaux[0]->page, 3);
+        EXPECT_GT(totaux[0]->y, yRang);
+        EXPECT_LE(totaux[0]->y + 200, gMiseEnPage.BasImpr);
+        EXPECT_TRUE(totaux[0]->text.contains(QStringLiteral(": ") +
+                                             vb::Format(qint64(n) * 6, QStringLiteral("##,###,##0")) +
+                                             QStringLiteral(", ")))
+            << totaux[0]->text.toStdString();
+    }
+}
+
+// The printout shows what the report shows: names whole, smaller when their
+// column is narrow; the classification in a column of its own, between its
+// rules, in either layout (the levels narrowing to make room where they fill
+// the width); the totals' line under the table.
+TEST_F(BteAvertTest, NamesClassificationAndTotalsAsTheReportShowsThem)
+{
+    const QString vin = QStringLiteral("Tenuta Castelvecchio di Sant'Angelo");
+    const QString appellation = QString::fromUtf8("Bordeaux supérieur");
+    cnx.Execute("UPDATE Titre SET TitLib = 'Tenuta' WHERE Tit_Id = 2");
+    cnx.Execute("UPDATE Cru SET CruLib = ?, Tit_Id = 2 WHERE Cru_Id = ?",
+                {QStringLiteral("Castelvecchio di Sant'Angelo"), kLatour});
+    cnx.Execute("UPDATE App SET AppLib = ? WHERE App_Id = ?", {appellation, kMedoc});
+    Stock({.qte = 7, .prix = 12.5});
+    Stock({.cru = kOrme, .mil = k2018, .cla = kSansClasse});
+    EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
+    print::RecordingPrinter* r = Enregistreur();
+    Ouvre("0");
+    ASSERT_TRUE(f->colonneClassement());
+    const QString statut = vb::Trim(f->texteStatut());
+    ASSERT_FALSE(statut.isEmpty());
+    for (int disposition : {0, 1}) {
+        SCOPED_TRACE(disposition);
+        f->MEtat_Click(int16_t(disposition));
+        BteAvert b(f);
+        b.Load();
+        ASSERT_TRUE(b.ImprimerEtat());
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const int debut = b.debutClassement();
+        const int fin = debut + b.largeurClassement();
+        ASSERT_GT(b.largeurClassement(), 0);
+        EXPECT_LE(fin, m.PosEmpl);
+        const print::RecordedDocument& d = r->documents().back();
+        const print::Drawn *nom = nullptr, *app = nullptr, *titre = nullptr, *total = nullptr;
+        int classes = 0;
+        bool regleDebut = false, regleFin = false;
+        for (const print::Drawn& x : d.items) {
+            if (x.kind == print::Drawn::Line && x.x == x.x2) {
+                regleDebut |= x.x == debut;
+                regleFin |= x.x == fin;
+            }
+            if (x.kind != print::Drawn::Text)
+                continue;
+            if (x.text == vin)
+                nom = &x;
+            else if (x.text == appellation)
+                app = &x;
+            else if (x.text == gTitCla)
+                titre = &x;
+            else if (x.text == statut)
+                total = &x;
+            else if (x.text == QStringLiteral("Grand cru")) {
+                ++classes;
+                EXPECT_GT(x.x, debut);
+                EXPECT_LT(x.x + largeur(x), fin);
+            }
+            EXPECT_FALSE(x.text.contains(QChar(0x2026))) << x.text.toStdString();
+        }
+        ASSERT_TRUE(nom && app && titre && total);
+        EXPECT_LT(nom->fontSize, 10);  // smaller than the rows' print, whole
+        EXPECT_GT(titre->x, debut);
+        EXPECT_LT(titre->x + largeur(*titre), fin);
+        EXPECT_EQ(classes, 1);  // the wine without a class prints none
+        EXPECT_TRUE(regleDebut && regleFin);
+        EXPECT_GT(total->y, nom->y);
+        EXPECT_TRUE(statut.startsWith(QStringLiteral("Total: ")) && statut.contains(QStringLiteral(": 13, ")))
+            << statut.toStdString();
     }
 }
 

@@ -29,6 +29,15 @@
 
 QString gTitreCli;
 
+QString TitreProprietaire(const Rec_Client& c)
+{
+    const QString section = strFormTrt;
+    const QString titre = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + DeuxPoints() + u' ' +
+                          c.Nom.trimmed() + u' ' + c.Prénom.trimmed() + u' ' + c.Adr1.trimmed();
+    strFormTrt = section;
+    return titre;
+}
+
 namespace {
 
 QString DossierProgrammeSansBarre()
@@ -224,9 +233,7 @@ void Ouvrir_Base()
                     gTitreCli.clear();
                     gCliId = 0;
                 } else {
-                    gTitreCli = vb::Trim(Lire_Lang(QStringLiteral("MVadu10378lab"))) + DeuxPoints() + u' ' +
-                                gClient.Nom.trimmed() + u' ' + gClient.Prénom.trimmed() + u' ' +
-                                gClient.Adr1.trimmed();
+                    gTitreCli = TitreProprietaire(gClient);
                     gCliId = gClient.Cli_Id;
                 }
                 // The owner's rows, not those of an owner that no longer exists.

@@ -9,6 +9,9 @@
 
 // The owner caption of the windows; empty with no owner.
 extern QString gTitreCli;
+struct Rec_Client;
+// That caption for an owner: "Owner: name first-name address".
+QString TitreProprietaire(const Rec_Client& c);
 
 // Opens gFicPath as the current database, or the sample file of the program
 // folder when no file is named. A named file that cannot be used (missing, not

@@ -4,15 +4,18 @@
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtGui/QClipboard>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -239,6 +242,14 @@ void setModalGuard(std::function<QString()> guard)
     modalGuard() = std::move(guard);
 }
 
+int TitleWidth(const QFont& font, const QString& title)
+{
+    QFont titre = font;
+    titre.setBold(true);
+    titre.setPointSizeF(titre.pointSizeF() * 1.25);
+    return QFontMetrics(titre).horizontalAdvance(title) + QFontMetrics(font).height() * 8;
+}
+
 int MsgBox(const QString& text, int style, const QString& title)
 {
     const FocusReturn focusReturn;
@@ -309,6 +320,19 @@ int MsgBox(const QString& text, int style, const QString& title)
     box.setStandardButtons(all);
     const size_t def = static_cast<size_t>((style >> 8) & 3);
     box.setDefaultButton(set[def < set.size() ? def : 0].b);
+    // The desktop would cut a title wider than the box: the box takes its
+    // width, as far as the screen allows (the box's own limit).
+    if (auto* grille = qobject_cast<QGridLayout*>(box.layout())) {
+        const QScreen* ecran = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+        const int largeurEcran = ecran ? ecran->availableGeometry().width() : 1024;
+        const int limite = largeurEcran <= 1024 ? largeurEcran : std::min(largeurEcran - 480, 1000);
+        const int largeur = std::min(TitleWidth(box.font(), title), limite) - box.contentsMargins().left() -
+                            box.contentsMargins().right() - grille->contentsMargins().left() -
+                            grille->contentsMargins().right();
+        if (largeur > 0)
+            grille->addItem(new QSpacerItem(largeur, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                            grille->rowCount(), 0, 1, grille->columnCount());
+    }
     // A question asked while the program waits shows the ordinary pointer.
     const bool sablier = g_pointer == 11;
     if (sablier)

@@ -57,8 +57,12 @@ struct ModalAnswer {
     std::function<void(const ModalCall&)> check;
 };
 
-// Message box of the platform: returns one of MsgResult.
+// Message box of the platform: returns one of MsgResult. The box is wide
+// enough for its title whole (TitleWidth), within the screen.
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& title = {});
+// The width a window of that font needs for the title whole as a desktop
+// draws it: in a bolder, larger face, beside its icon and buttons.
+int TitleWidth(const QFont& font, const QString& title);
 // Input box: the typed text, or "" on cancel.
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
 // Open and save dialogs: the chosen path, or "" on cancel.

@@ -11,6 +11,7 @@
 #include "base/Messages.h"
 #include "base/Saisie.h"
 #include "base/Selection.h"
+#include "base/AdresseCave.h"
 #include "db/Connexion.h"
 #include "db/access/Setting.h"
 #include "db/access/App.h"
@@ -66,6 +67,11 @@ FvaduB::FvaduB(QWidget* parent) : FormBase(QStringLiteral("FvaduB"), QStringLite
     Enre->setObjectName(QStringLiteral("Enre"));
     Enre->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
     SetGeometryTw(Enre, 5610, 4410, 1905, 465);
+    LectureSeule = new QLabel(this);
+    LectureSeule->setObjectName(QStringLiteral("LectureSeule"));
+    LectureSeule->setWordWrap(true);
+    LectureSeule->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    SetGeometryTw(LectureSeule, 60, 4290, 5430, 705);
     Abandon = new QPushButton(this);
     Abandon->setObjectName(QStringLiteral("Abandon"));
     Abandon->setFont(ui::Police(QStringLiteral("Tahoma"), 11.25));
@@ -101,9 +107,17 @@ void FvaduB::Form_Load()
         Abandon->setToolTip(texteFvaduB("FvaduB1002tip"));
     }
     Enre->setEnabled(false);
+    // Whoever may not change the cellar reads the notes, and is told why.
+    const bool ecriture = EcritureCave();
+    Txt->setReadOnly(!ecriture);
+    LectureSeule->setText(ecriture                         ? QString()
+                          : CaveEndommagee()               ? texteFvaduB("FvaduB1704lab")
+                          : !EstFichierDonnees(gFicOuvert) ? texteFvaduB("FvaduB1702lab")
+                                                           : texteFvaduB("FvaduB1700lab"));
+    LectureSeule->setVisible(!ecriture);
     ui::SetWindowSizeTw(this, kLargeur, kHauteur);
     m_ControlPos.Init(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{Abandon, Label1, Label2, Enre, Txt})
+    for (QWidget* w : std::initializer_list<QWidget*>{Abandon, Label1, Label2, LectureSeule, Enre, Txt})
         m_ControlPos.AddProp(w);
     Redimensionnable(kLargeur, kHauteur);
     setWindowState(Qt::WindowNoState);

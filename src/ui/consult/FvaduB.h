@@ -17,6 +17,8 @@ public:
     void MarqueModale() { m_modaleSurFenetre = true; }
 
     QLabel *Label1 = nullptr, *Label2 = nullptr;
+    // Why the notes cannot be changed; hidden when they can.
+    QLabel* LectureSeule = nullptr;
     QPlainTextEdit* Txt = nullptr;
     QPushButton *Enre = nullptr, *Abandon = nullptr;
 

@@ -163,12 +163,13 @@ struct Fiche {
 void FvaduM::Imprimer_Fiche()
 {
     gSourisAvant = static_cast<int16_t>(ui::MousePointer());
+    // The printer chosen here replaces the current one: taken once it is ready.
+    if (!ImprimantePrete(this))
+        return;
     print::Printer& p = print::CurrentPrinter();
     Fiche f(p);
     f.etape = QStringLiteral("Init_Imprimante");
     try {
-        if (!ImprimantePrete(this))
-            return;
         Init_Imprimante();
         ui::SetMousePointer(13);
         Rec_MiseEnPage& m = gMiseEnPage;

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
+#include <algorithm>
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -309,6 +310,21 @@ void FvaduT::Form_Load()
     }
 
     ui::SetWindowSizeTw(this, kLargeurFvaduT, kHauteurFvaduT);
+    // The password captions whole ("Nouveau mot de passe :"), their boxes
+    // after the longest, within the page.
+    {
+        const int ecart = PswdA->x() - (Label7->x() + Label7->width());
+        int droite = 0;
+        for (QLabel* l : {Label7, Label8, Label9}) {
+            ElargitSelonTexte(l);
+            droite = std::max(droite, l->x() + l->width());
+        }
+        const int bordDroit = PswdA->parentWidget()->width() - ecart;
+        for (QLineEdit* b : {PswdA, PswdN, PswdC}) {
+            const int x = std::max(b->x(), droite + ecart);
+            b->setGeometry(x, b->y(), std::min(b->width(), bordDroit - x), b->height());
+        }
+    }
     FormName->setVisible(gModeDev);
     m_ControlPos.Init(this);
     for (QWidget* w : std::initializer_list<QWidget*>{

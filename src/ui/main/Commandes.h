@@ -30,18 +30,10 @@ extern std::function<void()> gVerifieAide;
 // gNbLignesEtat for the report mode gModeEtat. Replaceable; does nothing by default.
 extern std::function<void(int16_t)> gRequeteEtatStd;
 
-
-struct Rec_Client;
-// "Owner : name first-name address" of an account.
-QString TitreProprietaire(const Rec_Client& c);
 // The name a new database gets from the save dialog (path and file title):
 // ".Mdb" added to a name without a dot; true when it is a ".mdb" that does not
 // exist, in any case of its letters.
 bool NomNouvelleBase(QString& chemin, QString& titre);
-// Where a new cellar is offered: the folder of the cellar in use, or, when that
-// is the user's data folder of the program (hidden) or none is, his documents
-// folder (xdg-user-dir DOCUMENTS), else his home.
-QString DossierNouvelleCave(const QString& ficPath);
 // A new cellar file asked in the save dialog (its title, the path it starts
 // from) until the name is one NomNouvelleBase takes; "" on cancel. Its title
 // ("cave.Mdb") in `titre`.

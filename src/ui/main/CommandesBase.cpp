@@ -74,22 +74,32 @@ bool MemeCave(const QString& a, const QString& b)
     return adodb::AddressHas(a, adodb::Feature::LocalFile) ? MemeFichier(a, b) : adodb::NormalizeCellar(a) == adodb::NormalizeCellar(b);
 }
 
+// The cellar a command closed, connected again with its tables and the owner
+// it had (cliId; 0: its first, when it has any).
+void RouvreCave(int32_t cliId, const QString& procedure)
+{
+    try {
+        zzInitvadu();
+        if (gBaseOuverte == 0)
+            return;
+        Ouvrir_Tables();
+        gCliId = cliId;
+        if (gCliId != 0) {
+            gClient.Cli_Id = gCliId;
+            Client_FindById(gClient);
+        } else if (gEtatClient.Nb > 0) {
+            Client_MoveFirst(gClient);
+            gTitreCli = TitreProprietaire(gClient);
+        } else {
+            gTitreCli.clear();
+        }
+    } catch (const std::exception& e) {
+        Rapport_Erreur(e, QStringLiteral("Fvadu1"), procedure, gFicPath, QString(), QStringLiteral("TrtErr"),
+                       0, QString());
+    }
+}
+
 }  // namespace
-
-QString DossierNouvelleCave(const QString& ficPath)
-{
-    // The folder of the cellar in use, unless it is the program's own hidden one.
-    const QString courant = DossierCave(ficPath);
-    if (!courant.isEmpty() && QDir(courant) != QDir(RepDonnees()))
-        return courant;
-    return DossierDocuments();
-}
-
-QString TitreProprietaire(const Rec_Client& c)
-{
-    return vb::Trim(Lire_Lang(QStringLiteral("Fvadu10378lab"))) + DeuxPoints() + u' ' + c.Nom.trimmed() +
-           u' ' + c.Prénom.trimmed() + u' ' + c.Adr1.trimmed();
-}
 
 bool NomNouvelleBase(QString& chemin, QString& titre)
 {
@@ -153,9 +163,8 @@ void Fvadu1::MFNou_Click()
     }
 
     QString titre;
-    const QString chemin =
-        DemandeNouvelleCave(Lire_Lang(QStringLiteral("Fvadu10326tit")),
-                            DossierNouvelleCave(ficPath) + QStringLiteral("/*.Mdb"), &titre);
+    const QString chemin = DemandeNouvelleCave(Lire_Lang(QStringLiteral("Fvadu10326tit")),
+                                               DossierPropose(ficPath) + QStringLiteral("/*.Mdb"), &titre);
 
     bool cree = false;
     if (!chemin.isEmpty()) {
@@ -180,25 +189,8 @@ void Fvadu1::MFNou_Click()
         gFicPath = ficPath;
         gFicOuvert = ficOuvert;
         gNomBase = nomBase;
-        if (ouverte && !gFicPath.isEmpty()) {
-            try {
-                zzInitvadu();
-                Ouvrir_Tables();
-                gCliId = cliId;
-                if (gCliId != 0) {
-                    gClient.Cli_Id = gCliId;
-                    Client_FindById(gClient);
-                } else if (gEtatClient.Nb > 0) {
-                    Client_MoveFirst(gClient);
-                    gTitreCli = TitreProprietaire(gClient);
-                } else {
-                    gTitreCli.clear();
-                }
-            } catch (const std::exception& e) {
-                Rapport_Erreur(e, QStringLiteral("Fvadu1"), QStringLiteral("MFNou_Click"), gFicPath, QString(),
-                               QStringLiteral("TrtErr"), 0, QString());
-            }
-        }
+        if (ouverte && !gFicPath.isEmpty())
+            RouvreCave(cliId, QStringLiteral("MFNou_Click"));
         Aff_Fvadu1_Init();
         setHelpContextID(1002);
         return;
@@ -397,7 +389,13 @@ void Fvadu1::MMChUser_Click()
 
 void Fvadu1::MMCompDB_Click()
 {
+    // The compaction closes the cellar and connects again: its tables and
+    // owner come back as they were, and the commands with them.
+    const int32_t cliId = gCliId;
     Compactage();
+    if (gBaseOuverte != 0)
+        RouvreCave(cliId, QStringLiteral("MMCompDB_Click"));
+    Aff_Fvadu1_Init();
 }
 
 void Fvadu1::MAHlp_Click()

@@ -4,6 +4,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/main/FvaduCop.h"
@@ -27,8 +28,8 @@ void Fvadu1::MFCopFic_Click()
     nom.replace(u'/', u'_');
     const QString chemin =
         DemandeNouvelleCave(Lire_Lang(QStringLiteral("FvaduCop0400tit")),
-                            DossierNouvelleCave(gFicPath) + u'/' +
-                                (nom.isEmpty() ? QStringLiteral("*") : nom) + QStringLiteral(".Mdb"));
+                            DossierPropose(gFicPath) + u'/' + (nom.isEmpty() ? QStringLiteral("*") : nom) +
+                                QStringLiteral(".Mdb"));
     if (chemin.isEmpty())
         return;
     FvaduCop::Affiche(gFicOuvert, chemin);

@@ -323,7 +323,7 @@ void Fvadu9::Form_Load()
     Init_Listes();
     m_fichier.Ouvre(TempPath() + QStringLiteral("Sorties.tmp"));
     gNbCasesSortie = 0;
-    // The exit date is today at load and after a save, not at every activation.
+    // The exit date is today at load; the next exits keep the date typed.
     DateDuJour(Dates());
     mPreselection = gSolIdSel != 0;
     if (!mPreselection)
@@ -927,7 +927,6 @@ void Fvadu9::Enregistrer_Sortie()
     if (!gFicRngmnt.isEmpty())
         QFile::remove(gFicRngmnt);
     m_fichier.Ouvre(m_fichier.chemin());
-    DateDuJour(Dates());
     Activer_Enregistrer();
 }
 

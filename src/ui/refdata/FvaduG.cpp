@@ -477,8 +477,8 @@ void FvaduG::finEnregistrement(const Rec_Devise& devise)
 
 void FvaduG::ValCli_Click()
 {
-    gTitreCli = vb::Trim(texte("FVaduG0378lab")) + DeuxPoints() + u' ' + LCli->currentText();
     gCliId = gClient.Cli_Id;
+    gTitreCli = TitreProprietaire(gClient);
     gDeviseCli.Dev_Id = gClient.Monnaie;
     Devise_FindById(gDeviseCli);
     Setting_Save(gSetting, QStringLiteral("Owner"), vb::Format(static_cast<qint64>(gCliId), QStringLiteral("00000000")));

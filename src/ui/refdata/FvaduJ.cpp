@@ -2,6 +2,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QEvent>
+#include <optional>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -117,6 +118,7 @@ FvaduJ::FvaduJ(QWidget* parent)
         m_devId = 0;
         Enreg->setEnabled(true);
     });
+    connect(CDev->lineEdit(), &QLineEdit::editingFinished, this, &FvaduJ::CDev_Tape);
     Taux->installEventFilter(this);
     DVal->installEventFilter(this);
     connect(DVal, &QLineEdit::textChanged, this, &FvaduJ::DVal_Change);
@@ -213,6 +215,32 @@ void FvaduJ::CDev_Click()
     m_remplissage = true;
     DVal->setText(DateEffetAffichee(gDevise.DatEff.str(), gFmtDate));
     m_remplissage = false;
+}
+
+void FvaduJ::CDev_Tape()
+{
+    if (m_choix >= 0)
+        return;
+    const QString code = vb::Trim(CDev->currentText()).left(3);
+    if (code.isEmpty())
+        return;
+    // The currency's latest row: what it is called and worth now.
+    Rec_Devise r;
+    std::optional<Rec_Devise> derniere;
+    for (Devise_MoveFirst(r); gEtatDevise.Fin == 0; Devise_MoveNext(r))
+        if (vb::Trim(r.DevCod).compare(code, Qt::CaseInsensitive) == 0 &&
+            (!derniere || r.DatEff.str() > derniere->DatEff.str()))
+            derniere = r;
+    if (!derniere)
+        return;
+    // Offered in the boxes left empty; what was typed stays.
+    if (vb::Trim(LDev->text()).isEmpty())
+        LDev->setText(derniere->DevLib.trimmed());
+    if (vb::Trim(Taux->text()).isEmpty()) {
+        Taux->setText(TauxAffiche(derniere->Taux));
+        Check1->setChecked(derniere->Decim);
+    }
+    AfficheTaux();
 }
 
 void FvaduJ::Taux_LostFocus()

@@ -22,6 +22,9 @@ public:
     QPushButton *Enreg = nullptr, *Fermer = nullptr;
 
     void CDev_Click();
+    // A code typed that names a currency: its label, rate and decimals in the
+    // boxes still empty, for a new row of that code.
+    void CDev_Tape();
     void Taux_LostFocus();
     void AfficheTaux();
     void DVal_Change();

@@ -1,6 +1,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,33 @@ TEST(ModalScript, TheGuardReportsAModalWhereNoneMayOpen)
     setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0], "message \"Convert the prices?\" shown while a database transaction is open");
+}
+
+// A message box is as wide as its title needs, a window's long title with the
+// cellar's name too; a box with a short title keeps its own width.
+TEST(MsgBox, TheTitleIsWhole)
+{
+    const QString longTitre = QString::fromUtf8("Entrées de bouteilles 'vaduexemple.mdb' - Vadu V08.05");
+    int largeurLongue = 0;
+    for (const QString& titre : {longTitre, QStringLiteral("Vadu")}) {
+        int largeur = 0;
+        int voulue = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), titre);
+            largeur = box->width();
+            voulue = TitleWidth(box->font(), titre);
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MsgBox("Saved.", vbInformation, titre), vbOK);
+        if (titre == longTitre) {
+            EXPECT_GE(largeur, voulue);
+            largeurLongue = largeur;
+        } else {
+            EXPECT_LT(largeur, largeurLongue);
+        }
+    }
 }
 
 TEST(Clipboard, HoldsPlainText)

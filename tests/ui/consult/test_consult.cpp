@@ -1,5 +1,8 @@
 // Consultation windows on the sample cellar: movements laid out, the stock
 // sheet, notes and labels.
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+
 #include "ConsultTest.h"
 #include "base/Messages.h"
 #include "db/TableSet.h"
@@ -455,6 +458,8 @@ TEST_F(FvaduBTest, NotesAreStoredOnlyForTheirWine)
     f.Load();
     const QString note = f.Txt->toPlainText();
     EXPECT_FALSE(note.trimmed().isEmpty());
+    EXPECT_FALSE(f.Txt->isReadOnly());
+    EXPECT_FALSE(f.LectureSeule->isVisibleTo(&f));
     EXPECT_FALSE(f.Enre->isEnabled());
     EXPECT_EQ(f.Enre->text(), Lire_Lang(QStringLiteral("FvaduB0330btn")));
     f.Txt->setPlainText(note + QStringLiteral(" more"));
@@ -480,13 +485,39 @@ TEST_F(FvaduBTest, NotesAreStoredOnlyForTheirWine)
     f.Enre->click();
     EXPECT_EQ(Valeur("SELECT count(*) FROM Cmnt WHERE comlib = ' '").toInt(), 1);
     f.Unload();
-    // Read-only levels cannot save.
-    gDroits = QStringLiteral("LEC");
-    FvaduB g;
-    g.Load();
-    g.Txt->setPlainText(QStringLiteral("changed"));
-    EXPECT_FALSE(g.Enre->isEnabled());
-    g.Unload();
+    // Whoever may not change the cellar cannot type in the notes, and is told why.
+    const QString fichier = gFicOuvert;
+    struct Cas {
+        const char* quoi;
+        std::function<void()> prepare;
+        const char* cle;
+    } cas[] = {
+        {"read-only access", [] { gDroits = QStringLiteral("LEC"); }, "FvaduB1700lab"},
+        {"administrator of the accounts", [] { gDroits = QStringLiteral("ADM"); }, "FvaduB1700lab"},
+        {"backup", [&fichier] { gFicOuvert = QFileInfo(fichier).path() + QStringLiteral("/cave.mbk"); },
+         "FvaduB1702lab"},
+        {"damaged cellar", [] { MarqueCaveEndommagee(true); }, "FvaduB1704lab"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        c.prepare();
+        FvaduB g;
+        g.Load();
+        g.show();
+        EXPECT_TRUE(g.Txt->isReadOnly());
+        EXPECT_TRUE(g.LectureSeule->isVisible());
+        EXPECT_EQ(g.LectureSeule->text(), Lire_Lang(QLatin1String(c.cle)));
+        EXPECT_FALSE(g.LectureSeule->text().trimmed().isEmpty());
+        const QString avant = g.Txt->toPlainText();
+        QKeyEvent touche(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(g.Txt, &touche);
+        EXPECT_EQ(g.Txt->toPlainText(), avant);
+        EXPECT_FALSE(g.Enre->isEnabled());
+        g.Unload();
+        gDroits = QStringLiteral("ALL");
+        gFicOuvert = fichier;
+        MarqueCaveEndommagee(false);
+    }
 }
 
 TEST_F(Fvadu4Test, LabelOfTheNearestEarlierVintage)

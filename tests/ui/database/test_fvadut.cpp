@@ -356,6 +356,27 @@ TEST_F(FvaduTTest, PasswordChangeIsTypedTwice)
     EXPECT_EQ(gBaseOuverte, -1);
 }
 
+// The password captions are whole in every language, their boxes after them on the page.
+TEST_F(FvaduTTest, ThePasswordCaptionsAreWhole)
+{
+    for (const char* langue : {"French.lang", "Spanish.lang", "English.lang"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(langue);
+        FvaduT f;
+        f.Load();
+        f.Tab1->setCurrentIndex(2);
+        const std::pair<QLabel*, QLineEdit*> lignes[] = {
+            {f.Label7, f.PswdA}, {f.Label8, f.PswdN}, {f.Label9, f.PswdC}};
+        for (const auto& [etiquette, boite] : lignes) {
+            EXPECT_GE(etiquette->width(), etiquette->sizeHint().width()) << etiquette->text().toStdString();
+            EXPECT_GT(boite->x(), etiquette->geometry().right());
+            EXPECT_LE(boite->geometry().right(), boite->parentWidget()->width());
+            EXPECT_GT(boite->width(), 0);
+        }
+        f.Unload();
+    }
+}
+
 class FvaduVTest : public UtilisateursTest {};
 
 TEST_F(FvaduVTest, NewNameDialogChecksItsInput)

@@ -11,7 +11,9 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "CaveExemple.h"
@@ -54,11 +56,32 @@ struct Impression {
     std::function<void(bool panne, ui::ModalScript& s)> lance;
 };
 
-// No usable printer: said, and the choice offered (cancelled here).
+// The PDF file chosen in the printer's dialog; "": the choice is cancelled.
+QString g_pdfChoisi;
+
+// No usable printer: said, and the choice offered (cancelled, or g_pdfChoisi chosen).
 void Offre(ui::ModalScript& s)
 {
-    s.message(ui::vbOK, Lire_Lang(QStringLiteral("Mvadu10058mes")))
-        .window(QStringLiteral("PrintDialog"), [](QWidget* d) { d->hide(); });
+    // Read without changing the section the window's own texts come from.
+    const QString section = strFormTrt;
+    const QString avis = Lire_Lang(QStringLiteral("Mvadu10058mes"));
+    strFormTrt = section;
+    s.message(ui::vbOK, avis).window(QStringLiteral("PrintDialog"), [](QWidget* w) {
+        if (g_pdfChoisi.isEmpty()) {
+            w->hide();
+            return;
+        }
+        auto* d = static_cast<QPrintDialog*>(w);
+        d->printer()->setOutputFormat(QPrinter::PdfFormat);
+        d->printer()->setOutputFileName(g_pdfChoisi);
+        d->done(QDialog::Accepted);
+    });
+}
+
+// The printout begins past the printer's check: on the failing printer, or once a file was chosen.
+bool Commence(bool panne)
+{
+    return panne || !g_pdfChoisi.isEmpty();
 }
 
 // A window of type F that prints from one of its buttons, and stays open.
@@ -86,6 +109,7 @@ protected:
     }
     void TearDown() override
     {
+        g_pdfChoisi.clear();
         print::SetPrinter(nullptr);
         gCoupon = false;
         QFile::remove(CheminRngmnt());
@@ -119,12 +143,12 @@ std::vector<Impression> Impressions::Table()
              auto* f = static_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
              ASSERT_NE(f, nullptr);
              const int lignes = gNbLignesEtat;
-             if (panne)
+             if (!panne)
+                 Offre(s);
+             if (Commence(panne))
                  s.window(QStringLiteral("BteAvert"), [](QWidget* b) {
                      b->findChild<QPushButton*>(QStringLiteral("Continuer"))->click();
                  });
-             else
-                 Offre(s);
              f->MImp->trigger();
              EXPECT_TRUE(f->estCharge());
              EXPECT_EQ(gNbLignesEtat, lignes);
@@ -213,13 +237,19 @@ std::vector<Impression> Impressions::Table()
              gSolIdSel = 0;
              if (!panne)
                  Offre(s);
-             else
+             if (Commence(panne))
                  s.message(ui::vbOK, QStringLiteral("neck collars on"));
              f->Impr->click();
              EXPECT_TRUE(f->estCharge());
              f->Unload();
          }},
-        {"calibration page", [](bool panne, ui::ModalScript& s) { Bouton<FvaduD>(panne, s, &FvaduD::Impr); }},
+        {"calibration page",
+         [](bool panne, ui::ModalScript& s) {
+             // Without a printer the window says so as it opens.
+             if (!panne)
+                 s.message(ui::vbOK, QStringLiteral("No usable printer"));
+             Bouton<FvaduD>(panne, s, &FvaduD::Impr);
+         }},
         {"error report",
          [](bool panne, ui::ModalScript& s) {
              gErreur = {};
@@ -354,6 +384,38 @@ QString TextePdf(const QString& pdf)
     t.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     t.waitForFinished();
     return QString::fromUtf8(t.readAllStandardOutput());
+}
+
+// With no printer ready at a fresh start, each printout says so, offers the
+// choice, and goes whole to the PDF file chosen there.
+TEST_F(Impressions, NoPrinterThenAPdfFileChosenEachPrintoutGoesToThatFile)
+{
+    int n = 0;
+    for (const Impression& i : Table()) {
+        SCOPED_TRACE(i.nom);
+        print::SetPrinter(std::make_unique<print::SystemPrinter>(QStringLiteral("Absente")));
+        g_pdfChoisi = folder->file(QStringLiteral("printout%1.pdf").arg(++n));
+        std::vector<ui::ModalCall> vus;
+        {
+            ui::ModalScript s;
+            EXPECT_NO_THROW(i.lance(false, s));
+            EXPECT_TRUE(s.done());
+            vus = s.shown();
+        }
+        ASSERT_GE(vus.size(), 2u);
+        const auto avis = std::find_if(vus.begin(), vus.end(), [](const ui::ModalCall& m) {
+            return m.text == Lire_Lang(QStringLiteral("Mvadu10058mes"));
+        });
+        ASSERT_NE(avis, vus.end());
+        EXPECT_EQ(std::next(avis)->text, QStringLiteral("PrintDialog"));
+        EXPECT_EQ(print::CurrentPrinter().OutputFile(), g_pdfChoisi);
+        QFile f(g_pdfChoisi);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "nothing written";
+        EXPECT_TRUE(f.read(5) == "%PDF-");
+        EXPECT_FALSE(TextePdf(g_pdfChoisi).trimmed().isEmpty());
+        EXPECT_EQ(gNivPile, 0);
+        ui::SetMousePointer(0);
+    }
 }
 
 // The stock report printed to a PDF file, then closed by its End command:

@@ -14,6 +14,7 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
+#include "db/Sauvegarde.h"
 #include "db/Schema.h"
 #include "ui/database/FvaduC.h"
 #include "db/cellar/Ouverture.h"
@@ -391,7 +392,7 @@ TEST_F(CommandesBaseTest, ANewCellarIsOfferedInTheDocumentsFolder)
         {folder->file("caves/cave.mdb"), folder->file("caves")},
     };
     for (const auto& [cave, dossier] : cas)
-        EXPECT_EQ(DossierNouvelleCave(cave), dossier) << cave.toStdString();
+        EXPECT_EQ(DossierPropose(cave), dossier) << cave.toStdString();
     // The command's dialog opens there.
     ui::ModalScript script;
     script.saveFile("");

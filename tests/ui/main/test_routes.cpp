@@ -1,6 +1,8 @@
 // Routes between windows, through the program's own opener table, on the
 // sample cellar: each window opens on the line its caller shows and gives the
 // caller back, showing the same line, however it is closed.
+#include <QtCore/QFileInfo>
+
 #include "RoutesTest.h"
 #include "db/TableSet.h"
 
@@ -321,6 +323,66 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
     EXPECT_EQ(gBaseOuverte, -1);
     EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("'neuve.Mdb'")));
     EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")));
+}
+
+// "Compact the database" closes the cellar and connects it again: every
+// command, group arrow and big button stays as it was, and stays so once a
+// window was opened and closed after it; Ctrl+T still opens the stock report.
+TEST_F(Routes, AfterACompactionEveryCommandIsAsBefore)
+{
+    auto etat = [this] {
+        QStringList l;
+        for (int g = 1; g <= 7; ++g) {
+            l << QStringLiteral("group %1%2%3")
+                     .arg(g)
+                     .arg(principale->MnuI[g]->isEnabled() ? "" : " (off)")
+                     .arg(principale->MnuIFleche[g]->pixmap().isNull() ? "" : " arrow");
+            for (const QLabel* item : principale->MnuLIt[g])
+                l << item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        }
+        for (const QPushButton* b : principale->MCde)
+            l << b->text() + (b->isEnabled() ? QString() : QStringLiteral(" (off)"));
+        return l.join(u'\n').toStdString();
+    };
+    // The keys of the language in use.
+    struct Langue {
+        QString avant = std::exchange(gLangue, QStringLiteral("English"));
+        ~Langue() { gLangue = avant; }
+    } langue;
+    const std::string avant = etat();
+    ASSERT_TRUE(principale->MCde[2]->isEnabled());
+    const QString titre = principale->windowTitle();
+    const int lignes = Valeur("SELECT count(*) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0", {gCliId}).toInt();
+    {
+        ui::ModalScript script;
+        script.message(ui::vbOK, QFileInfo(gFicOuvert).fileName())
+            .message(ui::vbOK, QStringLiteral("Syst.Mda"));
+        principale->Commande_Click(QStringLiteral("MMCompDB"));
+        EXPECT_TRUE(script.done());
+    }
+    ASSERT_EQ(gBaseOuverte, -1);
+    EXPECT_EQ(etat(), avant);
+    EXPECT_EQ(principale->windowTitle(), titre);
+
+    // A window opened and closed, then Ctrl+T: the stock report, whole.
+    for (const char* fenetre : {"Fvadu2", "Fvadu5"}) {
+        SCOPED_TRACE(fenetre);
+        if (QByteArray(fenetre) == "Fvadu2")
+            principale->Commande_Click(QStringLiteral("MSEnt"));
+        else
+            principale->Form_KeyUp(Qt::Key_T, Qt::ControlModifier);
+        QApplication::processEvents();
+        FormBase* f = FormBase::Forme(QLatin1String(fenetre));
+        ASSERT_TRUE(f && f->isVisible());
+        if (auto* rapport = qobject_cast<Fvadu5*>(f)) {
+            EXPECT_EQ(gNbLignesEtat, lignes);
+            EXPECT_GT(rapport->ListView1->topLevelItemCount(), 0);
+        }
+        Ferme(f, Fermeture::Croix);
+        QApplication::processEvents();
+        ASSERT_TRUE(principale->isVisible());
+        EXPECT_EQ(etat(), avant);
+    }
 }
 
 // A purchase typed in the entry window, its stock line consulted on the way,

@@ -683,6 +683,25 @@ TEST_F(Fvadu9Test, ADateTypedSurvivesTheWindowsActivation)
     EXPECT_EQ(d.Solde->text(), QStringLiteral("5"));
 }
 
+// A date typed stays after a save: the next exit of the same sitting takes it too.
+TEST_F(Fvadu9Test, TheDateTypedStaysForTheNextExit)
+{
+    Fvadu9& d = Ouvre9();
+    d.Achat->setText(QStringLiteral("01/02/2020"));
+    for (int i = 0; i < 2; ++i) {
+        ChoisitPauillac();
+        d.Qté->setText(QStringLiteral("1"));
+        ASSERT_TRUE(d.Enre->isEnabled()) << i;
+        d.Enregistrer_Sortie();
+        EXPECT_EQ(d.LPays->currentIndex(), -1) << i;
+        EXPECT_EQ(d.Achat->text(), QStringLiteral("01/02/2020")) << i;
+    }
+    const long long jour = QDate(1899, 12, 30).daysTo(QDate(2020, 2, 1));
+    EXPECT_EQ(N("SELECT count(*) FROM (SELECT Date FROM Sortie ORDER BY MvS_Id DESC LIMIT 2) WHERE Date = ?",
+                {jour}),
+              2);
+}
+
 TEST_F(Fvadu9Test, TheBalanceIsRefreshedAgainAfterAnEmptyLine)
 {
     Sql("UPDATE Solde SET QtéCnt = 0 WHERE Sol_Id = ?", {LigneMoulin("2019")});

@@ -167,6 +167,8 @@ TEST_F(FvaduJTest, TheRateLineNamesTheReferenceCurrencyInTheSessionsLanguage)
 // A code typed on the keyboard that names an existing currency stays typed,
 // whether the box is left with Tab or Enter saves from it: the save adds a
 // row of that code and date, and the existing row keeps its rate and date.
+// Left with Tab, the boxes still empty offer the currency's latest label and
+// rate; with Enter, what was typed in them is what is saved.
 TEST_F(FvaduJTest, ATypedExistingCodeNeverOverwritesItsRow)
 {
     const QString chf =
@@ -198,7 +200,14 @@ TEST_F(FvaduJTest, ATypedExistingCodeNeverOverwritesItsRow)
             QTest::keyClick(f.CDev->lineEdit(), Qt::Key_Tab);
             EXPECT_EQ(f.choix(), -1);
             EXPECT_EQ(f.CDev->currentText(), QStringLiteral("chf"));
-            EXPECT_TRUE(f.LDev->text().isEmpty());
+            const QString derniere =
+                QStringLiteral(" FROM Devise WHERE DevCod = 'CHF' ORDER BY DatEff DESC LIMIT 1");
+            EXPECT_EQ(f.LDev->text(), Valeur("SELECT trim(DevLib)" + derniere).toString());
+            EXPECT_EQ(f.Taux->text(), TauxAffiche(Valeur("SELECT Taux" + derniere).toDouble()));
+            EXPECT_FALSE(f.Taux->text().isEmpty());
+            EXPECT_TRUE(
+                f.Label4->text().endsWith(QStringLiteral(" = ") + f.Taux->text() + QStringLiteral(" chf")))
+                << f.Label4->text().toStdString();
             f.LDev->setText(QStringLiteral("Swiss franc 2010"));
             f.Taux->setText(QStringLiteral("1,5"));
             f.DVal->setText(QString::fromLatin1(c.date));
@@ -698,6 +707,22 @@ TEST(ConversionTest, PricesFollowTheRateAndTheDecimalsOfTheNewCurrency)
 }
 
 class FvaduGTest : public RefTest {};
+
+// The owner made current in the accounts window is named as the opening
+// names him, in the entry and exit windows' owner line too.
+TEST_F(FvaduGTest, TheOwnerChosenIsNamedAsAtTheOpening)
+{
+    for (const char* langue : {"English", "French"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+        FvaduG* f = OuvreCompte("Durand");
+        f->ValCli_Click();
+        const QString attendu =
+            QString::fromUtf8(QByteArray(langue) == "English" ? "Owner" : "Propriétaire") + DeuxPoints() +
+            QStringLiteral(" Durand ");
+        EXPECT_TRUE(gTitreCli.startsWith(attendu)) << gTitreCli.toStdString();
+    }
+}
 
 // Of two rows of one currency, the one chosen converts the prices, and the
 // question names its rate and its date.
