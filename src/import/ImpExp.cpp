@@ -282,9 +282,7 @@ void ImpExp::btnCSVXML_Click()
     // The file named already, else the cellar's folder (the documents for a cellar on a server).
     QString depart = vb::Trim(txtCSV->text());
     if (depart.isEmpty())
-        depart = DossierCave(gFicOuvert);
-    if (depart.isEmpty())
-        depart = DossierDocuments();
+        depart = DossierPropose(gFicOuvert);
     const QString choix = ModeImport ? ui::GetOpenFileName(titre, depart, texteImpExp("Import2010mes"))
                                      : ui::GetSaveFileName(titre, depart, texteImpExp("Import2010mes"));
     if (!choix.isEmpty())
