@@ -6,7 +6,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -433,14 +432,13 @@ private:
 
 // What the lines of the list hold as the run reads them: each one by the
 // values of its import fields (ValeurLue), one it refuses whole by its fields
-// as written; the title line is none of them.
+// as written. The first line counts as a line whether it holds the titles or
+// not: a list taken with its first wine as titles holds lines already stored.
 class EmpreinteValeurs {
 public:
     explicit EmpreinteValeurs(const ParametresImport& p) : m_p(p), m_marque(MarqueUtilisateur()) {}
     void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
     {
-        if (std::exchange(m_premier, false) && m_p.titres)
-            return;
         if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != m_p.nbColonnes || !e.illisible.isEmpty()) {
             m_e.ajoute(QStringLiteral("\x1D"));
             for (const QString& c : ChampsLus(e, lecteur))
@@ -460,7 +458,6 @@ public:
 private:
     const ParametresImport& m_p;
     MarqueDecimale m_marque;
-    bool m_premier = true;
     Empreinte m_e;
 };
 

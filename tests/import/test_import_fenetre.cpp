@@ -810,11 +810,11 @@ TEST_F(ImpExpTest, EveryLineOfAListIsStoredRefusedOrNamed)
          {}, "SELECT trim(c.CruLib), s.QtéCnt FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id ORDER BY s.Sol_Id",
          QStringLiteral("Gloria|6,Latour|1")},
         {"rows of empty fields at the end",
-         (titres + france("Cave", "Gloria", 6) + france("Cave", "Latour", 1) + QString(13, u';') + u'\n' +
+         (titres + france("Cave", "Gloria", 6) + france("Cave", "Lagrange", 1) + QString(13, u';') + u'\n' +
           QString(13, u';') + u'\n' + QStringLiteral(";;;\n"))
              .toUtf8(),
          2, 0, 0, 0, 3, {}, "SELECT trim(c.CruLib), s.QtéCnt FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id ORDER BY s.Sol_Id",
-         QStringLiteral("Gloria|6,Latour|1")},
+         QStringLiteral("Gloria|6,Lagrange|1")},
         {"names ending in a no-break space, and in decomposed accents",
          (titres + ligne(QStringLiteral("France") + nbsp, rhone.normalized(QString::NormalizationForm_D), "Cave",
                          QStringLiteral("Gloria"), 6, "") +
