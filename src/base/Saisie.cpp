@@ -293,6 +293,21 @@ bool Sigle(const QString& texte)
     return !t.contains(u' ') && std::count_if(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); }) <= 4;
 }
 
+bool EstApostrophe(QChar c)
+{
+    return c == u'\'' || c == QChar(0x2019) || c == QChar(0x2018) || c == QChar(0x02BC);
+}
+
+QString ApostrophesDroites(const QString& texte)
+{
+    auto autre = [](QChar c) { return c != u'\'' && EstApostrophe(c); };
+    if (std::none_of(texte.cbegin(), texte.cend(), autre))
+        return texte;
+    QString t = texte;
+    std::replace_if(t.begin(), t.end(), autre, QChar(u'\''));
+    return t;
+}
+
 void Capitalise(QString& texte)
 {
     texte = vb::Trim(texte);

@@ -35,6 +35,11 @@ bool EnCapitales(const QString& texte);
 // A name of one word of at most four letters (USA, DRC, IGT, DOCG): an
 // abbreviation, whose capitals are its own.
 bool Sigle(const QString& texte);
+// The apostrophes names are written with (' ’ ‘ ʼ): one apostrophe for
+// finding a name, whichever a list or a keyboard wrote.
+bool EstApostrophe(QChar c);
+// The text with each of them written '.
+QString ApostrophesDroites(const QString& texte);
 // A wine's full name, as every window, list and printout writes it: its
 // title and article (a "." or nothing counts as none), then its name; one
 // blank (or the one given) between them, none after an article ending in an

@@ -21,6 +21,7 @@
 #include "base/Langue.h"
 #include "base/Messages.h"
 #include "base/Nombres.h"
+#include "base/Saisie.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/App.h"
@@ -184,6 +185,11 @@ extern Course g_course;
 // or added once. Forgotten when a line is rolled back, which may take rows the
 // memory holds.
 using CleNom = std::pair<QString, int32_t>;  // name as held, parent id
+// A name's key: its apostrophes one, as the cellar finds names.
+inline CleNom CleDeNom(const QString& nom, int32_t parent)
+{
+    return {ApostrophesDroites(nom), parent};
+}
 // (The records held apart: a table that grows moves its entries, not the records.)
 template <class Rec> using Memo = QHash<CleNom, std::shared_ptr<const Rec>>;
 // The wine and vintage of a classification: its six ids.
@@ -229,6 +235,13 @@ QString Demande(int n);
 inline constexpr int kChampStock = 14;
 // A quantity as the file writes it; false, the line refused with the reason, otherwise.
 bool Quantite(int n, const QString& v, int32_t& q);
+// A number of the file, read in the decimal mark it showed first (else marque's), which it then keeps.
+NombreLu NombreDuFichier(const QString& v, const FormeNombre& forme, MarqueDecimale& marque);
+// The value the run reads from a field of import field n, to compare lines
+// by: a number as its value (and currency), a vintage as stored, a name as
+// the cellar finds it (case and apostrophes aside); a text that is no number
+// as written, marked so.
+QString ValeurLue(int n, const QString& texte, MarqueDecimale& marque);
 
 // Storing lines (Stockage.cpp): a line's references, then its block's rows,
 // each false and why when refused (a block: one line of it, not told which).

@@ -422,11 +422,18 @@ void ImpExp::btnValider_Click()
             return;
         reprise = choix == ui::vbYes ? ligne : 0;
     }
-    // This very file imported already into this cellar: its bottles would count twice.
+    ParametresImport p;
+    p.fichier = txtCSV->text();
+    p.titres = chkTitres->isChecked();
+    p.nbColonnes = ModeImport ? NbColonnes : 0;
+    p.appariement = appariement;
+    p.reprise = reprise;
+    p.separateur = Separateur;
+    p.page = Page;
+    // This very list imported already into this cellar: its bottles would count twice.
     QDateTime quand;
     int avant = 0;
-    if (reprise == 0 && ModeImport &&
-        ImportFait(txtCSV->text(), quand, avant, Separateur, NbColonnes, Page)) {
+    if (reprise == 0 && ModeImport && ImportFait(p, quand, avant)) {
         const QString date =
             quand.toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy hh:mm")
                                                           : QStringLiteral("dd/MM/yyyy hh:mm"));
@@ -457,16 +464,8 @@ void ImpExp::btnValider_Click()
     if (devId == 0)
         return;
 
-    ParametresImport p;
-    p.fichier = txtCSV->text();
-    p.titres = chkTitres->isChecked();
-    p.nbColonnes = ModeImport ? NbColonnes : 0;
-    p.appariement = appariement;
     p.cliId = cliId;
     p.devId = devId;
-    p.reprise = reprise;
-    p.separateur = Separateur;
-    p.page = Page;
     AffNbLignes(0);
     AffNbTraites(0);
     DialoguesImport d;

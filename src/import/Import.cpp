@@ -386,45 +386,80 @@ QString CleFichier(const QString& fichier)
 }
 
 // Each run that went to its end, by cellar and by what the file's lines hold
-// (the same list, whatever its name, line ends, encoding or separator now):
-// when, and the lines stored.
+// (the same list, whatever its name, line ends, encoding, separator, quotes
+// or the way a spreadsheet writes its numbers now): when, and the lines stored.
 const QString kCleFaits = QStringLiteral("ImportsFaits");
 constexpr qsizetype kFaitsGardes = 200;
 
-// What a file's records hold, in one Unicode form: each one's fields, or the
-// line as read when it could not be cut.
+// A record's fields, or the line as read when it could not be cut.
+QStringList ChampsLus(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+{
+    return e.defaut == EnregistrementCsv::Aucun ? e.champs : QStringList{lecteur.texte(e.brut)};
+}
+
 class Empreinte {
 public:
-    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+    void ajoute(const QString& champ)
     {
-        const QStringList champs =
-            e.defaut == EnregistrementCsv::Aucun ? e.champs : QStringList{lecteur.texte(e.brut)};
-        for (const QString& c : champs) {
-            const QByteArray t = UneForme(c).toUtf8();
-            m_h.addData(t);
-            m_h.addData("\x1F");
-        }
-        m_h.addData("\x1E");
+        m_h.addData(champ.toUtf8());
+        m_h.addData("\x1F");
     }
-    QString cle() { return CleCave() + QStringLiteral("|lignes:") + QString::fromLatin1(m_h.result().toHex()); }
+    void finLigne() { m_h.addData("\x1E"); }
+    QString cle(const char* genre)
+    {
+        return CleCave() + u'|' + QLatin1String(genre) + u':' + QString::fromLatin1(m_h.result().toHex());
+    }
 
 private:
     QCryptographicHash m_h{QCryptographicHash::Sha256};
 };
 
-QString CleLignes(const QString& fichier, char separateur, int colonnes, std::optional<PageDeCode> page)
-{
-    QFile f(fichier);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    LecteurCsv lecteur(f, separateur, page);
-    lecteur.colonnes(colonnes);
-    Empreinte empreinte;
-    EnregistrementCsv e;
-    while (lecteur.suivant(e))
-        empreinte.ajoute(e, lecteur);
-    return empreinte.cle();
-}
+// The key of the runs noted by the releases that compared the records' text:
+// each record's fields in one Unicode form, the title line with them.
+class EmpreinteTexte {
+public:
+    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+    {
+        for (const QString& c : ChampsLus(e, lecteur))
+            m_e.ajoute(UneForme(c));
+        m_e.finLigne();
+    }
+    QString cle() { return m_e.cle("lignes"); }
+
+private:
+    Empreinte m_e;
+};
+
+// What the lines of the list hold as the run reads them: each one by the
+// values of its import fields (ValeurLue), one it refuses whole by its fields
+// as written. The first line counts as a line whether it holds the titles or
+// not: a list taken with its first wine as titles holds lines already stored.
+class EmpreinteValeurs {
+public:
+    explicit EmpreinteValeurs(const ParametresImport& p) : m_p(p), m_marque(MarqueUtilisateur()) {}
+    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+    {
+        if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != m_p.nbColonnes || !e.illisible.isEmpty()) {
+            m_e.ajoute(QStringLiteral("\x1D"));
+            for (const QString& c : ChampsLus(e, lecteur))
+                m_e.ajoute(UneForme(c));
+        } else {
+            for (int n = 1; n <= kNbChampsImport; ++n) {
+                const int colonne = m_p.appariement.colonne[n];
+                m_e.ajoute(colonne >= 0 && colonne < e.champs.size()
+                               ? ValeurLue(n, e.champs[colonne], m_marque)
+                               : QString());
+            }
+        }
+        m_e.finLigne();
+    }
+    QString cle() { return m_e.cle("valeurs"); }
+
+private:
+    const ParametresImport& m_p;
+    MarqueDecimale m_marque;
+    Empreinte m_e;
+};
 
 // The key of the runs noted before the lines were compared: the file's bytes.
 QString CleOctets(const QString& fichier)
@@ -528,14 +563,28 @@ void ResoutJetonReprise(const QString& fichier)
 
 using namespace import_run;
 
-bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur, int colonnes,
-                std::optional<PageDeCode> page)
+bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees)
 {
-    const QString cles[] = {CleLignes(fichier, separateur, colonnes, page), CleOctets(fichier)};
+    // The list as the run reads it, and the keys the runs of older releases noted.
+    QStringList cles;
+    if (QFile f(p.fichier); f.open(QIODevice::ReadOnly)) {
+        LecteurCsv lecteur(f, p.separateur, p.page);
+        lecteur.colonnes(p.nbColonnes);
+        EmpreinteValeurs valeurs(p);
+        EmpreinteTexte texte;
+        EnregistrementCsv e;
+        while (lecteur.suivant(e)) {
+            valeurs.ajoute(e, lecteur);
+            texte.ajoute(e, lecteur);
+        }
+        cles << valeurs.cle() << texte.cle();
+    }
+    if (const QString octets = CleOctets(p.fichier); !octets.isEmpty())
+        cles << octets;
     for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
-        const auto cle = std::find_if(std::begin(cles), std::end(cles),
-                                      [&f](const QString& c) { return !c.isEmpty() && f.startsWith(c + u'|'); });
-        if (cle == std::end(cles))
+        const auto cle = std::find_if(cles.cbegin(), cles.cend(),
+                                      [&f](const QString& c) { return f.startsWith(c + u'|'); });
+        if (cle == cles.cend())
             continue;
         const QStringList champs = f.mid(cle->size() + 1).split(u'|');
         quand = QDateTime::fromString(champs.value(0), Qt::ISODate);
@@ -632,7 +681,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     LecteurCsv lecteur(source, p.separateur, p.page);
     lecteur.colonnes(p.nbColonnes);
     // What the file's lines hold as they are read now, for the note of the run.
-    Empreinte empreinte;
+    EmpreinteValeurs empreinte(p);
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
     if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)

@@ -125,12 +125,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
 // Where the last stopped run on this file into the open cellar stopped, and
 // the lines it stored; 0 when there is none to resume.
 int RepriseImport(const QString& fichier, int* stockees = nullptr);
-// A run of a file whose lines hold the same (whatever its line ends, encoding
-// or separator) went to its end into the open cellar: when, and the lines it
-// stored (with the runs it resumed). The file read with this separator (0: the
-// one it shows), its lines of `colonnes` fields.
-bool ImportFait(const QString& fichier, QDateTime& quand, int& stockees, char separateur = 0,
-                int colonnes = 0, std::optional<PageDeCode> page = {});
+// A run of a list whose lines hold the values the run p reads from the file
+// (whatever its line ends, encoding, separator, quotes, or the way a
+// spreadsheet that saved it again writes its numbers) went to its end into
+// the open cellar: when, and the lines it stored (with the runs it resumed).
+bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees);
 
 // Tests: called before the lines waiting are written together, told the first
 // of them; may end the connection there.

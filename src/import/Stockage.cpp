@@ -43,12 +43,12 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     Memo<Rec>& memoire = Memoire<Rec>();
     // Known: copied over the record's own texts (the key made for the look-up,
     // which shares the name, is gone by then).
-    if (const auto connu = memoire.constFind(CleNom{(r.*nom).str(), parent}); connu != memoire.cend()) {
+    if (const auto connu = memoire.constFind(CleDeNom((r.*nom).str(), parent)); connu != memoire.cend()) {
         r = **connu;
         return r.*id;
     }
     const vb::TexteFixe garde = r.*nom;
-    const CleNom cle{garde.str(), parent};
+    const CleNom cle = CleDeNom(garde.str(), parent);
     trouve(r);
     if (etat.Fin != 0) {
         r = Rec{};
@@ -174,7 +174,7 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
 {
     Course& c = g_course;
     Memo<Rec_Cru>& vins = Memoire<Rec_Cru>();
-    const auto cleCru = [](const LignePrete& l) { return CleNom{l.cru.CruLib.str(), l.cru.App_Id}; };
+    const auto cleCru = [](const LignePrete& l) { return CleDeNom(l.cru.CruLib.str(), l.cru.App_Id); };
 
     // The wines not known yet, looked up together; those missing added together.
     std::vector<Rec_Cru> cherches;

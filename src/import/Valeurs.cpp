@@ -36,11 +36,6 @@ bool MotDeLiaison(const QString& mot)
     return mots.contains(mot);
 }
 
-bool Apostrophe(QChar c)
-{
-    return c == u'\'' || c == QChar(0x2019);
-}
-
 }  // namespace
 
 QString U_Lcase(const QString& texte)
@@ -60,11 +55,11 @@ QString U_Lcase(const QString& texte)
     r.reserve(s.size());
     qsizetype debut = 0;
     for (qsizetype i = 0; i <= s.size(); ++i) {
-        if (i < s.size() && s[i] != u' ' && s[i] != u'-' && !Apostrophe(s[i]))
+        if (i < s.size() && s[i] != u' ' && s[i] != u'-' && !EstApostrophe(s[i]))
             continue;
         const QString mot = s.mid(debut, i - debut).toLower();
-        const bool avantApostrophe = i < s.size() && Apostrophe(s[i]);
-        const bool apresApostrophe = debut > 0 && Apostrophe(s[debut - 1]);
+        const bool avantApostrophe = i < s.size() && EstApostrophe(s[i]);
+        const bool apresApostrophe = debut > 0 && EstApostrophe(s[debut - 1]);
         const bool elide = mot.size() == 1 && ((avantApostrophe && (mot == u"l" || mot == u"d")) ||
                                                (apresApostrophe && (i == s.size() || s[i] == u' ')));
         if (mot.isEmpty() || elide || MotDeLiaison(mot)) {
@@ -176,11 +171,11 @@ QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true, con
     Course& c = g_course;
     if (liste) {
         auto& vus = c.coupes[n];
-        const QString cle = garde.trimmed().toCaseFolded();
+        const QString cle = ApostrophesDroites(garde.trimmed()).toCaseFolded();
         const auto it = vus.constFind(cle);
         if (it == vus.cend()) {
             vus.insert(cle, {nom, c.numLigne});
-        } else if (it->first.compare(nom, Qt::CaseInsensitive) != 0) {
+        } else if (ApostrophesDroites(it->first).compare(ApostrophesDroites(nom), Qt::CaseInsensitive) != 0) {
             Refuser(Lire_Lang(QStringLiteral("Import2388mes"),
                               {{QStringLiteral("|1"), Libelle(n)},
                                {QStringLiteral("|2"), nom},
@@ -245,14 +240,27 @@ QString Demande(int n)
     return v;
 }
 
+NombreLu NombreDuFichier(const QString& v, const FormeNombre& forme, MarqueDecimale& marque)
+{
+    const NombreLu lu = LitNombre(v, forme, marque);
+    if (!marque.sure && !lu.decimale.isNull())
+        marque = {lu.decimale, true};
+    return lu;
+}
+
+// A vintage as written: the usual marks of a wine without vintage are the program's ".".
+QString Millesime(const QString& v)
+{
+    static const QStringList sans{QStringLiteral("NV"), QStringLiteral("N.V."), QStringLiteral("N/V"),
+                                  QStringLiteral("SA"), QStringLiteral("S.A."), QStringLiteral("-")};
+    return v.isEmpty() || sans.contains(v, Qt::CaseInsensitive) ? QStringLiteral(".") : v;
+}
+
 // A price or a quantity as the file writes it (an empty one is 0); false, the
 // line refused with the reason, otherwise.
 bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur, QString* devise = nullptr)
 {
-    Course& c = g_course;
-    const NombreLu lu = LitNombre(v, forme, c.marque);
-    if (!c.marque.sure && !lu.decimale.isNull())
-        c.marque = {lu.decimale, true};
+    const NombreLu lu = NombreDuFichier(v, forme, g_course.marque);
     valeur = lu.valeur;
     switch (lu.etat) {
     case NombreLu::Bon:
@@ -402,11 +410,12 @@ void NomDeVin(const QString& brut)
             art = w;
             return 1;
         }
-        if (w == QLatin1String("l") || w == QLatin1String("l'") || w == u"l\u2019") {
+        const bool elision = w.size() >= 2 && w[0] == u'l' && EstApostrophe(w[1]);
+        if (w == QLatin1String("l") || (elision && w.size() == 2)) {
             art = QStringLiteral("l'");
             return 1;
         }
-        if (w.size() > 2 && (w.startsWith(QLatin1String("l'")) || w.startsWith(u"l\u2019"))) {
+        if (elision && w.size() > 2) {
             art = QStringLiteral("l'");
             mots[k] = mots[k].mid(2);
             return 0;
@@ -538,11 +547,8 @@ void AffecteValeur(int n, QString v)
         Met(gCont.CntLib, CoupeNom(n, v, 32));
         break;
     case 8: {
-        // A year, or none; never cut ("31/02" is no "31/0"). The usual marks
-        // of a wine without vintage are the program's ".".
-        static const QStringList sans{QStringLiteral("NV"), QStringLiteral("N.V."), QStringLiteral("N/V"),
-                                      QStringLiteral("SA"), QStringLiteral("S.A."), QStringLiteral("-")};
-        const QString mil = v.isEmpty() || sans.contains(v, Qt::CaseInsensitive) ? QStringLiteral(".") : v;
+        // A year, or none; never cut ("31/02" is no "31/0").
+        const QString mil = Millesime(v);
         if (!MillesimeValide(mil))
             Refuser("Import2316mes", n, v);
         else
@@ -608,6 +614,37 @@ void AffecteValeur(int n, QString v)
         break;
     }
 }
+
+namespace import_run {
+
+QString ValeurLue(int n, const QString& texte, MarqueDecimale& marque)
+{
+    QString v = texte;
+    v.replace(u'\t', u' ');
+    v = UneForme(SansBlancs(v));
+    auto nombre = [&](const FormeNombre& forme, int decimales) {
+        const NombreLu lu = NombreDuFichier(v, forme, marque);
+        if (!lu.ok())
+            return QStringLiteral("?") + v;
+        const double x = decimales > 0 ? ArrondiDeuxDecimales(lu.valeur) : lu.valeur;
+        return QString::number(x, 'f', decimales) + u' ' + lu.devise.trimmed().toCaseFolded();
+    };
+    switch (n) {
+    case 8:
+        return Millesime(v);
+    case 11:
+    case 12:
+        return nombre(kFormePrixImport, 2);
+    case 13:
+    case 14:
+    case 15:
+        return nombre(kFormeQuantiteOuZero, 0);
+    default:
+        return ApostrophesDroites(v).toCaseFolded();
+    }
+}
+
+}  // namespace import_run
 
 // Every field paired with the column takes its value.
 void AffecterChamp(const QString& texteChamp, int colonne)

@@ -218,6 +218,59 @@ TEST_F(ImportBaseTest, LaterLinesFindTheValuesOfEarlierOnesButNotOfARefusedOne)
               QStringLiteral("Margaux:Cave Neuve,Giscours:Cave Neuve"));
 }
 
+// ’ ‘ ʼ and ' are one apostrophe for finding a name: a list writing them
+// otherwise than the one before, or one list writing two of them, finds the
+// regions, appellations, suppliers and wines already there and adds its
+// bottles to their stock lines; each keeps its name as first written.
+TEST_F(ImportBaseTest, ANameWrittenWithAnotherApostropheIsTheSameName)
+{
+    auto liste = [](QChar a) {
+        return QStringLiteral(
+                   "France;Pays d'Oc;Pays d'Hérault;Cave d'Anjou;Château d'Yquem;Blanc;Bouteille;2015;"
+                   "Grand cru;385,00;0;6;6\n"
+                   "France;Bordeaux;Saint-Émilion;Cave d'Anjou;Clos de l'Oratoire;Rouge;Bouteille;"
+                   "2016;Grand cru;40,00;0;12;12\n")
+            .replace(u'\'', a);
+    };
+    const QChar droite = u'\'', courbe = QChar(0x2019);
+    struct Cas {
+        const char* quoi;
+        QChar premiere;
+        QString seconde;
+    } cas[] = {
+        {"’ then '", courbe, liste(droite)},
+        {"’ then ‘", courbe, liste(QChar(0x2018))},
+        {"’ then ʼ", courbe, liste(QChar(0x02BC))},
+        {"' then ’", droite, liste(courbe)},
+        {"’ and ' in one list", courbe, liste(courbe) + liste(droite)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Fournisseur", "Pays"});
+        const bool seule = c.seconde.startsWith(liste(c.premiere));
+        EXPECT_EQ(Importe(kTitres + (seule ? c.seconde : liste(c.premiere))).rejets, 0);
+        if (!seule) {
+            EXPECT_EQ(Importe(kTitres + c.seconde).fusionnees, 2);
+        }
+        EXPECT_EQ(
+            Rangees("SELECT (SELECT count(*) FROM Terroir), (SELECT count(*) FROM App), (SELECT count(*) "
+                    "FROM Fournisseur), (SELECT count(*) FROM Cru)",
+                    QString()),
+            QStringLiteral("2212"));
+        EXPECT_EQ(Rangees("SELECT QtéCnt FROM Solde ORDER BY Sol_Id"), QStringLiteral("12,24"));
+        // As stored: an apostrophe as "#".
+        const QString a = c.premiere == droite ? QStringLiteral("#") : QString(c.premiere);
+        EXPECT_EQ(Rangees("SELECT trim(TerLib), trim(AppLib), trim(FouNom), trim(CruLib) FROM Solde S "
+                          "JOIN Cru C ON C.Cru_Id = S.Cru_Id JOIN App A ON A.App_Id = C.App_Id "
+                          "JOIN Terroir T ON T.Ter_Id = C.Ter_Id JOIN Entree E ON E.Cru_Id = C.Cru_Id "
+                          "JOIN Fournisseur F ON F.Fou_Id = E.Fou_Id WHERE E.MvE_Id IN (SELECT min(MvE_Id) "
+                          "FROM Entree GROUP BY Cru_Id) ORDER BY Sol_Id"),
+                  QStringLiteral("Pays d'Oc|Pays d'Hérault|Cave d'Anjou|d'Yquem,"
+                                 "Bordeaux|Saint-Émilion|Cave d'Anjou|l'Oratoire")
+                      .replace(u'\'', a));
+    }
+}
+
 TEST_F(ImportBaseTest, AWrongFieldCountIsReportedAndLogged)
 {
     ui::ModalScript script;

@@ -294,9 +294,9 @@ TEST_F(ImpExpTest, DialogsAndChoicesAreTitledInWords)
         f.btnCSVXML->click();
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(script.shown()[0].text, TitreFenetre(Lire_Lang(QString::fromLatin1(c.cle))));
-        // No file named yet: the dialog opens in the cellar's folder (the documents for a server's).
-        EXPECT_EQ(script.shown()[0].defaultText,
-                  surServeur ? DossierDocuments() : QFileInfo(fichier).absolutePath());
+        // No file named yet: the dialog opens where the export's does, the cellar's folder
+        // (the documents for a server's, or for one in the program's own folder).
+        EXPECT_EQ(script.shown()[0].defaultText, surServeur ? DossierDocuments() : DossierPropose(fichier));
     }
     f.Unload();
     for (const auto genre : {ChoixImport::Proprietaire, ChoixImport::Monnaie}) {
@@ -764,6 +764,86 @@ TEST_F(ImpExpTest, TheSameFileImportedAgainIsAskedFirst)
     }
 }
 
+// A list imported, then saved again by a spreadsheet: its prices written as
+// it writes them ("385", "385.00"), another separator, quotes, a byte-order
+// mark, another encoding. Its lines hold the same values: asked about, and No
+// stores nothing. A list whose lines hold other values is another list.
+TEST_F(ImpExpTest, AListSavedAgainByASpreadsheetIsAskedAbout)
+{
+    struct Ecrite {
+        const char* quoi;
+        const char* prix[2];
+        char separateur = ';';
+        bool guillemets = false;  // every text between quotes
+        QStringConverter::Encoding codage = QStringConverter::Utf8;
+        bool marque = false;  // a byte-order mark
+        const char* fin = "\n";
+        int stock = 9;  // of its first line
+        bool demande = true;
+    } cas[] = {
+        {"as imported", {"385,00", "1.250,50"}, ';', false, QStringConverter::Utf8, false, "\n", 9, false},
+        {"prices as a spreadsheet writes them", {"385", "1250,5"}},
+        {"an English spreadsheet's", {"385.00", "1250.50"}, ',', true},
+        {"a byte-order mark and CRLF",
+         {"385,00", "1.250,50"},
+         ';',
+         false,
+         QStringConverter::Utf8,
+         true,
+         "\r\n"},
+        {"in Windows-1252", {"385", "1250,5"}, ';', true, QStringConverter::Latin1},
+        {"as Unicode text", {"385.00", "1250.50"}, '\t', false, QStringConverter::Utf16LE, true, "\r\n"},
+        {"a bottle more: another list",
+         {"385,00", "1.250,50"},
+         ';',
+         false,
+         QStringConverter::Utf8,
+         false,
+         "\n",
+         10,
+         false},
+    };
+    auto octets = [](const Ecrite& e) {
+        const QString stock = QString::number(e.stock);
+        const QList<QStringList> lignes = {
+            kTitres.trimmed().split(u';'),
+            {"France", "Bordeaux", "Pauillac", "Cave Martin", "Château Latour", "Rouge", "Bouteille", "2015",
+             "Grand cru", e.prix[0], "0", stock, stock},
+            {"France", "Bordeaux", "Margaux", "Cave Martin", "Margaux", "Rouge", "Bouteille", "2015",
+             "Grand cru", e.prix[1], "0", "12", "12"},
+        };
+        QString texte;
+        for (QStringList l : lignes) {
+            for (QString& champ : l)
+                if (e.guillemets && !champ.front().isDigit())
+                    champ = u'"' + champ + u'"';
+            texte += l.join(QLatin1Char(e.separateur)) + QLatin1String(e.fin);
+        }
+        return QByteArray(QStringEncoder(e.codage, e.marque ? QStringConverter::Flag::WriteBom
+                                                            : QStringConverter::Flag::Default)
+                              .encode(texte));
+    };
+    const QString deja =
+        Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", QStringLiteral("@")}, {"|2", "2"}})
+            .section(u'@', 0, 0);
+    for (const Ecrite& e : cas) {
+        SCOPED_TRACE(e.quoi);
+        ImpExp f;
+        Ouvre(f, CsvOctets(octets(e)));
+        ui::ModalScript script;
+        if (e.demande) {
+            script.message(ui::vbNo, deja);
+        } else {
+            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        }
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        EXPECT_EQ(Rangees("SELECT QtéCnt FROM Solde ORDER BY Sol_Id"), e.stock == 9 ? "9,12" : "19,24");
+    }
+}
+
 // Lists as hands and other programs write them, through the window: every
 // line is stored as written, refused in words, or named in the closing
 // message, whose counts add up to the lines of the file. A stray quote joins
@@ -821,11 +901,11 @@ TEST_F(ImpExpTest, EveryLineOfAListIsStoredRefusedOrNamed)
          {}, "SELECT trim(c.CruLib), s.QtéCnt FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id ORDER BY s.Sol_Id",
          QStringLiteral("Gloria|6,Latour|1")},
         {"rows of empty fields at the end",
-         (titres + france("Cave", "Gloria", 6) + france("Cave", "Latour", 1) + QString(13, u';') + u'\n' +
+         (titres + france("Cave", "Gloria", 6) + france("Cave", "Lagrange", 1) + QString(13, u';') + u'\n' +
           QString(13, u';') + u'\n' + QStringLiteral(";;;\n"))
              .toUtf8(),
          2, 0, 0, 0, 3, {}, "SELECT trim(c.CruLib), s.QtéCnt FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id ORDER BY s.Sol_Id",
-         QStringLiteral("Gloria|6,Latour|1")},
+         QStringLiteral("Gloria|6,Lagrange|1")},
         {"names ending in a no-break space, and in decomposed accents",
          (titres + ligne(QStringLiteral("France") + nbsp, rhone.normalized(QString::NormalizationForm_D), "Cave",
                          QStringLiteral("Gloria"), 6, "") +

@@ -72,22 +72,25 @@ void App_FindById(Rec_App& r)
 void App_FindByLib(Rec_App& r)
 {
     Apos2Hash(r.AppLib);
-    famille::Find(gEtatApp, kSourceApp, {{QStringLiteral("AppLib"), r.AppLib.str()}});
+    famille::FindNom(gEtatApp, kSourceApp, {{QStringLiteral("AppLib"), r.AppLib.str()}});
     App_LoadBuffer(r);
 }
 
 void App_FindByLibTer(Rec_App& r)
 {
     Apos2Hash(r.AppLib);
-    famille::Find(gEtatApp, kSourceApp,
-                  {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, false);
+    famille::FindNom(gEtatApp, kSourceApp,
+                     {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}},
+                     false);
     App_LoadBuffer(r);
 }
 
 void App_LitParLibTer(Rec_App& r)
 {
     Apos2Hash(r.AppLib);
-    famille::LitParTermes("App", {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, r, champsApp());
+    famille::LitParNom("App",
+                       {{QStringLiteral("AppLib"), r.AppLib.str()}, {QStringLiteral("Ter_Id"), r.Ter_Id}}, r,
+                       champsApp());
 }
 
 std::optional<Rec_App> App_ParId(int32_t id)

@@ -58,7 +58,7 @@ void Art_FindById(Rec_Art& r)
 void Art_FindByLib(Rec_Art& r)
 {
     Apos2Hash(r.ArtLib);
-    famille::Find(gEtatArt, kSourceArt, {{QStringLiteral("ArtLib"), r.ArtLib.str()}});
+    famille::FindNom(gEtatArt, kSourceArt, {{QStringLiteral("ArtLib"), r.ArtLib.str()}});
     Art_LoadBuffer(r);
 }
 

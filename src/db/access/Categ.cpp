@@ -82,14 +82,14 @@ void Categ_FindByLib(Rec_Categ& r)
     famille::Open(gEtatCateg, kSourceCateg);
     if (gEtatCateg.Nb > 0)
         Apos2Hash(r.CatLib);
-    famille::Find(gEtatCateg, kSourceCateg, {{QStringLiteral("CatLib"), r.CatLib.str()}});
+    famille::FindNom(gEtatCateg, kSourceCateg, {{QStringLiteral("CatLib"), r.CatLib.str()}});
     Categ_LoadBuffer(r);
 }
 
 void Categ_LitParLib(Rec_Categ& r)
 {
     Apos2Hash(r.CatLib);
-    famille::LitParTermes("Categ", {{QStringLiteral("CatLib"), r.CatLib.str()}}, r, champsCateg());
+    famille::LitParNom("Categ", {{QStringLiteral("CatLib"), r.CatLib.str()}}, r, champsCateg());
 }
 
 void Categ_AddNew(Rec_Categ& r)

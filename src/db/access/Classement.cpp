@@ -81,7 +81,7 @@ void Classement_FindByLib(Rec_Classement& r)
     Classement_Open();
     if (gEtatClassement.Nb > 0)
         Apos2Hash(r.ClaLib);
-    famille::Find(gEtatClassement, kSourceClassement, {{QStringLiteral("ClaLib"), r.ClaLib.str()}});
+    famille::FindNom(gEtatClassement, kSourceClassement, {{QStringLiteral("ClaLib"), r.ClaLib.str()}});
     Classement_LoadBuffer(r);
 }
 

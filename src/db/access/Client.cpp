@@ -67,8 +67,8 @@ void Client_FindByNomPrenom(Rec_Client& r)
     famille::Open(gEtatClient, kSourceClient);
     if (gEtatClient.Nb > 0)
         Apos2Hash(r.Nom);
-    famille::Find(gEtatClient, kSourceClient,
-                  {{QStringLiteral("Nom"), r.Nom.str()}, {QStringLiteral("Prénom"), r.Prénom.str()}});
+    famille::FindNom(gEtatClient, kSourceClient,
+                     {{QStringLiteral("Nom"), r.Nom.str()}, {QStringLiteral("Prénom"), r.Prénom.str()}});
     Client_LoadBuffer(r);
 }
 

@@ -67,14 +67,14 @@ void Cont_FindByLib(Rec_Cont& r)
     famille::Open(gEtatCont, kSourceCont);
     if (gEtatCont.Nb > 0)
         Apos2Hash(r.CntLib);
-    famille::Find(gEtatCont, kSourceCont, {{QStringLiteral("CntLib"), r.CntLib.str()}});
+    famille::FindNom(gEtatCont, kSourceCont, {{QStringLiteral("CntLib"), r.CntLib.str()}});
     Cont_LoadBuffer(r);
 }
 
 void Cont_LitParLib(Rec_Cont& r)
 {
     Apos2Hash(r.CntLib);
-    famille::LitParTermes("Cont", {{QStringLiteral("CntLib"), r.CntLib.str()}}, r, champsCont());
+    famille::LitParNom("Cont", {{QStringLiteral("CntLib"), r.CntLib.str()}}, r, champsCont());
 }
 
 void Cont_AddNew(Rec_Cont& r)

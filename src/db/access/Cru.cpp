@@ -86,8 +86,8 @@ void Cru_FindById(Rec_Cru& r)
 void Cru_FindByLibApp(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);
-    famille::Find(gEtatCru, kSourceCru,
-                  {{QStringLiteral("CruLib"), r.CruLib.str()}, {QStringLiteral("App_Id"), r.App_Id}});
+    famille::FindNom(gEtatCru, kSourceCru,
+                     {{QStringLiteral("CruLib"), r.CruLib.str()}, {QStringLiteral("App_Id"), r.App_Id}});
     Cru_LoadBuffer(r);
 }
 
@@ -118,7 +118,14 @@ void Cru_TrouveLibApp(Rec_Cru& r)
 {
     Cru_Open();
     Apos2Hash(r.CruLib);
-    famille::TrouvePremier(gEtatCru, SqlLibApp(), {r.CruLib.str(), r.App_Id}, r, champsCru());
+    const Rec_Cru cherche = r;
+    famille::TrouvePremier(gEtatCru, SqlLibApp(), {cherche.CruLib.str(), cherche.App_Id}, r, champsCru());
+    for (const QString& autre : famille::AutresApostrophes(cherche.CruLib.str())) {
+        if (gEtatCru.Fin == 0)
+            break;
+        r = cherche;
+        famille::TrouvePremier(gEtatCru, SqlLibApp(), {autre, cherche.App_Id}, r, champsCru());
+    }
 }
 
 std::vector<bool> Cru_TrouveLibApps(std::vector<Rec_Cru>& r)
@@ -130,25 +137,46 @@ std::vector<bool> Cru_TrouveLibApps(std::vector<Rec_Cru>& r)
         Apos2Hash(c.CruLib);
         valeurs.push_back({c.CruLib.str(), c.App_Id});
     }
-    return famille::LitChacun(SqlLibApp(), valeurs, r, champsCru());
+    const std::vector<Rec_Cru> cherches = r;
+    std::vector<bool> lus = famille::LitChacun(SqlLibApp(), valeurs, r, champsCru());
+    // Those not found under the name as written: the same name with other
+    // apostrophes, the first found kept.
+    std::vector<size_t> places;
+    std::vector<QVariantList> autres;
+    for (size_t i = 0; i < r.size(); ++i)
+        if (!lus[i])
+            for (const QString& autre : famille::AutresApostrophes(cherches[i].CruLib.str())) {
+                places.push_back(i);
+                autres.push_back({autre, cherches[i].App_Id});
+            }
+    if (autres.empty())
+        return lus;
+    std::vector<Rec_Cru> trouves(autres.size());
+    const std::vector<bool> autresLus = famille::LitChacun(SqlLibApp(), autres, trouves, champsCru());
+    for (size_t k = 0; k < places.size(); ++k)
+        if (autresLus[k] && !lus[places[k]]) {
+            r[places[k]] = trouves[k];
+            lus[places[k]] = true;
+        }
+    return lus;
 }
 
 void Cru_FindByLib(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);
-    famille::Find(gEtatCru, kSourceCru, {{QStringLiteral("CruLib"), r.CruLib.str()}});
+    famille::FindNom(gEtatCru, kSourceCru, {{QStringLiteral("CruLib"), r.CruLib.str()}});
     Cru_LoadBuffer(r);
 }
 
 void Cru_FindByLibPayTerApp(Rec_Cru& r)
 {
     Apos2Hash(r.CruLib);
-    famille::Find(gEtatCru, kSourceCru,
-                  {{QStringLiteral("CruLib"), r.CruLib.str()},
-                   {QStringLiteral("Pay_Id"), r.Pay_Id},
-                   {QStringLiteral("Ter_Id"), r.Ter_Id},
-                   {QStringLiteral("App_Id"), r.App_Id}},
-                  false);
+    famille::FindNom(gEtatCru, kSourceCru,
+                     {{QStringLiteral("CruLib"), r.CruLib.str()},
+                      {QStringLiteral("Pay_Id"), r.Pay_Id},
+                      {QStringLiteral("Ter_Id"), r.Ter_Id},
+                      {QStringLiteral("App_Id"), r.App_Id}},
+                     false);
     Cru_LoadBuffer(r);
     RetireFiltre();
 }

@@ -1,10 +1,12 @@
 #include "db/access/Famille.h"
 
 #include <QtCore/QHash>
+#include <algorithm>
 #include <cmath>
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
+#include "base/Saisie.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "db/access/Entree.h"
@@ -95,6 +97,35 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
         Courant(e);
     else
         e.Fin = -1;
+}
+
+QStringList AutresApostrophes(const QString& stocke)
+{
+    static const QChar formes[] = {u'#', QChar(0x2019), QChar(0x2018), QChar(0x02BC)};
+    auto apostrophe = [](QChar c) { return c == u'#' || EstApostrophe(c); };
+    QStringList autres;
+    if (std::none_of(stocke.cbegin(), stocke.cend(), apostrophe))
+        return autres;
+    for (const QChar forme : formes) {
+        QString t = stocke;
+        std::replace_if(t.begin(), t.end(), apostrophe, forme);
+        if (t != stocke)
+            autres << t;
+    }
+    return autres;
+}
+
+void FindNom(Rec_EtatTable& e, const QString& source, adodb::Criteria termes, bool parNb)
+{
+    Find(e, source, termes, parNb);
+    if (e.Fin == 0 || termes.empty())
+        return;
+    for (const QString& autre : AutresApostrophes(termes.front().value.toString())) {
+        termes.front().value = autre;
+        Find(e, source, termes, parNb);
+        if (e.Fin == 0)
+            return;
+    }
 }
 
 void PositionneSignet(Rec_EtatTable& e)

@@ -47,6 +47,13 @@ void MoveNext(Rec_EtatTable& e, const QString& source);
 // Clears the filter; with rows (by Nb, or by the recordset's own count when
 // parNb is false), filters on the terms: Fin and Signet from the first match.
 void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes, bool parNb = true);
+// A name as stored (apostrophes as "#") written with each other apostrophe
+// of a name (’ ‘ ʼ, or "#") in place of all of its own; none when it holds none.
+QStringList AutresApostrophes(const QString& stocke);
+// As Find, the first term a name of an Apos field as stored: when no row
+// holds it as written, the same name written with other apostrophes (one
+// name for finding; what is stored stays as written).
+void FindNom(Rec_EtatTable& e, const QString& source, adodb::Criteria termes, bool parNb = true);
 // The first row matching the terms (the first by id when several do) read
 // straight from table into the record in one statement, the family's
 // recordset, position and bookmark left as they are: for looking a row up
@@ -54,6 +61,9 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
 // there). False, the record emptied, when none matches.
 template <class Rec>
 bool LitParTermes(const char* table, const adodb::Criteria& termes, Rec& r, const Champs<Rec>& champs);
+// As LitParTermes, the first term a name as FindNom takes it.
+template <class Rec>
+bool LitParNom(const char* table, adodb::Criteria termes, Rec& r, const Champs<Rec>& champs);
 // Positions on Signet when it is set, clearing the filter when it hides that
 // row (a later find that failed, a rename since the find).
 void PositionneSignet(Rec_EtatTable& e);

@@ -244,6 +244,23 @@ bool LitParTermes(const char* table, const adodb::Criteria& termes, Rec& r, cons
     return true;
 }
 
+template <class Rec>
+bool LitParNom(const char* table, adodb::Criteria termes, Rec& r, const Champs<Rec>& champs)
+{
+    const Rec cherche = r;
+    if (LitParTermes(table, termes, r, champs))
+        return true;
+    if (termes.empty())
+        return false;
+    for (const QString& autre : AutresApostrophes(termes.front().value.toString())) {
+        termes.front().value = autre;
+        r = cherche;
+        if (LitParTermes(table, termes, r, champs))
+            return true;
+    }
+    return false;
+}
+
 template <class Rec> void EcritChamps(Rec_EtatTable& e, Rec& r, const Champs<Rec>& champs)
 {
     adodb::Recordset& rs = e.rs();

@@ -71,14 +71,14 @@ void Fournisseur_FindByNom(Rec_Fournisseur& r)
     famille::Open(gEtatFournisseur, kSourceFournisseur);
     if (gEtatFournisseur.Nb > 0)
         Apos2Hash(r.FouNom);
-    famille::Find(gEtatFournisseur, kSourceFournisseur, {{QStringLiteral("FouNom"), r.FouNom.str()}});
+    famille::FindNom(gEtatFournisseur, kSourceFournisseur, {{QStringLiteral("FouNom"), r.FouNom.str()}});
     Fournisseur_LoadBuffer(r);
 }
 
 void Fournisseur_LitParNom(Rec_Fournisseur& r)
 {
     Apos2Hash(r.FouNom);
-    famille::LitParTermes("Fournisseur", {{QStringLiteral("FouNom"), r.FouNom.str()}}, r, champsFournisseur());
+    famille::LitParNom("Fournisseur", {{QStringLiteral("FouNom"), r.FouNom.str()}}, r, champsFournisseur());
 }
 
 void Fournisseur_AddNew(Rec_Fournisseur& r)

@@ -60,14 +60,14 @@ void Pays_FindById(Rec_Pays& r)
 void Pays_FindByLib(Rec_Pays& r)
 {
     Apos2Hash(r.PayLib);
-    famille::Find(gEtatPays, kSourcePays, {{QStringLiteral("PayLib"), r.PayLib.str()}}, false);
+    famille::FindNom(gEtatPays, kSourcePays, {{QStringLiteral("PayLib"), r.PayLib.str()}}, false);
     Pays_LoadBuffer(r);
 }
 
 void Pays_LitParLib(Rec_Pays& r)
 {
     Apos2Hash(r.PayLib);
-    famille::LitParTermes("Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r, champsPays());
+    famille::LitParNom("Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r, champsPays());
 }
 
 std::optional<Rec_Pays> Pays_ParId(int32_t id)

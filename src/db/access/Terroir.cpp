@@ -62,15 +62,17 @@ void Terroir_FindById(Rec_Terroir& r)
 void Terroir_FindByLibPay(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);
-    famille::Find(gEtatTerroir, kSourceTerroir,
-                  {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}});
+    famille::FindNom(gEtatTerroir, kSourceTerroir,
+                     {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}});
     Terroir_LoadBuffer(r);
 }
 
 void Terroir_LitParLibPay(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);
-    famille::LitParTermes("Terroir", {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}}, r, champsTerroir());
+    famille::LitParNom("Terroir",
+                       {{QStringLiteral("TerLib"), r.TerLib.str()}, {QStringLiteral("Pay_Id"), r.Pay_Id}}, r,
+                       champsTerroir());
 }
 
 std::optional<Rec_Terroir> Terroir_ParId(int32_t id)
@@ -94,7 +96,7 @@ std::optional<Rec_Terroir> Terroir_ParLib(const QString& lib)
 void Terroir_FindByLib(Rec_Terroir& r)
 {
     Apos2Hash(r.TerLib);
-    famille::Find(gEtatTerroir, kSourceTerroir, {{QStringLiteral("TerLib"), r.TerLib.str()}});
+    famille::FindNom(gEtatTerroir, kSourceTerroir, {{QStringLiteral("TerLib"), r.TerLib.str()}});
     Terroir_LoadBuffer(r);
 }
 

@@ -58,7 +58,7 @@ void Titre_FindById(Rec_Titre& r)
 void Titre_FindByLib(Rec_Titre& r)
 {
     Apos2Hash(r.TitLib);
-    famille::Find(gEtatTitre, kSourceTitre, {{QStringLiteral("TitLib"), r.TitLib.str()}});
+    famille::FindNom(gEtatTitre, kSourceTitre, {{QStringLiteral("TitLib"), r.TitLib.str()}});
     Titre_LoadBuffer(r);
 }
 

@@ -79,7 +79,7 @@ void TypFou_FindByLib(Rec_TypFou& r)
     TypFou_Open();
     if (gEtatTypFou.Nb > 0)
         Apos2Hash(r.TFoLib);
-    famille::Find(gEtatTypFou, kSourceTypFou, {{QStringLiteral("TFoLib"), r.TFoLib.str()}});
+    famille::FindNom(gEtatTypFou, kSourceTypFou, {{QStringLiteral("TFoLib"), r.TFoLib.str()}});
     TypFou_LoadBuffer(r);
 }
 

@@ -71,7 +71,7 @@ void TypMet_FindByLib(Rec_TypMet& r)
     TypMet_Open();
     if (gEtatTypMet.Nb > 0)
         Apos2Hash(r.TMtLib);
-    famille::Find(gEtatTypMet, kSourceTypMet, {{QStringLiteral("TMtLib"), r.TMtLib.str()}});
+    famille::FindNom(gEtatTypMet, kSourceTypMet, {{QStringLiteral("TMtLib"), r.TMtLib.str()}});
     TypMet_LoadBuffer(r);
 }
 

@@ -275,6 +275,56 @@ TEST_F(CruTest, FindStraightFromTheTableAgreesWithTheFamilysFind)
     EXPECT_EQ(SqlValeur("SELECT CruCom FROM Cru WHERE Cru_Id = ?", {c.Cru_Id}).toString(), "Trouvé");
 }
 
+// ’ ‘ ʼ and ' are one apostrophe for finding a name: a region, an
+// appellation and a wine stored with one are found written with any other,
+// and keep their names as written; a name stored both ways finds the one
+// written alike.
+TEST_F(CruTest, ANameIsFoundWhicheverApostropheItIsWrittenWith)
+{
+    const QChar formes[] = {u'\'', QChar(0x2019), QChar(0x2018), QChar(0x02BC)};
+    auto ecrit = [](const char* nom, QChar a) { return QString::fromUtf8(nom).replace(u'\'', a); };
+    auto stocke = [](QString nom) { return nom.replace(u'\'', u'#'); };
+    // One name of each kind stored with each apostrophe.
+    const char* const regions[] = {"Pays d'Oc", "Val d'Aoste", "Côtes d'Auvergne", "Coteaux d'Ancenis"};
+    const char* const vins[] = {"Clos de l'Oratoire", "Château d'Yquem", "Domaine de l'Aigle",
+                                "Cave d'Esclans"};
+    int ids[4][3];
+    for (int i = 0; i < 4; ++i) {
+        ids[i][0] = terroir(stocke(ecrit(regions[i], formes[i])), fr);
+        ids[i][1] = app(stocke(ecrit(regions[i], formes[i])), fr, ids[i][0]);
+        ids[i][2] = cru(stocke(ecrit(vins[i], formes[i])), ids[i][1], point, blanc);
+    }
+    for (int i = 0; i < 4; ++i) {
+        for (const QChar a : formes) {
+            SCOPED_TRACE(ecrit(vins[i], a).toStdString());
+            const std::optional<Rec_Terroir> region = Terroir_ParLibPay(ecrit(regions[i], a), fr);
+            ASSERT_TRUE(region.has_value());
+            EXPECT_EQ(region->Ter_Id, ids[i][0]);
+            EXPECT_EQ(region->TerLib.trimmed(), ecrit(regions[i], formes[i]));
+            Rec_App appellation;
+            appellation.AppLib = ecrit(regions[i], a);
+            appellation.Ter_Id = ids[i][0];
+            App_LitParLibTer(appellation);
+            EXPECT_EQ(appellation.App_Id, ids[i][1]);
+            Rec_Cru famille = Vin(ecrit(vins[i], a), ids[i][1]);
+            Cru_FindByLibApp(famille);
+            EXPECT_EQ(famille.Cru_Id, ids[i][2]);
+            EXPECT_EQ(famille.CruLib.trimmed(), ecrit(vins[i], formes[i]));
+            std::vector<Rec_Cru> lot{Vin("Inconnu", ids[i][1]), Vin(ecrit(vins[i], a), ids[i][1])};
+            EXPECT_EQ(Cru_TrouveLibApps(lot), (std::vector<bool>{false, true}));
+            EXPECT_EQ(lot[1].Cru_Id, ids[i][2]);
+        }
+    }
+    const int droit = cru("Clos l#Abbé", pauillac, point, blanc);
+    const int courbe = cru(QStringLiteral("Clos l\u2019Abbé"), pauillac, point, blanc);
+    for (const auto& [nom, id] : {std::pair{QStringLiteral("Clos l'Abbé"), droit},
+                                  std::pair{QStringLiteral("Clos l\u2019Abbé"), courbe}}) {
+        Rec_Cru direct = Vin(nom, pauillac);
+        Cru_TrouveLibApp(direct);
+        EXPECT_EQ(direct.Cru_Id, id);
+    }
+}
+
 TEST(RecordResets, FillEveryWidth)
 {
     gApp.AppLib = "x";

@@ -308,6 +308,41 @@ TEST_F(Fvadu7Test, NewSupplierWithANewTypeIsStoredTrimmed)
     EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Chai Dupuis'").toInt(), 1);
 }
 
+// ’ ‘ ʼ and ' are one apostrophe for finding a name: a new supplier named
+// as one already there, written with another apostrophe, is refused by the
+// name already stored, which stays as written.
+TEST_F(Fvadu7Test, ANameWrittenWithAnotherApostropheIsTaken)
+{
+    auto nouveau = [](const QString& nom) {
+        auto f = std::make_unique<Fvadu7>();
+        f->Load();
+        f->LTyp->setCurrentIndex(0);
+        emit f->LTyp->activated(0);
+        f->Nom->setText(nom);
+        return f;
+    };
+    const QString stocke = QStringLiteral("Cave d\u2019Anjou");
+    {
+        ui::ModalScript script;
+        nouveau(stocke)->OK->click();
+        EXPECT_TRUE(script.done());
+    }
+    ASSERT_EQ(gFouEnregistre, QStringLiteral("1"));
+    for (const char16_t a : {u'\'', u'\u2018', u'\u02BC'}) {
+        const std::unique_ptr<Fvadu7> f =
+            nouveau(QStringLiteral("Cave d") + QChar(a) + QStringLiteral("Anjou"));
+        ui::ModalScript script;
+        script.message(ui::vbOK, stocke);
+        f->OK->click();
+        EXPECT_TRUE(script.done()) << int(a);
+        EXPECT_TRUE(f->estCharge());
+        f->Unload();
+    }
+    EXPECT_EQ(
+        Valeur("SELECT group_concat(FouNom, '|') FROM Fournisseur WHERE FouNom LIKE 'Cave d%'").toString(),
+        stocke);
+}
+
 // The type is checked before the name, in both dialogs; the close box of the
 // new-supplier dialog answers "9" like Cancel.
 TEST_F(RefTest, SupplierDialogsCheckTheTypeThenTheName)
