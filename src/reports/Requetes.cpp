@@ -211,11 +211,11 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
         if (!gCnx || !gCnx->IsOpen())
             throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
                             QStringLiteral("vadu"));
+        // A long reading shows the hourglass, then how many rows it read.
+        SuiviLecture lecture;
+        lecture.Pouls();
         avant();
-        // A long reading shows the hourglass, then how many rows it read. Its
-        // text is found before: nothing may ask the user while rows are read,
-        // and the window's own texts stay current.
-        ui::Suivi suivi(Lire_LangAilleurs(QStringLiteral("Fvadu50486mes")));
+        ui::Suivi& suivi = lecture.suivi();
         qint64 lues = 0;
         gCnx->Each(q.sql, q.params, [&](const adodb::Row& l) {
             ligne(l);
@@ -227,6 +227,40 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
     }
     return false;
 }
+
+// Whether a reading tells the engine's work on the line (the outermost).
+bool g_pouls = false;
+
+}  // namespace
+
+SuiviLecture::SuiviLecture() : m_suivi(ui::Suivi::EnCours())
+{
+    // Its text is found before: nothing may ask the user while rows are read,
+    // and the window's own texts stay current.
+    if (!m_suivi)
+        m_suivi = &m_propre.emplace(Lire_LangAilleurs(QStringLiteral("Fvadu50486mes")));
+    Pouls();
+}
+
+SuiviLecture::~SuiviLecture()
+{
+    if (!m_pouls)
+        return;
+    g_pouls = false;
+    if (gCnx && gCnx->IsOpen())
+        gCnx->SetPulse({});
+}
+
+void SuiviLecture::Pouls()
+{
+    if (g_pouls || !gCnx || !gCnx->IsOpen())
+        return;
+    ui::Suivi* suivi = m_suivi;
+    gCnx->SetPulse([suivi] { suivi->Point(); });
+    g_pouls = m_pouls = true;
+}
+
+namespace {
 
 // Where the names a row is ordered by are, from their ids (country to
 // container): Noms::Range makes them ranks once every row is read.
