@@ -42,6 +42,8 @@ namespace {
 
 const QString kModule = QStringLiteral("mdbvadu");
 const QString kEtape = QStringLiteral("Chargement table");
+// The pages a report's reading keeps in memory, in KiB.
+constexpr int kPagesLecture = 4096;
 
 // Joins of a stock line to its owner, wine, vintage, container and the wine's
 // classification; a line missing one of them is in no report. The
@@ -213,6 +215,20 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
                             QStringLiteral("vadu"));
         // A long reading shows the hourglass, then how many rows it read.
         SuiviLecture lecture;
+        // It goes once through the pages of its tables, which it gives back
+        // at its end (RendPages): a few kept meanwhile serve, their memory
+        // reused instead of new memory taken page by page.
+        struct PagesLimitees {
+            PagesLimitees() { gCnx->SetCacheKiB(kPagesLecture); }
+            ~PagesLimitees()
+            {
+                try {
+                    if (gCnx && gCnx->IsOpen())
+                        gCnx->SetCacheKiB(0);
+                } catch (...) {
+                }
+            }
+        } pages;
         lecture.Pouls();
         avant();
         ui::Suivi& suivi = lecture.suivi();

@@ -104,7 +104,12 @@ std::vector<BouteilleRng> LitCasier(int32_t rngId)
     std::vector<BouteilleRng> lignes;
     QHash<int32_t, QString> noms;
     gCnx->Each(kSourceRngVin, {rngId}, [&](const adodb::Row& l) {
-        BouteilleRng b{l.Text(VLig), l.Text(VCol), l.Text(VCat), {}, int32_t(l.Int(VRng)), int32_t(l.Int(VSol))};
+        BouteilleRng b;
+        b.lig = l.Text(VLig);
+        b.col = l.Text(VCol);
+        b.catLib = l.Text(VCat);
+        b.rngId = int32_t(l.Int(VRng));
+        b.solId = int32_t(l.Int(VSol));
         auto it = noms.constFind(b.solId);
         if (it == noms.constEnd()) {
             auto nom = [&l](int colonne) {
@@ -113,9 +118,10 @@ std::vector<BouteilleRng> LitCasier(int32_t rngId)
                 return t;
             };
             const QString millesime = nom(VMil);
-            it = noms.insert(b.solId, nom(VApp) + u' ' + NomCompletVin(nom(VTit), nom(VArt), nom(VCru)) +
-                                          (millesime == u"." ? QString() : u' ' + millesime) +
-                                          QStringLiteral(", ") + nom(VCat) + QStringLiteral(", ") + nom(VCnt));
+            const QString vin = nom(VApp) + u' ' + NomCompletVin(nom(VTit), nom(VArt), nom(VCru)) +
+                                (millesime == u"." ? QString() : u' ' + millesime);
+            it = noms.insert(b.solId,
+                             vin + QStringLiteral(", ") + nom(VCat) + QStringLiteral(", ") + nom(VCnt));
         }
         b.nomVin = *it;
         lignes.push_back(std::move(b));

@@ -955,6 +955,12 @@ void Connection::SetPulse(std::function<void()> pulse)
         d->engine->SetPulse(std::move(pulse));
 }
 
+void Connection::SetCacheKiB(int kib)
+{
+    if (d->open)
+        d->engine->SetCacheKiB(kib);
+}
+
 Engine& Connection::Driver() const
 {
     d->requireOpen();

@@ -154,6 +154,10 @@ public:
     // whole), until set again (empty: never): a long reading tells how far
     // it went meanwhile. It must not use the connection.
     void SetPulse(std::function<void()> pulse);
+    // The pages each file keeps in memory, in KiB (0: the layer's own
+    // size): a reading that goes once through many pages keeps few, reusing
+    // their memory instead of growing the process page by page.
+    void SetCacheKiB(int kib);
     // A number of this opening and of the files attached to it, unique in the
     // process (0 when closed): change marks compare under an equal serial only.
     quint64 Serial() const;

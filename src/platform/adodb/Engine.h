@@ -249,6 +249,9 @@ public:
     // (none when empty; an engine that answers whole calls it never). It
     // must not use the connection.
     virtual void SetPulse(std::function<void()> /*pulse*/) {}
+    // The pages each file of the connection keeps in memory, in KiB; 0 gives
+    // back the engine's own size.
+    virtual void SetCacheKiB(int /*kib*/) {}
     // Numbers that move whenever one of the tables may have changed, read
     // in one go: any session's changes to them, a connection lost, a schema
     // changed by this connection. nullopt when the engine keeps no marks of

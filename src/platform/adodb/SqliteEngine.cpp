@@ -609,6 +609,16 @@ public:
         m_past->unmarked = m_unmarked;
     }
 
+    void SetCacheKiB(int kib) override
+    {
+        for (const QString& schema : Schemas())
+            exec(QStringLiteral("PRAGMA %1.cache_size=-%2")
+                     .arg(quoteIdent(schema))
+                     .arg(kib > 0 ? kib : kCacheKiB)
+                     .toUtf8()
+                     .constData());
+    }
+
     void SetPulse(std::function<void()> pulse) override
     {
         m_pulse = std::move(pulse);

@@ -77,9 +77,10 @@ Suivi* Suivi::EnCours()
 void Suivi::Montre(qint64 n)
 {
     const qsizetype compte = m_texte.indexOf(QStringLiteral("|1"));
-    MontreAvancement(n == 0 && compte >= 0
-                         ? m_texte.left(compte).trimmed()
-                         : QString(m_texte).replace(QStringLiteral("|1"), vb::Format(n, QStringLiteral("#,##0"))));
+    MontreAvancement(
+        n == 0 && compte >= 0
+            ? m_texte.left(compte).trimmed()
+            : QString(m_texte).replace(QStringLiteral("|1"), vb::Format(n, QStringLiteral("#,##0"))));
     m_prochaine = m_depuis.elapsed() + gDelaisAvancementMs[1];
 }
 
