@@ -78,17 +78,19 @@ TEST_F(RngVinTest, ARackReadsItsOwnBottlesOnceWhileTheCellarStands)
     rng.Rng_Id = grand;
     RngVin_FindByRngId(rng);
     ASSERT_EQ(gEtatRngVin.Nb, 40);
-    ASSERT_NE(gCnx->Handle(), nullptr);
-    // The rows the engine hands the program's connection (the change mark's own reads left out).
+    // The rows the engine hands the program's connection to a file (the
+    // change mark's own reads left out; a server's are not counted).
     int rangees = 0;
-    sqlite3_trace_v2(
-        gCnx->Handle(), SQLITE_TRACE_ROW,
-        [](unsigned, void* n, void* st, void*) {
-            if (!QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(st))).startsWith("PRAGMA"))
-                ++*static_cast<int*>(n);
-            return 0;
-        },
-        &rangees);
+    const bool compte = gCnx->Handle() != nullptr;
+    if (compte)
+        sqlite3_trace_v2(
+            gCnx->Handle(), SQLITE_TRACE_ROW,
+            [](unsigned, void* n, void* st, void*) {
+                if (!QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(st))).startsWith("PRAGMA"))
+                    ++*static_cast<int*>(n);
+                return 0;
+            },
+            &rangees);
     const auto plan = [&rng](int casier) {
         rng.Rng_Id = casier;
         RngVin_FindByRngId(rng);
@@ -98,7 +100,7 @@ TEST_F(RngVinTest, ARackReadsItsOwnBottlesOnceWhileTheCellarStands)
         return cellules;
     };
     EXPECT_EQ(plan(petit), (QStringList{"A1", "A2"}));
-    EXPECT_EQ(rangees, 2);
+    EXPECT_EQ(rangees, compte ? 2 : 0);
     rangees = 0;
     EXPECT_EQ(plan(petit), (QStringList{"A1", "A2"}));
     EXPECT_EQ(rangees, 0);
@@ -106,8 +108,9 @@ TEST_F(RngVinTest, ARackReadsItsOwnBottlesOnceWhileTheCellarStands)
     Sql("DELETE FROM RDt WHERE Rng_Id = ? AND Col = '1'", {petit});
     EXPECT_EQ(plan(petit), QStringList{"A2"});
     EXPECT_EQ(gEtatRngVin.Nb, 1);
-    EXPECT_EQ(rangees, 1);
-    sqlite3_trace_v2(gCnx->Handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(rangees, compte ? 1 : 0);
+    if (compte)
+        sqlite3_trace_v2(gCnx->Handle(), 0, nullptr, nullptr);
 }
 
 }  // namespace
