@@ -291,18 +291,13 @@ int main(int argc, char** argv)
         });
         report(QStringLiteral("%1 Solde_FindCurrentKey").arg(cles.size()), courante, raw);
 
-        // The rack-content query: opened on every placed bottle, then restricted to each rack and walked.
+        // The rack-content query: each rack's rows read and walked.
         long long cellules = 0;
         {
             Raw q("SELECT count(*) FROM RDt");
             if (sqlite3_step(q.s) == SQLITE_ROW)
                 cellules = sqlite3_column_int64(q.s, 0);
         }
-        const double ouvre = bestMs(runs, [&] {
-            RngVin_Close();
-            RngVin_Open();
-            sink(gEtatRngVin.Nb);
-        });
         const auto rawWalk = [&] {
             Raw q(kRngVinRaw);
             for (int rack : racks) {
@@ -313,7 +308,6 @@ int main(int argc, char** argv)
             }
         };
         const double rawOuvre = bestMs(runs, rawWalk);
-        report(QStringLiteral("RngVin_Open (%1 cells)").arg(gEtatRngVin.Nb), ouvre, rawOuvre);
         long long vus = 0;
         const double parcours = bestMs(runs, [&] {
             vus = 0;

@@ -662,6 +662,9 @@ void Fvadu5::MEtat_Click(int16_t index)
     Intitule(this, NomEtat(index + 1), Client_Noms() + QStringLiteral("   ") + gDeviseCli.DevCod.str());
     gCodeImpr = int16_t(index + 1);
     Selection_Clear();
+    // The line tells how far it went from the reading to the list filled.
+    std::optional<SuiviLecture> suivi;
+    suivi.emplace();
     if (ModeParmi("0679")) {
         qqEtat_Std(index);
     } else if (gModeEtat == u"8") {
@@ -670,8 +673,10 @@ void Fvadu5::MEtat_Click(int16_t index)
         gTypeMvt = gModeEtat == u"1" ? 7 : 8;
         qqEnt_Std(index);
     }
-    if (gNbLignesEtat == 0 && !gErreurEtat)
+    if (gNbLignesEtat == 0 && !gErreurEtat) {
+        suivi.reset();
         AffMessage(Lire_Lang(QStringLiteral("Fvadu50228mes")));
+    }
     gSourisAvant = int16_t(ui::MousePointer());
     ui::SetMousePointer(13);
 

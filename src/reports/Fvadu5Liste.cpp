@@ -38,6 +38,7 @@
 #include "db/access/Cont.h"
 #include "db/access/Cru.h"
 #include "db/access/Devise.h"
+#include "platform/ui/Avancement.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/RDt.h"
@@ -459,7 +460,10 @@ void Fvadu5::RemplirLV1()
     auto somme = [](const Rec_Recap* rc) { return rc ? rc->Mnt : 0.0; };
     // An export follows the order the list shows.
     const std::vector<int32_t> ordre = exporte ? OrdreRapportAffiche() : std::vector<int32_t>();
+    ui::Suivi* suivi = ui::Suivi::EnCours();
     for (int32_t j = 1; j <= n; ++j) {
+        if (suivi && (j & 255) == 0)
+            suivi->Point();
         const int32_t i = ordre.size() == size_t(n) ? ordre[size_t(j - 1)] : j;
         const Rec_Etat& r = gLignesEtat(i);
         const bool emplVide = !r.Empl.isEmpty() && r.Empl[0] == QChar(0);

@@ -42,6 +42,8 @@ namespace {
 
 const QString kModule = QStringLiteral("mdbvadu");
 const QString kEtape = QStringLiteral("Chargement table");
+// The pages a report's reading keeps in memory, in KiB.
+constexpr int kPagesLecture = 4096;
 
 // Joins of a stock line to its owner, wine, vintage, container and the wine's
 // classification; a line missing one of them is in no report. The
@@ -211,11 +213,25 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
         if (!gCnx || !gCnx->IsOpen())
             throw vb::Error(vb::ErrDbUnspecified, QStringLiteral("No database is open."),
                             QStringLiteral("vadu"));
+        // A long reading shows the hourglass, then how many rows it read.
+        SuiviLecture lecture;
+        // It goes once through the pages of its tables, which it gives back
+        // at its end (RendPages): a few kept meanwhile serve, their memory
+        // reused instead of new memory taken page by page.
+        struct PagesLimitees {
+            PagesLimitees() { gCnx->SetCacheKiB(kPagesLecture); }
+            ~PagesLimitees()
+            {
+                try {
+                    if (gCnx && gCnx->IsOpen())
+                        gCnx->SetCacheKiB(0);
+                } catch (...) {
+                }
+            }
+        } pages;
+        lecture.Pouls();
         avant();
-        // A long reading shows the hourglass, then how many rows it read. Its
-        // text is found before: nothing may ask the user while rows are read,
-        // and the window's own texts stay current.
-        ui::Suivi suivi(Lire_LangAilleurs(QStringLiteral("Fvadu50486mes")));
+        ui::Suivi& suivi = lecture.suivi();
         qint64 lues = 0;
         gCnx->Each(q.sql, q.params, [&](const adodb::Row& l) {
             ligne(l);
@@ -227,6 +243,40 @@ bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
     }
     return false;
 }
+
+// Whether a reading tells the engine's work on the line (the outermost).
+bool g_pouls = false;
+
+}  // namespace
+
+SuiviLecture::SuiviLecture() : m_suivi(ui::Suivi::EnCours())
+{
+    // Its text is found before: nothing may ask the user while rows are read,
+    // and the window's own texts stay current.
+    if (!m_suivi)
+        m_suivi = &m_propre.emplace(Lire_LangAilleurs(QStringLiteral("Fvadu50486mes")));
+    Pouls();
+}
+
+SuiviLecture::~SuiviLecture()
+{
+    if (!m_pouls)
+        return;
+    g_pouls = false;
+    if (gCnx && gCnx->IsOpen())
+        gCnx->SetPulse({});
+}
+
+void SuiviLecture::Pouls()
+{
+    if (g_pouls || !gCnx || !gCnx->IsOpen())
+        return;
+    ui::Suivi* suivi = m_suivi;
+    gCnx->SetPulse([suivi] { suivi->Point(); });
+    g_pouls = m_pouls = true;
+}
+
+namespace {
 
 // Where the names a row is ordered by are, from their ids (country to
 // container): Noms::Range makes them ranks once every row is read.

@@ -4,6 +4,9 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 #include <cstdint>
+#include <optional>
+
+#include "platform/ui/Avancement.h"
 
 // The last query failed: its error was reported, its rows are none (which
 // says nothing of the cellar).
@@ -37,3 +40,24 @@ struct TexteRequete {
 TexteRequete TexteEtat_Std(int16_t layout);
 TexteRequete TexteEnt_Std(int16_t layout);
 TexteRequete TexteEtat_Sp();
+
+// While it lives, a report's reading shows how far it went: the hourglass,
+// then the line over the active window with the rows read, told again
+// through every step that takes time (the engine's work, the rows, their
+// order, the list filled), whatever the load of the machine. Within
+// another, the outer one's line serves.
+class SuiviLecture {
+public:
+    SuiviLecture();
+    ~SuiviLecture();
+    SuiviLecture(const SuiviLecture&) = delete;
+    SuiviLecture& operator=(const SuiviLecture&) = delete;
+    ui::Suivi& suivi() { return *m_suivi; }
+    // The engine's work is told from now on (a cellar opened since it began).
+    void Pouls();
+
+private:
+    std::optional<ui::Suivi> m_propre;
+    ui::Suivi* m_suivi;
+    bool m_pouls = false;
+};

@@ -1,6 +1,7 @@
 // The report window: its opening, columns, values, sorting and row commands.
 #include "Fvadu5Fenetre.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <limits>
@@ -682,7 +683,21 @@ TEST_F(Fvadu5Test, ALongReadingTellsTheRowsItRead)
     qApp->removeEventFilter(&lignes);
     f = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
     ASSERT_TRUE(f);
-    EXPECT_EQ(lignes.textes, (QStringList{"Reading the report... 256 rows", "Reading the report... 512 rows"}));
+    // Told at each further step, the engine's work and the list's filling
+    // included: the count only grows, and the last is told while the list fills.
+    ASSERT_FALSE(lignes.textes.isEmpty());
+    qint64 avant = 0;
+    for (const QString& t : std::as_const(lignes.textes)) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^Reading the report\\.\\.\\.(?: ([0-9,]+) rows)?$")).match(t);
+        ASSERT_TRUE(m.hasMatch()) << t.toStdString();
+        const qint64 n = m.captured(1).remove(u',').toLongLong();
+        EXPECT_GE(n, avant) << t.toStdString();
+        avant = n;
+    }
+    EXPECT_TRUE(lignes.textes.contains("Reading the report... 256 rows"));
+    EXPECT_TRUE(lignes.textes.contains("Reading the report... 512 rows"));
+    EXPECT_EQ(lignes.textes.back(), "Reading the report... 600 rows");
     EXPECT_EQ(lignes.sur, periode);
     EXPECT_EQ(ui::AvancementAffiche(), "");
     EXPECT_EQ(ui::MousePointer(), pointeur);

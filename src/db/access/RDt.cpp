@@ -1,5 +1,7 @@
 #include "db/access/RDt.h"
 
+#include <QtCore/QHash>
+
 #include "base/Saisie.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
@@ -35,13 +37,12 @@ const Champs<Rec_RDt>& champsRDt()
     return c;
 }
 
-// Every placed bottle with the names its wine's display name is made of and
-// its colour. A cell is listed only when every row its name is made of exists.
+// The placed bottles of one rack (its id bound) with the names its wine's
+// display name is made of and its colour. A cell is listed only when every
+// row its name is made of exists.
 const QString kSourceRngVin = QStringLiteral(
-    "SELECT RDt.Lig AS Lig, RDt.Col AS Col, RDt.Rng_Id AS Rng_Id, Categ.CatLib AS CatLib, "
-    "App.AppLib AS AppLib, Titre.TitLib AS TitLib, Art.ArtLib AS ArtLib, Cru.CruLib AS CruLib, "
-    "Mill.MilLib AS MilLib, Cont.CntLib AS CntLib, "
-    "Solde.Sol_Id AS Sol_Id "
+    "SELECT RDt.Lig, RDt.Col, RDt.Rng_Id, Categ.CatLib, App.AppLib, Titre.TitLib, Art.ArtLib, Cru.CruLib, "
+    "Mill.MilLib, Cont.CntLib, Solde.Sol_Id "
     "FROM RDt "
     "INNER JOIN Rng ON Rng.Rng_Id = RDt.Rng_Id "
     "INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id "
@@ -52,7 +53,9 @@ const QString kSourceRngVin = QStringLiteral(
     "INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id "
     "INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id "
     "INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id "
+    "WHERE RDt.Rng_Id = ? "
     "ORDER BY RDt.Lig, RDt.Col;");
+enum ColRngVin { VLig, VCol, VRng, VCat, VApp, VTit, VArt, VCru, VMil, VCnt, VSol };
 
 // The racks of every placed bottle, with its line and the owner of both; the
 // open keeps the rows of the line gSolde by a typed filter.
@@ -77,8 +80,54 @@ MarqueCave MarqueActuelle()
     return {gCnx->Serial(), gCnx->ChangeMark()};
 }
 
-// The mark of the cellar when the rack-content query last read its rows.
-MarqueCave g_marqueRngVin;
+// A bottle of the rack-content query, its wine's display name made.
+struct BouteilleRng {
+    QString lig, col, catLib, nomVin;
+    int32_t rngId = 0, solId = 0;
+};
+
+// The rows of the rack-content query last read: its rack, the cellar's mark
+// then, and the row the walk stands on (gEtatRngVin.Ouvert while they hold).
+struct RngVinLu {
+    int32_t rngId = 0;
+    MarqueCave marque;
+    std::vector<BouteilleRng> lignes;
+    size_t position = 0;
+};
+RngVinLu g_rngVin;
+
+// The rack's bottles, each line's name made once.
+std::vector<BouteilleRng> LitCasier(int32_t rngId)
+{
+    if (!gCnx || !gCnx->IsOpen())
+        ErreurAucuneCave();
+    std::vector<BouteilleRng> lignes;
+    QHash<int32_t, QString> noms;
+    gCnx->Each(kSourceRngVin, {rngId}, [&](const adodb::Row& l) {
+        BouteilleRng b;
+        b.lig = l.Text(VLig);
+        b.col = l.Text(VCol);
+        b.catLib = l.Text(VCat);
+        b.rngId = int32_t(l.Int(VRng));
+        b.solId = int32_t(l.Int(VSol));
+        auto it = noms.constFind(b.solId);
+        if (it == noms.constEnd()) {
+            auto nom = [&l](int colonne) {
+                QString t = vb::Trim(l.Text(colonne));
+                RestoreApos(t);
+                return t;
+            };
+            const QString millesime = nom(VMil);
+            const QString vin = nom(VApp) + u' ' + NomCompletVin(nom(VTit), nom(VArt), nom(VCru)) +
+                                (millesime == u"." ? QString() : u' ' + millesime);
+            it = noms.insert(b.solId,
+                             vin + QStringLiteral(", ") + nom(VCat) + QStringLiteral(", ") + nom(VCnt));
+        }
+        b.nomVin = *it;
+        lignes.push_back(std::move(b));
+    });
+    return lignes;
+}
 
 }  // namespace
 
@@ -226,44 +275,39 @@ void RDt_ChangeSol(int32_t ancien, int32_t nouveau)
 
 // ---- rack-content query -------------------------------------------------------
 
-void RngVin_Open()
-{
-    famille::Open(gEtatRngVin, kSourceRngVin);
-}
-
 void RngVin_Close()
 {
-    if (gEtatRngVin.Ouvert != 0 && gEtatRngVin.Rs)
-        gEtatRngVin.Rs->Close();
+    g_rngVin = RngVinLu();
     gEtatRngVin.Ouvert = 0;
-    gEtatRngVin.Rs.reset();
+    gEtatRngVin.Fin = -1;
+    gEtatRngVin.Nb = 0;
 }
 
 void RngVin_FindByRngId(const Rec_Rng& rng)
 {
-    // The long-lived query shows what was written since it read its rows (a
-    // bottle moved or given to another line, by this program or another) once
-    // read again: done when the cellar's mark moved, taken before the rows.
+    // The rows of that rack alone, kept while the cellar stands: read again
+    // for another rack, or once the cellar's mark moved (a bottle moved or
+    // given to another line, by this program or another), the mark taken
+    // before the rows.
+    if (gBaseOuverte == 0)
+        zzInitvadu();
     const MarqueCave marque = MarqueActuelle();
-    if (gEtatRngVin.Ouvert != 0 && gEtatRngVin.Rs && marque != g_marqueRngVin)
-        gEtatRngVin.Rs->Requery();
-    RngVin_Open();
-    g_marqueRngVin = marque;
-    adodb::Recordset& rs = *gEtatRngVin.Rs;
-    rs.ClearFilter();
-    if (rs.RecordCount() <= 0) {
-        gEtatRngVin.Fin = -1;
-    } else {
-        rs.SetFilter({{QStringLiteral("Rng_Id"), rng.Rng_Id}});
-        gEtatRngVin.Fin = rs.RecordCount() > 0 ? 0 : -1;
+    if (gEtatRngVin.Ouvert == 0 || g_rngVin.rngId != rng.Rng_Id || g_rngVin.marque != marque) {
+        RngVin_Close();
+        g_rngVin.lignes = LitCasier(rng.Rng_Id);
+        g_rngVin.rngId = rng.Rng_Id;
+        g_rngVin.marque = marque;
+        gEtatRngVin.Ouvert = -1;
     }
+    g_rngVin.position = 0;
     // The rack's placed bottles, as the rack windows count them.
-    gEtatRngVin.Nb = static_cast<int32_t>(rs.RecordCount());
+    gEtatRngVin.Nb = static_cast<int32_t>(g_rngVin.lignes.size());
+    gEtatRngVin.Fin = gEtatRngVin.Nb > 0 ? 0 : -1;
 }
 
 void RngVin_LoadBuffer(Rec_RDt& r)
 {
-    if (gEtatRngVin.Fin != 0) {
+    if (gEtatRngVin.Fin != 0 || g_rngVin.position >= g_rngVin.lignes.size()) {
         r.Lig.efface();
         r.Col.efface();
         r.Sol_Id = r.Rng_Id = r.RDt_Id = 0;
@@ -272,45 +316,27 @@ void RngVin_LoadBuffer(Rec_RDt& r)
         gNomVin.clear();
         return;
     }
-    adodb::Recordset& rs = *gEtatRngVin.Rs;
-    r.Lig = famille::Texte(rs, "Lig");
-    r.Col = famille::Texte(rs, "Col");
-    r.Sol_Id = famille::Entier(rs, "Sol_Id");
-    r.Rng_Id = famille::Entier(rs, "Rng_Id");
-    r.CatLib = famille::Texte(rs, "CatLib");
+    const BouteilleRng& b = g_rngVin.lignes[g_rngVin.position];
+    r.Lig = b.lig;
+    r.Col = b.col;
+    r.Sol_Id = b.solId;
+    r.Rng_Id = b.rngId;
+    r.CatLib = b.catLib;
     r.RDtMaj.efface();
-    auto nom = [&rs](const char* champ) {
-        QString t = vb::Trim(famille::Texte(rs, champ));
-        RestoreApos(t);
-        return t;
-    };
-    const QString millesime = nom("MilLib");
-    gNomVin = nom("AppLib") + u' ' + NomCompletVin(nom("TitLib"), nom("ArtLib"), nom("CruLib")) +
-              (millesime == u"." ? QString() : u' ' + millesime) + QStringLiteral(", ") + nom("CatLib") +
-              QStringLiteral(", ") + nom("CntLib");
+    gNomVin = b.nomVin;
 }
 
 void RngVin_MoveFirst(Rec_RDt& r)
 {
-    RngVin_Open();
-    if (gEtatRngVin.Nb <= 0) {
-        gEtatRngVin.Fin = -1;
-    } else {
-        gEtatRngVin.Rs->MoveFirst();
-        gEtatRngVin.Fin = gEtatRngVin.Rs->Eof() ? -1 : 0;
-    }
+    g_rngVin.position = 0;
+    gEtatRngVin.Fin = gEtatRngVin.Ouvert != 0 && !g_rngVin.lignes.empty() ? 0 : -1;
     RngVin_LoadBuffer(r);
 }
 
 void RngVin_MoveNext(Rec_RDt& r)
 {
-    RngVin_Open();
-    if (gEtatRngVin.Nb <= 0) {
+    if (gEtatRngVin.Fin == 0 && ++g_rngVin.position >= g_rngVin.lignes.size())
         gEtatRngVin.Fin = -1;
-    } else {
-        gEtatRngVin.Rs->MoveNext();
-        gEtatRngVin.Fin = gEtatRngVin.Rs->Eof() ? -1 : 0;
-    }
     RngVin_LoadBuffer(r);
 }
 

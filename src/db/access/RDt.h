@@ -27,8 +27,9 @@ struct Rec_RDt {
 
 extern Rec_EtatTable gEtatRDt;
 extern Rec_RDt gRDt;
-// The rack-content query (every occupied cell with its wine) and the query of
-// the racks holding the stock line gSolde; neither keeps a bookmark.
+// The rack-content query (the occupied cells of one rack with their wines:
+// its rows are kept outside any recordset) and the query of the racks holding
+// the stock line gSolde; neither keeps a bookmark.
 extern Rec_EtatTable gEtatRngVin;
 extern Rec_EtatTable gEtatRngSol;
 // Display name of the wine in the current row of the rack-content query.
@@ -49,10 +50,10 @@ std::optional<Rec_RDt> RDt_ParCellule(int32_t rngId, const QString& lig, const Q
 // (gSolde) when no entry has its key any more.
 void RDt_ChangeSol(int32_t ancien, int32_t nouveau);
 
-void RngVin_Open();
+// Forgets the rows read: the next find reads them again.
 void RngVin_Close();
-// Restricts the query to one rack, read again when the cellar changed since
-// it read its rows; Nb becomes the rack's number of placed bottles.
+// Reads the rows of one rack, unless they were read for it and the cellar
+// has not changed since; Nb becomes the rack's number of placed bottles.
 void RngVin_FindByRngId(const Rec_Rng& rng);
 void RngVin_MoveFirst(Rec_RDt& r);
 void RngVin_MoveNext(Rec_RDt& r);

@@ -73,6 +73,9 @@ void Setting_Open()
         // Made here, or meanwhile by another program starting on the same folder.
         gEtatSetting.rs().Open(kSource, *cnx);
     }
+    // What the program notes of itself (its windows' places) is no change of
+    // the cellar: the lists kept in memory stay.
+    cnx->LeaveUnmarked(QStringLiteral("main"), QStringLiteral("Setting"));
     gEtatSetting.Nb = static_cast<int32_t>(gEtatSetting.Rs->RecordCount());
     gEtatSetting.Fin = gEtatSetting.Nb <= 0 ? -1 : 0;
     gEtatSetting.Ouvert = -1;

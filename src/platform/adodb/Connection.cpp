@@ -943,6 +943,24 @@ quint64 Connection::ChangeMark()
     return d->engine->ChangeMark();
 }
 
+void Connection::LeaveUnmarked(const QString& schema, const QString& table)
+{
+    d->requireOpen();
+    d->engine->LeaveUnmarked(schema, table);
+}
+
+void Connection::SetPulse(std::function<void()> pulse)
+{
+    if (d->open)
+        d->engine->SetPulse(std::move(pulse));
+}
+
+void Connection::SetCacheKiB(int kib)
+{
+    if (d->open)
+        d->engine->SetCacheKiB(kib);
+}
+
 Engine& Connection::Driver() const
 {
     d->requireOpen();

@@ -145,6 +145,19 @@ public:
     // commits to one of the files it has open: what was read under an equal
     // number is still what the files hold.
     quint64 ChangeMark();
+    // This connection's writes to schema.table leave ChangeMark as it is from
+    // now on (the program's settings); another connection's commit to its
+    // file still moves it.
+    void LeaveUnmarked(const QString& schema, const QString& table);
+    // pulse is called every few thousand steps of the engine while one of
+    // this connection's statements runs on a file (a server's answers come
+    // whole), until set again (empty: never): a long reading tells how far
+    // it went meanwhile. It must not use the connection.
+    void SetPulse(std::function<void()> pulse);
+    // The pages each file keeps in memory, in KiB (0: the layer's own
+    // size): a reading that goes once through many pages keeps few, reusing
+    // their memory instead of growing the process page by page.
+    void SetCacheKiB(int kib);
     // A number of this opening and of the files attached to it, unique in the
     // process (0 when closed): change marks compare under an equal serial only.
     quint64 Serial() const;

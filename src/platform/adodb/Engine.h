@@ -241,6 +241,17 @@ public:
     // Rows every write of the connection changed, a number that only grows.
     virtual quint64 TotalChanges() const = 0;
     virtual quint64 ChangeMark() = 0;
+    // This connection's writes to the table no longer move ChangeMark (the
+    // program's notes on itself, which no list read from the others shows);
+    // another connection's commit to its file still does.
+    virtual void LeaveUnmarked(const QString& /*schema*/, const QString& /*table*/) {}
+    // Called every few thousand steps of the engine while a statement runs
+    // (none when empty; an engine that answers whole calls it never). It
+    // must not use the connection.
+    virtual void SetPulse(std::function<void()> /*pulse*/) {}
+    // The pages each file of the connection keeps in memory, in KiB; 0 gives
+    // back the engine's own size.
+    virtual void SetCacheKiB(int /*kib*/) {}
     // Numbers that move whenever one of the tables may have changed, read
     // in one go: any session's changes to them, a connection lost, a schema
     // changed by this connection. nullopt when the engine keeps no marks of

@@ -4,6 +4,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
@@ -123,11 +124,18 @@ struct PastLargest {
     qint64 id = 0;
     bool pending = false;  // one is in the transaction under way
     quint64 made = 0;      // such rows made, a number that only grows
+    // Apart: the tables (schema, name) whose writes leave the change mark as
+    // it is, and the rows written to them, a number that only grows.
+    std::vector<std::pair<QByteArray, QByteArray>> unmarked;
+    quint64 unmarkedRows = 0;
 };
 
 void rowWritten(void* data, int op, const char* schema, const char* table, sqlite3_int64 id)
 {
     auto* p = static_cast<PastLargest*>(data);
+    for (const auto& [s, t] : p->unmarked)
+        if (qstricmp(table, t.constData()) == 0 && qstrcmp(schema, s.constData()) == 0)
+            ++p->unmarkedRows;
     if (op != SQLITE_INSERT || id <= kLargestId || qstrcmp(schema, "temp") == 0)
         return;
     if (!p->pending) {
@@ -425,10 +433,15 @@ public:
         exec("SELECT count(*) FROM sqlite_schema;");
         // Every statement is asked for the tables it adds rows to; every row added is seen.
         m_past = std::make_shared<PastLargest>();
+        m_past->unmarked = m_unmarked;
+        m_vus = {};
+        m_ownChanges = 0;
         sqlite3_set_authorizer(m_db, authorize, &m_auth);
         sqlite3_update_hook(m_db, rowWritten, m_past.get());
         sqlite3_commit_hook(m_db, commitAsked, m_past.get());
         sqlite3_rollback_hook(m_db, rolledBack, m_past.get());
+        if (m_pulse)
+            sqlite3_progress_handler(m_db, kPulseSteps, pulsed, this);
     }
 
     void Close() override
@@ -569,8 +582,15 @@ public:
 
     quint64 ChangeMark() override
     {
+        // This connection's writes since the last look move the mark, unless
+        // every row of them went to a table left unmarked; a failed write may
+        // count there and not in the total: the mark then moves all the same.
+        const quint64 total = TotalChanges();
+        if (total - m_vus.total != m_past->unmarkedRows - m_vus.unmarkedRows)
+            m_ownChanges += total - m_vus.total;
+        m_vus = {total, m_past->unmarkedRows};
         // Both parts only grow: their sum moves with any change.
-        quint64 mark = TotalChanges();
+        quint64 mark = m_ownChanges;
         for (const QString& schema : Schemas()) {
             sqlite3_stmt* s = own(QStringLiteral("PRAGMA %1.data_version").arg(quoteIdent(schema)));
             OwnUse use{s};
@@ -578,6 +598,32 @@ public:
                 mark += quint64(sqlite3_column_int64(s, 0));
         }
         return mark;
+    }
+
+    void LeaveUnmarked(const QString& schema, const QString& table) override
+    {
+        const std::pair<QByteArray, QByteArray> t{schema.toUtf8(), table.toUtf8()};
+        if (std::find(m_unmarked.begin(), m_unmarked.end(), t) != m_unmarked.end())
+            return;
+        m_unmarked.push_back(t);
+        m_past->unmarked = m_unmarked;
+    }
+
+    void SetCacheKiB(int kib) override
+    {
+        for (const QString& schema : Schemas())
+            exec(QStringLiteral("PRAGMA %1.cache_size=-%2")
+                     .arg(quoteIdent(schema))
+                     .arg(kib > 0 ? kib : kCacheKiB)
+                     .toUtf8()
+                     .constData());
+    }
+
+    void SetPulse(std::function<void()> pulse) override
+    {
+        m_pulse = std::move(pulse);
+        if (m_db)
+            sqlite3_progress_handler(m_db, m_pulse ? kPulseSteps : 0, m_pulse ? pulsed : nullptr, this);
     }
 
     bool FindTable(const QString& schema, const QString& name, StoredTable& out) override
@@ -894,10 +940,25 @@ private:
         }
     }
 
+    static int pulsed(void* engine)
+    {
+        static_cast<SqliteEngine*>(engine)->m_pulse();
+        return 0;
+    }
+    static constexpr int kPulseSteps = 8192;
+
     sqlite3* m_db = nullptr;
     Authorizer m_auth;
+    std::function<void()> m_pulse;
     // What the hooks saw, read by the statements after each step.
     std::shared_ptr<PastLargest> m_past = std::make_shared<PastLargest>();
+    // The tables left out of the change mark, and its own part: this
+    // connection's writes to the others, as far as the last look counted them.
+    std::vector<std::pair<QByteArray, QByteArray>> m_unmarked;
+    struct {
+        quint64 total = 0, unmarkedRows = 0;
+    } m_vus;
+    quint64 m_ownChanges = 0;
     QHash<QString, sqlite3_stmt*> m_own;
     // Runs of statements that changed a schema, and the tables found in the
     // transaction under way since the last of them.

@@ -3,6 +3,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <utility>
 
 #include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
@@ -12,6 +13,7 @@ namespace ui {
 namespace {
 
 QPointer<QLabel> g_ligne;
+Suivi* g_enCours = nullptr;
 
 }  // namespace
 
@@ -53,7 +55,8 @@ void CacheAvancement()
 std::array<int, 2> gDelaisAvancementMs{500, 250};
 
 Suivi::Suivi(QString texte)
-    : m_texte(std::move(texte)), m_pointeur(MousePointer()), m_prochaine(gDelaisAvancementMs[0])
+    : m_texte(std::move(texte)), m_pointeur(MousePointer()), m_prochaine(gDelaisAvancementMs[0]),
+      m_avant(std::exchange(g_enCours, this))
 {
     SetMousePointer(11);
     m_depuis.start();
@@ -61,13 +64,23 @@ Suivi::Suivi(QString texte)
 
 Suivi::~Suivi()
 {
+    g_enCours = m_avant;
     CacheAvancement();
     SetMousePointer(m_pointeur);
 }
 
+Suivi* Suivi::EnCours()
+{
+    return g_enCours;
+}
+
 void Suivi::Montre(qint64 n)
 {
-    MontreAvancement(QString(m_texte).replace(QStringLiteral("|1"), vb::Format(n, QStringLiteral("#,##0"))));
+    const qsizetype compte = m_texte.indexOf(QStringLiteral("|1"));
+    MontreAvancement(
+        n == 0 && compte >= 0
+            ? m_texte.left(compte).trimmed()
+            : QString(m_texte).replace(QStringLiteral("|1"), vb::Format(n, QStringLiteral("#,##0"))));
     m_prochaine = m_depuis.elapsed() + gDelaisAvancementMs[1];
 }
 

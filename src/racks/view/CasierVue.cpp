@@ -1,5 +1,6 @@
 #include "racks/view/CasierVue.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -50,6 +51,45 @@ void bande(QPainter& p, int x1, int y1, int x2, int y2)
     p.setBrush(CouleurBgr(couleur::Brun));
     p.drawRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
 }
+
+// The cells of a layout found as TrouvePosition finds them, each row label
+// looked for once: a rack's bottles are placed in one pass.
+class PlacesCasierVue {
+public:
+    explicit PlacesCasierVue(const std::vector<Rec_RngLigne>& lignes) : m_lignes(lignes)
+    {
+        // Backwards: the first row of a label is the one kept.
+        for (size_t r = lignes.size(); r-- > 0;)
+            m_premieres.insert(lignes[r].Lib.trimmed(), int(r));
+    }
+    bool trouve(const QString& lig, const QString& col, int& ligne, int& indexCase)
+    {
+        if (lig.contains(u',') || col.contains(u','))
+            return TrouvePosition(m_lignes, lig + QStringLiteral(", ") + col, ligne, indexCase);
+        auto it = m_libelles.constFind(lig);
+        if (it == m_libelles.constEnd()) {
+            const int r = m_premieres.value(LigneActuelle(vb::Trim(lig)), -1);
+            it = m_libelles.insert(lig, r);
+        }
+        bool ok = false;
+        const int numero = vb::Trim(col).toInt(&ok);
+        if (*it < 0 || !ok)
+            return false;
+        const std::vector<Rec_RngCase>& cases = m_lignes[size_t(*it)].Cases;
+        for (size_t c = 0; c < cases.size(); ++c)
+            if (cases[c].NumCol == numero - 1) {
+                ligne = *it;
+                indexCase = int(c);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    const std::vector<Rec_RngLigne>& m_lignes;
+    QHash<QString, int> m_premieres;  // by label: the first row of it
+    QHash<QString, int> m_libelles;   // by label as read: its row, -1 for none
+};
 
 }  // namespace
 
@@ -157,10 +197,10 @@ void Charger_Occupation(const Rec_Rng& rng, std::vector<Rec_RngLigne>& lignes, I
         return;
     Rec_RDt r;
     RngVin_MoveFirst(r);
+    PlacesCasierVue places(lignes);
     while (gEtatRngVin.Fin == 0) {
         int ligne = 0, indexCase = 0;
-        if (TrouvePosition(lignes, r.Lig.trimmed() + QStringLiteral(", ") + r.Col.trimmed(), ligne,
-                           indexCase)) {
+        if (places.trouve(r.Lig.trimmed(), r.Col.trimmed(), ligne, indexCase)) {
             auto it = couleurs.find(r.CatLib.str());
             if (it == couleurs.end())
                 it = couleurs.insert(r.CatLib.str(), couleurDe(r.CatLib.str()));

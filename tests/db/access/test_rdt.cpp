@@ -54,7 +54,6 @@ TEST_F(RDtTest, RackContentShowsEachBottleWithItsWine)
             QString::fromUtf8(cas[i].cru) == "Latour" ? kLatour : Vin(cas[i].cru, cas[i].tit, cas[i].art);
         Cellule(rack, Ligne(kDupont, {kRouge, cru, cas[i].mil}), "A", cas[i].col);
     }
-    RngVin_Open();
     gRng.Rng_Id = vide;
     RngVin_FindByRngId(gRng);
     EXPECT_EQ(gEtatRngVin.Fin, -1);
@@ -80,7 +79,6 @@ TEST_F(RDtTest, CellsAreStoredTrimmedFoundAndFreed)
 {
     const int rack = Rack("Cave");
     const int sol = Ligne(kDupont, {});
-    RngVin_Open();
     gRDt = Case(" B", "12 ", rack);
     gRDt.Sol_Id = sol;
     RDt_AddNew(gRDt);
@@ -104,7 +102,6 @@ TEST_F(RDtTest, CellsAreStoredTrimmedFoundAndFreed)
     RDt_FindByCell(gRDt);
     ASSERT_EQ(gEtatRDt.Fin, 0);
     RngVin_Close();
-    RngVin_Open();
     RDt_Delete();
     EXPECT_EQ(gEtatRDt.Nb, 0);
     EXPECT_EQ(gEtatRDt.Fin, -1);

@@ -292,7 +292,9 @@ TEST_F(FichierAncienTest, EveryFamilyCountsItsTableOnceTheOlderFileIsOpened)
 
         // The rack-content query is read when a rack window first needs it.
         EXPECT_EQ(gEtatRngVin.Ouvert, 0);
-        RngVin_Open();
+        Rec_Rng casier;
+        casier.Rng_Id = SqlValeur("SELECT min(Rng_Id) FROM RDt").toInt();
+        RngVin_FindByRngId(casier);
         struct Compte {
             const char* table;
             const Rec_EtatTable& etat;
@@ -326,7 +328,8 @@ TEST_F(FichierAncienTest, EveryFamilyCountsItsTableOnceTheOlderFileIsOpened)
             {"Titre", gEtatTitre, ""},
             {"TypFou", gEtatTypFou, ""},
             {"TypMet", gEtatTypMet, ""},
-            {"RDt", gEtatRngVin, ""},  // every placed bottle of the file has its wine
+            // every placed bottle of the rack has its wine
+            {"RDt", gEtatRngVin, " WHERE Rng_Id = (SELECT min(Rng_Id) FROM RDt)"},
         };
         for (const Compte& k : comptes) {
             const int lignes = SqlValeur(QStringLiteral("SELECT count(*) FROM %1%2")

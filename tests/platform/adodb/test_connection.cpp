@@ -288,6 +288,53 @@ TEST_F(ConnectionTest, RollbackSpansFrontAndAttachedFile)
     EXPECT_EQ(check.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 2);
 }
 
+// The program's notes on itself (main.Setting) leave the change mark as it
+// is; any change of the data moves it, whoever makes it, a table of that name
+// in the data file included.
+TEST_F(ConnectionTest, SettingsWrittenLeaveTheChangeMarkAsItIs)
+{
+    {
+        adodb::Connection c;
+        c.Open(data);
+        c.Execute(u"CREATE TABLE Setting (k TEXT PRIMARY KEY, v TEXT)"_s);
+    }
+    cnx.Attach(data, u"data"_s);
+    cnx.LeaveUnmarked(u"main"_s, u"Setting"_s);
+    quint64 marque = cnx.ChangeMark();
+    const auto bouge = [&] {
+        const quint64 m = cnx.ChangeMark();
+        const bool b = m != marque;
+        marque = m;
+        return b;
+    };
+    cnx.Execute(u"INSERT INTO main.Setting VALUES (?, ?)"_s, {u"x"_s, u"1"_s});
+    cnx.Execute(u"UPDATE main.Setting SET v = ?"_s, {u"2"_s});
+    cnx.BeginTrans();
+    cnx.Execute(u"INSERT INTO main.Setting VALUES (?, ?)"_s, {u"y"_s, u"1"_s});
+    cnx.CommitTrans();
+    EXPECT_FALSE(bouge());
+
+    cnx.Execute(u"UPDATE Pays SET Nom = ?"_s, {u"FRANCE"_s});
+    EXPECT_TRUE(bouge());
+    cnx.Execute(u"INSERT INTO data.Setting VALUES (?, ?)"_s, {u"x"_s, u"1"_s});
+    EXPECT_TRUE(bouge());
+    // A setting and a change of the data between two looks.
+    cnx.Execute(u"DELETE FROM main.Setting WHERE k = ?"_s, {u"y"_s});
+    cnx.Execute(u"DELETE FROM data.Setting"_s);
+    EXPECT_TRUE(bouge());
+    cnx.Execute(u"DELETE FROM main.Setting WHERE k = ?"_s, {u"x"_s});
+    EXPECT_FALSE(bouge());
+
+    // Another program's commits, to the data or to the settings.
+    for (const QString& fichier : {data, front}) {
+        adodb::Connection autre;
+        autre.Open(fichier);
+        autre.Execute(fichier == data ? u"INSERT INTO Pays (Nom) VALUES ('Chile')"_s
+                                      : u"INSERT INTO Setting VALUES ('z', '1')"_s);
+        EXPECT_TRUE(bouge()) << fichier.toStdString();
+    }
+}
+
 TEST_F(ConnectionTest, BusyWriterIsReportedNotHung)
 {
     adodb::Connection other;
