@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <atomic>
 #include <thread>
 
 #include "DbSupport.h"
@@ -524,14 +525,21 @@ TEST_F(VersionServeur, TwoOpeningsAtOnceUpgradeOnce)
     adodb::pg::Connection& tenue = *adodb::ServerConnectionOf(autre.Driver());
     adodb::pg::LockCellar(tenue, true);
     ASSERT_EQ(VersionDesign(autre), 6);
-    std::thread fin([&autre, &tenue] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // It ends its upgrade once the opening waits for it (or has given up).
+    std::atomic<bool> rendue{false};
+    std::thread fin([&autre, &tenue, &rendue] {
+        while (!rendue.load() &&
+               tenue.Scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                           "WHERE pg_backend_pid() = ANY (pg_blocking_pids(pid))"))
+                       .toInt() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         MetAJourDesign(autre, 6, {});
         adodb::pg::UnlockCellar(tenue, true);
     });
 
     ui::ModalScript aucunMessage;
     const bool ouverte = Ouvre(adresse);
+    rendue = true;
     fin.join();
     EXPECT_TRUE(ouverte);
     EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);

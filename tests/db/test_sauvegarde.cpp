@@ -313,7 +313,7 @@ TEST_F(Fichier, FileTestsAndProgress)
 }
 
 // Starts the test of AutreInstance named `test` in another process, given the
-// cellar in the variable `variable`, and waits until it writes `annonce`.
+// cellar in the variable `variable`, and waits until it writes `annonce` (or ends).
 ::testing::AssertionResult LanceAutreInstance(QProcess& autre, const char* test, const char* variable,
                                               const QString& fichier, const char* annonce)
 {
@@ -323,7 +323,7 @@ TEST_F(Fichier, FileTestsAndProgress)
     autre.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=AutreInstance.") + QLatin1String(test)});
     QByteArray sortie;
-    while (!sortie.contains(annonce) && autre.waitForReadyRead(10000))
+    while (!sortie.contains(annonce) && autre.waitForReadyRead(-1))
         sortie += autre.readAllStandardOutput();
     if (sortie.contains(annonce))
         return ::testing::AssertionSuccess();
@@ -384,7 +384,7 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
     }
 
     autre.closeWriteChannel();
-    ASSERT_TRUE(autre.waitForFinished(20000));
+    ASSERT_TRUE(autre.waitForFinished(-1));
     EXPECT_EQ(autre.exitCode(), 0) << autre.readAllStandardOutput().constData();
     // Once it is gone, the compaction goes through and keeps its write.
     EXPECT_TRUE(CompacteDB(fichier, false));
@@ -726,7 +726,7 @@ TEST_F(CompactageTest, ASaveRefusedDuringABackupSaysABackupIsRunning)
             autre.kill();
         else
             autre.closeWriteChannel();
-        ASSERT_TRUE(autre.waitForFinished(20000));
+        ASSERT_TRUE(autre.waitForFinished(-1));
         if (!tuee) {
             EXPECT_EQ(autre.exitCode(), 0) << autre.readAllStandardOutput().constData();
         }

@@ -619,17 +619,18 @@ TEST_F(Fvadu5Test, OneRelayoutAfterWidthChanges)
     gDelaiRelayoutMs = 30;
     Ouvre("0");
     const int avant = f->nbRelayouts();
+    // Until no layout is pending.
+    const auto attend = [this] {
+        QApplication::processEvents();
+        while (f->Timer1->isActive())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
     for (int w : {10000, 10300, 10600})
         ui::SetWindowSizeTw(f, w, 3000);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 200)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    attend();
     EXPECT_EQ(f->nbRelayouts(), avant + 1);
     ui::SetWindowSizeTw(f, 10600, 4000);
-    t.restart();
-    while (t.elapsed() < 150)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    attend();
     EXPECT_EQ(f->nbRelayouts(), avant + 1);
 }
 

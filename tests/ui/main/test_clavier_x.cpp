@@ -67,11 +67,36 @@ protected:
     {
         Arrete();
     }
+    // Read as another program reads the cellar: while the program holds it
+    // (a save under way), the reading waits for it.
     QVariant Valeur(const QString& sql, const QVariantList& valeurs = {})
     {
-        adodb::Connection c;
-        c.Open(cave);
-        return c.Scalar(sql, valeurs);
+        for (;;) {
+            try {
+                adodb::Connection c;
+                c.Open(cave);
+                return c.Scalar(sql, valeurs);
+            } catch (const vb::Error& e) {
+                if (adodb::FaultOf(e) != adodb::Fault::Busy || programme.state() == QProcess::NotRunning)
+                    throw;
+            }
+        }
+    }
+    // The window holding the X input focus, none while no window has it.
+    QString FenetreFocus() const
+    {
+        const QString id = Xdotool({QStringLiteral("getwindowfocus")});
+        return Xdotool({QStringLiteral("getwindowname"), id}).isEmpty() ? QString() : id;
+    }
+    // Waits for a window other than those given to hold the keyboard; that window.
+    QString AttendAutre(const QStringList& fenetres) const
+    {
+        QString f;
+        AttendEtat([&] {
+            f = FenetreFocus();
+            return !f.isEmpty() && !fenetres.contains(f);
+        });
+        return fenetres.contains(f) ? QString() : f;
     }
     QTemporaryDir dossier;
     QString cave;
@@ -112,7 +137,7 @@ TEST_P(ClavierX, KeysAloneReachEveryWindowShown)
 
 // A purchase and an exit typed in their windows and saved by their access
 // key, the program's questions answered by keys, each save read back from the
-// data file; Escape leads back to the main window each time.
+// data file once the program tells it done; Escape leads back to the main window each time.
 TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
 {
     const QString principale = QStringLiteral("Claire Durand");
@@ -135,17 +160,13 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
                 Touches({QStringLiteral("Tab")});
         }
     };
-    // A box of the program (its title names no owner) holds the keyboard.
-    const auto boite = [&] {
-        return AttendEtat([&] { return !Focus().isEmpty() && !Focus().contains(principale); });
-    };
-
     const long long pauillac = stock("Haut-Pradelles", "2016");
     const auto commentaire = [this] {
         return Valeur(QStringLiteral("SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'")).toString();
     };
     Touches({QStringLiteral("alt+e")});
     ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
+    const QString entree = FenetreFocus();
     saisit({"France",
             "",
             "Bordeaux",
@@ -164,13 +185,14 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
     Touches({QStringLiteral("alt+e"), QStringLiteral("alt+n"), QStringLiteral("alt+t")});
     saisit({"", "Rouge", "", "Bouteille", "", "2016", "", "6", "", "62"});
     Touches({QStringLiteral("alt+e")});
-    // Not placed in a rack now (No), then the confirmation of the save (Enter).
-    ASSERT_TRUE(boite()) << Focus().toStdString();
+    // Not placed in a rack now (No); the confirmation, once the purchase is
+    // saved, read back then (Enter).
+    const QString question = AttendAutre({entree});
+    ASSERT_FALSE(question.isEmpty()) << Focus().toStdString();
     Touches({QStringLiteral("n")});
-    EXPECT_TRUE(AttendEtat([&] { return stock("Haut-Pradelles", "2016") == pauillac + 6; }))
-        << "the purchase is saved";
+    ASSERT_FALSE(AttendAutre({entree, question}).isEmpty()) << Focus().toStdString();
+    EXPECT_EQ(stock("Haut-Pradelles", "2016"), pauillac + 6) << "the purchase is saved";
     EXPECT_EQ(commentaire().toStdString(), "Bon vin");
-    ASSERT_TRUE(boite()) << Focus().toStdString();
     Touches({QStringLiteral("Return")});
     ASSERT_TRUE(FocusSur(QStringLiteral("Entrées de bouteilles"))) << Focus().toStdString();
     Touches({QStringLiteral("Escape")});
@@ -179,12 +201,13 @@ TEST_P(ClavierX, APurchaseAndAnExitByKeysAlone)
     const long long bordeaux = stock("Moulin de Peyrac", "2019");
     Touches({QStringLiteral("alt+s")});
     ASSERT_TRUE(FocusSur(QStringLiteral("Sorties de bouteilles"))) << Focus().toStdString();
+    const QString sortie = FenetreFocus();
     // One wine, colour and container under the appellation: chosen already.
     saisit({"France", "", "Bordeaux", "", "Bordeaux supérieur", "", "", "", "", "2019", "", "2"});
     Touches({QStringLiteral("alt+e")});
-    EXPECT_TRUE(AttendEtat([&] { return stock("Moulin de Peyrac", "2019") == bordeaux - 2; }))
-        << "the exit is saved";
-    ASSERT_TRUE(boite()) << Focus().toStdString();
+    // The confirmation, once the exit is saved.
+    ASSERT_FALSE(AttendAutre({sortie}).isEmpty()) << Focus().toStdString();
+    EXPECT_EQ(stock("Moulin de Peyrac", "2019"), bordeaux - 2) << "the exit is saved";
     Touches({QStringLiteral("Return")});
     ASSERT_TRUE(FocusSur(QStringLiteral("Sorties de bouteilles"))) << Focus().toStdString();
     Touches({QStringLiteral("Escape")});

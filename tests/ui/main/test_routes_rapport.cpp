@@ -183,11 +183,11 @@ TEST_F(Routes, ReportRelayoutWaitsUntilTheReportIsBack)
     gDateFin = vb::DateSerial(2025, 12, 31);
     Fvadu5* r = Rapport("1");
     ASSERT_NE(r, nullptr);
-    auto attend = [] {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Until the report has no layout pending.
+    auto attend = [r] {
+        QApplication::processEvents();
+        while (r->Timer1->isActive())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     };
     attend();
     const int avant = r->nbRelayouts();

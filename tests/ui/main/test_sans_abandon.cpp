@@ -3,7 +3,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QEvent>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -319,20 +318,17 @@ protected:
     }
     void Bloque()
     {
-        autre = std::make_unique<adodb::Connection>();
-        autre->Open(cave);
-        // The program's own reading of the cellar's pages may hold a read
-        // lock past the short busy wait: taken once that ends.
-        for (int essai = 0;; ++essai) {
-            try {
-                autre->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-                return;
-            } catch (const vb::Error&) {
-                if (essai >= 200)
-                    throw;
-                QThread::msleep(20);
-            }
-        }
+        // The program's own reading of the cellar's pages holds a read lock,
+        // and pauses while this thread is busy: the lock is taken once it ends.
+        AttendControleDiffere();
+        // The other program waits for a lock as long as a program does by default.
+        const int court = adodb::BusyTimeout();
+        adodb::SetBusyTimeout(attente);
+        auto c = std::make_unique<adodb::Connection>();
+        c->Open(cave);
+        adodb::SetBusyTimeout(court);
+        c->Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        autre = std::move(c);
     }
     void Libere()
     {
