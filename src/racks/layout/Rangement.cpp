@@ -340,21 +340,28 @@ bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& posi
     if (virgule < 0)
         return false;
     const QString lib = LigneActuelle(vb::Trim(position.left(virgule)));
-    bool ok = false;
-    const int col = vb::Trim(position.mid(virgule + 1)).toInt(&ok);
-    if (!ok)
-        return false;
     for (size_t r = 0; r < lignes.size(); ++r) {
         if (lignes[r].Lib.trimmed() != lib)
             continue;
-        for (size_t c = 0; c < lignes[r].Cases.size(); ++c)
-            if (lignes[r].Cases[c].NumCol == col - 1) {
-                ligne = int(r);
-                indexCase = int(c);
-                return true;
-            }
-        return false;
+        if (!CaseDeLigne(lignes[r], position.mid(virgule + 1), indexCase))
+            return false;
+        ligne = int(r);
+        return true;
     }
+    return false;
+}
+
+bool CaseDeLigne(const Rec_RngLigne& ligne, const QString& col, int& indexCase)
+{
+    bool ok = false;
+    const int numero = vb::Trim(col).toInt(&ok);
+    if (!ok)
+        return false;
+    for (size_t c = 0; c < ligne.Cases.size(); ++c)
+        if (ligne.Cases[c].NumCol == numero - 1) {
+            indexCase = int(c);
+            return true;
+        }
     return false;
 }
 

@@ -81,6 +81,8 @@ QString PositionCase(const Rec_RngLigne& ligne, int indexCase);
 // it past "Z" included); false when the layout has none.
 bool TrouvePosition(const std::vector<Rec_RngLigne>& lignes, const QString& position, int& ligne,
                     int& indexCase);
+// The cell of a row at a stored column number (from 1, as a position writes it).
+bool CaseDeLigne(const Rec_RngLigne& ligne, const QString& col, int& indexCase);
 
 // Whether one of the position texts names the cell (ligne, indexCase).
 bool ContientPosition(const std::vector<Rec_RngLigne>& lignes, const QStringList& positions, int ligne,

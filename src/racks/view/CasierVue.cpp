@@ -71,18 +71,10 @@ public:
             const int r = m_premieres.value(LigneActuelle(vb::Trim(lig)), -1);
             it = m_libelles.insert(lig, r);
         }
-        bool ok = false;
-        const int numero = vb::Trim(col).toInt(&ok);
-        if (*it < 0 || !ok)
+        if (*it < 0 || !CaseDeLigne(m_lignes[size_t(*it)], col, indexCase))
             return false;
-        const std::vector<Rec_RngCase>& cases = m_lignes[size_t(*it)].Cases;
-        for (size_t c = 0; c < cases.size(); ++c)
-            if (cases[c].NumCol == numero - 1) {
-                ligne = *it;
-                indexCase = int(c);
-                return true;
-            }
-        return false;
+        ligne = *it;
+        return true;
     }
 
 private:
