@@ -56,6 +56,8 @@ struct ControleDiffere {
     }
 };
 std::unique_ptr<ControleDiffere> g_differe;
+// The longest the reading waits for the program while it holds its read lock.
+constexpr qint64 kCedeSousVerrouMs = 100;
 quint64 g_generations = 0;
 
 bool Passee(const ConstatPages& c)
@@ -145,11 +147,22 @@ void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave:
         syscall(SYS_ioprio_set, 1, 0, kIoprioBasse);
         ConstatPages c;
         for (;;) {
+            // The reading holds a read lock: it gives way in place for a
+            // moment only, and a longer while with its lock given back (another
+            // program may write meanwhile), to start again once the program is free.
+            bool cede = false;
             try {
                 adodb::FileInspector f(p->chemin);
-                f.SetProgress([p](double) {
-                    while (p->CedeAuProgramme())
+                f.SetProgress([p, &cede](double) {
+                    QElapsedTimer attente;
+                    attente.start();
+                    while (p->CedeAuProgramme()) {
+                        if (attente.elapsed() > kCedeSousVerrouMs) {
+                            cede = true;
+                            return false;
+                        }
                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    }
                     return !p->arret.load();
                 });
                 c = LitPages(f, nombres);
@@ -164,6 +177,11 @@ void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave:
                 c.verdict = ControleCave::Verdict::Endommagee;
                 c.cle = "0982mes";
                 c.un = e.description;
+            }
+            if (cede && !p->arret.load()) {
+                while (p->CedeAuProgramme())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
             }
             break;
         }

@@ -6,6 +6,7 @@
 #include <QtCore/QFileInfo>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -416,6 +417,35 @@ TEST_F(FichiersAbimesTest, ASoundCellarUnchangedSinceItsLastOpeningIsWrittenOnce
     EXPECT_TRUE(EcritureCave());
     DB_Close();
     EXPECT_EQ(Valeur(fichier, "SELECT TitMaj FROM Titre WHERE rowid = 1").toString(), "lu");
+}
+
+// The reading of a cellar's pages gives way to the program's own work, but
+// never keeps another program from writing meanwhile: while this thread
+// handles no event, another program takes the cellar, writes and commits; the
+// reading starts again afterwards and finds the cellar sound.
+TEST_F(FichiersAbimesTest, AnotherProgramWritesWhileTheProgramIsBusyDuringTheReadingOfItsPages)
+{
+    // Pages enough for the reading to last: half a million titles.
+    Modifie(fichier, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500000)"
+                     " INSERT INTO Titre (TitLib, TitMaj) SELECT 'T' || i, 'T' FROM n");
+    Ouvre();
+    ASSERT_EQ(gBaseOuverte, -1);
+    DB_Close();
+    Ouvre();
+    ASSERT_EQ(gBaseOuverte, -1);
+    // This thread busy with other work for half a second, then another program
+    // writes, waiting for the cellar far longer than a program does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sqlite3* autre = OuvreBrut(fichier);
+    sqlite3_busy_timeout(autre, 60000);
+    SqlBrut(autre, "BEGIN IMMEDIATE; UPDATE Titre SET TitMaj = 'autre' WHERE rowid = 1; COMMIT");
+    sqlite3_close(autre);
+    AttendControleDiffere();
+    EXPECT_FALSE(CaveEndommagee());
+    EXPECT_TRUE(EcritureCave());
+    EXPECT_TRUE(inattendus.isEmpty()) << inattendus.join(u'\n').toStdString();
+    DB_Close();
+    EXPECT_EQ(Valeur(fichier, "SELECT TitMaj FROM Titre WHERE rowid = 1").toString(), "autre");
 }
 
 TEST_F(FichiersAbimesTest, ACellarAnotherProgramIsWritingIsSaidInUseNeverDamaged)

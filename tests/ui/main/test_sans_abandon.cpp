@@ -318,8 +318,8 @@ protected:
     }
     void Bloque()
     {
-        // The program's own reading of the cellar's pages holds a read lock,
-        // and pauses while this thread is busy: the lock is taken once it ends.
+        // The program's own reading of the cellar's pages ended first: the
+        // other program takes the cellar at once.
         AttendControleDiffere();
         // The other program waits for a lock as long as a program does by default.
         const int court = adodb::BusyTimeout();
