@@ -85,13 +85,13 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     // The separator: the one the file shows, or the user's; changing it reads the sample again.
     etiquette(lblSep, "lblSep", 240, 2280, 1800);
     cbbSep = ui::NouveauControle<QComboBox>(this, "cbbSep", 2160, 2250, 3000, 345);
+    // The code page beside it (the next by Tab), chosen where the list's lines show it.
+    etiquette(lblCodage, "lblCodage", 5400, 2280, 1500);
+    cbbCodage = ui::NouveauControle<QComboBox>(this, "cbbCodage", 6960, 2250, 3480, 345);
     // The pairings hold a field's label and a sample value: the widest list.
     liste(lstNom, "lstNom", 240, 3000, true);
     liste(lstData, "lstData", 3360, 2640, false);
     liste(lstRes, "lstRes", 6840, 3600, true);
-    // The code page, chosen where the list's lines show it.
-    etiquette(lblCodage, "lblCodage", 5400, 2280, 1500);
-    cbbCodage = ui::NouveauControle<QComboBox>(this, "cbbCodage", 6960, 2250, 3480, 345);
     etiquette(lblApercu, "lblApercu", 240, 6000, 10200);
     lstApercu = ui::NouveauControle<QListWidget>(this, "lstApercu", 240, 6300, 10200, 1620);
 
@@ -291,6 +291,12 @@ void ImpExp::btnCSVXML_Click()
 
 void ImpExp::btnAct_Click()
 {
+    // No list named yet: said in words, the button that chooses one given the focus.
+    if (ModeImport && vb::Trim(txtCSV->text()).isEmpty()) {
+        ui::MsgBox(texteImpExp("Import2446mes"), ui::vbExclamation, texteImpExp("Import2006tit"));
+        btnCSVXML->setFocus();
+        return;
+    }
     RemplirChamps();
     AffNbLignes(0);
     AffNbTraites(0);

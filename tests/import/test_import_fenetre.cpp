@@ -2,6 +2,8 @@
 // stopping and resuming.
 #include <QtCore/QStringEncoder>
 #include <QtGui/QCloseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <functional>
 
 #include "ImportBase.h"
@@ -143,16 +145,32 @@ TEST_F(ImpExpTest, WindowPairsFieldsWithColumns)
     }
     EXPECT_EQ(f.lstRes->count(), 0);
 
-    // No file or a missing one: the message, the window stays.
-    for (const QString& nom : {QString(), folder->file(QStringLiteral("absent.csv"))}) {
+    // No file named (told to choose one, its button given the focus, the
+    // lists as they were) or a missing one (told with its name, the lists
+    // emptied): the window stays.
+    const std::pair<QString, QString> absents[] = {
+        {QStringLiteral("  "), Lire_Lang(QStringLiteral("Import2446mes"))},
+        {folder->file(QStringLiteral("absent.csv")), Lire_Lang(QStringLiteral("Import2002mes"))},
+    };
+    for (const auto& [nom, message] : absents) {
+        const int champs = f.lstData->count();
         f.txtCSV->setText(nom);
         f.btnAct->setEnabled(true);
         ui::ModalScript script;
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
+        script.message(ui::vbOK, message, [&nom](const ui::ModalCall& m) {
+            EXPECT_FALSE(m.text.contains(QStringLiteral("()"))) << m.text.toStdString();
+            if (!nom.trimmed().isEmpty())
+                EXPECT_TRUE(m.text.contains(nom)) << m.text.toStdString();
+        });
         f.btnAct->click();
         EXPECT_TRUE(script.done());
         EXPECT_TRUE(f.estCharge());
-        EXPECT_EQ(f.lstData->count(), 0);
+        if (nom.trimmed().isEmpty()) {
+            EXPECT_EQ(f.lstData->count(), champs);
+            EXPECT_EQ(f.focusWidget(), f.btnCSVXML);
+        } else {
+            EXPECT_EQ(f.lstData->count(), 0);
+        }
     }
     f.Unload();
     // The window reopens where it was left.
@@ -1046,10 +1064,14 @@ TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
         ASSERT_TRUE(f.cbbCodage->isEnabled());
         EXPECT_EQ(f.cbbCodage->currentIndex(), int(c.devinee)) << f.cbbCodage->currentText().toStdString();
         EXPECT_EQ(f.cbbCodage->count(), kNbPages);
-        if (c.page != c.devinee) {
-            f.cbbCodage->setCurrentIndex(int(c.page));
-            emit f.cbbCodage->activated(int(c.page));
-        }
+        // Chosen by keyboard: Tab from the separator, then the arrows.
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.cbbSep->setFocus();
+        QTest::keyClick(f.cbbSep, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f.cbbCodage);
+        for (int i = int(c.devinee); i != int(c.page); i += c.page > c.devinee ? 1 : -1)
+            QTest::keyClick(f.cbbCodage, c.page > c.devinee ? Qt::Key_Down : Qt::Key_Up);
         // His lines as he wrote them, beyond ASCII first; nothing stored.
         ASSERT_GE(f.lstApercu->count(), 1);
         EXPECT_TRUE(f.lstApercu->item(0)->text().contains(vins.last()) ||
