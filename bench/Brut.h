@@ -1,6 +1,7 @@
 #pragma once
 // The raw side of the figures: statements prepared straight on the engine,
 // and a report's own statement stepped with every column read.
+#include <algorithm>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <cstdio>
@@ -51,8 +52,11 @@ struct Instruction {
 };
 
 // Raw side of a report figure: the report's own statement prepared on the
-// engine and stepped, every column read, best of a few runs.
-inline double brutMs(sqlite3* db, int runs, const TexteRequete& q, long long& lignes)
+// engine and stepped, every column read, best of a few runs. froid: the
+// connection's page cache given back before each run (untimed), so that the
+// run reads its pages again from the system's file cache as the first query
+// of a session does (as a new sqlite3 shell does).
+inline double brutMs(sqlite3* db, int runs, const TexteRequete& q, long long& lignes, bool froid = false)
 {
     const QByteArray sql = q.sql.toUtf8();
     sqlite3_stmt* s = nullptr;
@@ -60,31 +64,37 @@ inline double brutMs(sqlite3* db, int runs, const TexteRequete& q, long long& li
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
         std::exit(2);
     }
-    const double ms = bestMs(runs, [&] {
-        for (int i = 0; i < q.params.size(); ++i) {
-            const QVariant& v = q.params[i];
-            if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(s, i + 1, v.toDouble());
-            else if (v.typeId() == QMetaType::QString)
-                sqlite3_bind_text16(s, i + 1, v.toString().utf16(), int(v.toString().size() * 2),
-                                    SQLITE_TRANSIENT);
-            else
-                sqlite3_bind_int64(s, i + 1, v.toLongLong());
-        }
-        lignes = 0;
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            long long n = 0;
-            for (int c = 0, nc = sqlite3_column_count(s); c < nc; ++c)
-                n += sqlite3_column_type(s, c) == SQLITE_TEXT
-                         ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
-                                             sqlite3_column_bytes(s, c))
-                               .size()
-                         : sqlite3_column_int64(s, c);
-            sink(n);
-            ++lignes;
-        }
-        sqlite3_reset(s);
-    });
+    double ms = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        if (froid)
+            sqlite3_db_release_memory(db);
+        ms = std::min(ms, bestMs(1, [&] {
+                          for (int i = 0; i < q.params.size(); ++i) {
+                              const QVariant& v = q.params[i];
+                              if (v.typeId() == QMetaType::Double)
+                                  sqlite3_bind_double(s, i + 1, v.toDouble());
+                              else if (v.typeId() == QMetaType::QString)
+                                  sqlite3_bind_text16(s, i + 1, v.toString().utf16(),
+                                                      int(v.toString().size() * 2), SQLITE_TRANSIENT);
+                              else
+                                  sqlite3_bind_int64(s, i + 1, v.toLongLong());
+                          }
+                          lignes = 0;
+                          while (sqlite3_step(s) == SQLITE_ROW) {
+                              long long n = 0;
+                              for (int c = 0, nc = sqlite3_column_count(s); c < nc; ++c)
+                                  n += sqlite3_column_type(s, c) == SQLITE_TEXT
+                                           ? QString::fromUtf8(
+                                                 reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                                 sqlite3_column_bytes(s, c))
+                                                 .size()
+                                           : sqlite3_column_int64(s, c);
+                              sink(n);
+                              ++lignes;
+                          }
+                          sqlite3_reset(s);
+                      }));
+    }
     sqlite3_finalize(s);
     return ms;
 }

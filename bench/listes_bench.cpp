@@ -169,8 +169,10 @@ int Seance(const QStringList& commandes, int rounds, bool attend, bool prepare)
                     : commande == u"entries" ? QStringLiteral("1")
                                              : QStringLiteral("2");
         gTypeMvt = commande == u"exits" ? 8 : 7;
-        const double brut = mesure::brutMs(
-            gCnx->Handle(), 3, stock ? TexteEtat_Std(disposition) : TexteEnt_Std(disposition), brutes);
+        const TexteRequete requete = stock ? TexteEtat_Std(disposition) : TexteEnt_Std(disposition);
+        const double brut = mesure::brutMs(gCnx->Handle(), 3, requete, brutes);
+        // The query's first run: its pages read again, as a first opening reads them.
+        const double premier = mesure::brutMs(gCnx->Handle(), 3, requete, brutes, true);
         QString ligne = QStringLiteral("%1 (%2 rows, %3): start %4 ms; first %5 ms (CPU %6, %7 faults)")
                             .arg(commande)
                             .arg(m.rangees)
@@ -186,10 +188,13 @@ int Seance(const QStringList& commandes, int rounds, bool attend, bool prepare)
                 << QStringLiteral("%1 (CPU %2)").arg(m.temps[i].ms, 0, 'f', 0).arg(m.temps[i].cpu, 0, 'f', 0);
         if (!suivantes.isEmpty())
             ligne += QStringLiteral(", next ") + suivantes.join(QStringLiteral(", "));
-        ligne += QStringLiteral("; raw %1 ms, workbook %2 ms; first/raw %3, next/raw %4")
+        ligne += QStringLiteral("; raw %1 ms (first run %2), workbook %3 ms; first/raw %4 (/first run %5),"
+                                " next/raw %6")
                      .arg(brut, 0, 'f', 0)
+                     .arg(premier, 0, 'f', 0)
                      .arg(m.classeur, 0, 'f', 0)
                      .arg(m.temps[0].ms / brut, 0, 'f', 2)
+                     .arg(m.temps[0].ms / premier, 0, 'f', 2)
                      .arg(m.temps.size() > 1 ? m.temps.back().ms / brut : 0, 0, 'f', 2);
         std::printf("  %s\n", ligne.toUtf8().constData());
         std::fflush(stdout);

@@ -208,6 +208,9 @@ int main(int argc, char** argv)
     m = Chronometre([&] { principale->MCde[2]->click(); });
     b = brut(TexteEtat_Std(disposition()));
     Ligne("stock report, first opening", m, b, brutes);
+    // Beside its query's first run: the pages read again as at the session's start.
+    mesure::report("window", QStringLiteral("  beside the query's first run"), m.ms,
+                   mesure::brutMs(db, 3, TexteEtat_Std(disposition()), brutes, true));
     FermeRapport();
     m = Chronometre([&] { principale->MCde[2]->click(); });
     b = brut(TexteEtat_Std(disposition()));
