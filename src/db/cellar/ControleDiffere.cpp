@@ -56,8 +56,9 @@ struct ControleDiffere {
     }
 };
 std::unique_ptr<ControleDiffere> g_differe;
-// The longest the reading waits for the program while it holds its read lock.
-constexpr qint64 kCedeSousVerrouMs = 100;
+// The longest the reading waits for the program while it holds its read lock:
+// longer than most windows take to open (a reading started again is read whole).
+constexpr qint64 kCedeSousVerrouMs = 300;
 quint64 g_generations = 0;
 
 bool Passee(const ConstatPages& c)
