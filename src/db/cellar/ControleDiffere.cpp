@@ -179,10 +179,11 @@ void LanceControleDiffere(const QString& chemin, const std::vector<ControleCave:
                 c.cle = "0982mes";
                 c.un = e.description;
             }
-            if (cede && !p->arret.load()) {
+            if (cede) {
                 while (p->CedeAuProgramme())
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
+                if (!p->arret.load())
+                    continue;
             }
             break;
         }
