@@ -91,12 +91,13 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     // The pairings hold a field's label and a sample value: the widest list.
     liste(lstNom, "lstNom", 240, 3000, true);
     liste(lstData, "lstData", 3360, 2640, false);
+    // Between the lists, and between them by Tab.
+    bouton(btnIn, "btnIn", 6120, 3240, 600);
+    bouton(btnOut, "btnOut", 6120, 3840, 600);
     liste(lstRes, "lstRes", 6840, 3600, true);
     etiquette(lblApercu, "lblApercu", 240, 6000, 10200);
     lstApercu = ui::NouveauControle<QListWidget>(this, "lstApercu", 240, 6300, 10200, 1620);
 
-    bouton(btnIn, "btnIn", 6120, 3240, 600);
-    bouton(btnOut, "btnOut", 6120, 3840, 600);
     etiquette(lblLus, "lblLus", 240, 8100, 1500);
     etiquette(lblNbL, "lblNbL", 1800, 8100, 1200);
     etiquette(lblTrt, "lblTrt", 3240, 8100, 1500);

@@ -98,9 +98,19 @@ TEST_F(ImpExpTest, WindowPairsFieldsWithColumns)
     ASSERT_EQ(f.lstData->count(), 13);
     EXPECT_EQ(f.lstData->item(4)->text(), QStringLiteral("vin"));
 
+    // Paired by keyboard: the field, Tab, the column, Tab to ">>", Space.
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.lstNom->setFocus();
     f.lstNom->setCurrentRow(4);
-    f.lstData->setCurrentRow(4);
-    f.btnIn->click();
+    QTest::keyClick(f.lstNom, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.lstData);
+    f.lstData->setCurrentRow(0);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(f.lstData, Qt::Key_Down);
+    QTest::keyClick(f.lstData, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.btnIn);
+    QTest::keyClick(f.btnIn, Qt::Key_Space);
     ASSERT_EQ(f.lstRes->count(), 1);
     EXPECT_EQ(f.lstRes->item(0)->text(), QStringLiteral("05 ") + Lire_Lang(QStringLiteral("Import0064lst")) +
                                              QStringLiteral(" = vin"));
