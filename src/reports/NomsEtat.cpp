@@ -3,9 +3,89 @@
 #include <numeric>
 #include <string>
 
+#include "db/Connexion.h"
 #include "platform/adodb/Collation.h"
+#include "platform/adodb/Connection.h"
 
 namespace etat {
+
+QHash<QString, Noms::Gardee>& Noms::Gardees()
+{
+    static QHash<QString, Gardee> g;
+    return g;
+}
+
+void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire)
+{
+    // After the name, the rows a row leads to (its country, region, article, title).
+    static const char* const sql[NbTables] = {
+        "SELECT Pay_Id, PayLib FROM Pays",
+        "SELECT Ter_Id, TerLib, Pay_Id FROM Terroir",
+        "SELECT Cat_Id, CatLib FROM Categ",
+        "SELECT App_Id, AppLib, Pay_Id, Ter_Id FROM App",
+        "SELECT Cru_Id, CruLib, Pay_Id, Art_Id, Tit_Id FROM Cru",
+        "SELECT Mil_Id, MilLib FROM Mill",
+        "SELECT Cnt_Id, CntLib FROM Cont",
+        "SELECT Art_Id, ArtLib FROM Art",
+        "SELECT Tit_Id, TitLib FROM Titre",
+        "SELECT Cla_Id, ClaLib FROM Classement",
+        "SELECT Cla_Id, ClaLib FROM Classement",
+        "SELECT Fou_Id, FouNom FROM Fournisseur",
+    };
+    static const int kLiens[NbTables] = {0, 1, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0};
+    // At most this many tables' rows kept (one owner's wines each).
+    constexpr qsizetype kGardees = 32;
+    for (Table t : tables) {
+        Liste& l = m_listes[t];
+        l = Liste();
+        QString texte = QLatin1String(sql[t]);
+        QVariantList valeurs;
+        if (t == Cru && proprietaire) {
+            texte +=
+                QStringLiteral(" WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
+            valeurs << *proprietaire;
+        }
+        // The rows kept until their table changes: a report made again reads
+        // none of them. A name is converted when a row first shows it.
+        const QString cle =
+            texte + u'\x1f' + (proprietaire && t == Cru ? QString::number(*proprietaire) : QString());
+        std::vector<quint64> marques = gCnx->KeptMarks(texte);
+        const quint64 serie = gCnx->Serial();
+        QHash<QString, Gardee>& gardees = Gardees();
+        if (const auto k = gardees.constFind(cle);
+            !marques.empty() && k != gardees.cend() && k->serie == serie && k->marques == marques) {
+            l = k->liste;
+        } else {
+            qint64 plusGrand = 0;
+            gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
+                l.ids.push_back(r.Int(0));
+                l.stockes.push_back(r.Text(1));
+                plusGrand = std::max(plusGrand, l.ids.back());
+                std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
+                for (int c = 2; c < 2 + kLiens[t]; ++c)
+                    liens[size_t(c - 2)] = r.IsNull(c) ? kAucun : r.Int(c);
+                l.liens.push_back(liens);
+            });
+            // Ids are mostly dense: found by their value, else through a hash.
+            const bool dense = plusGrand < qint64(4 * l.ids.size() + 4096);
+            if (dense)
+                l.places.assign(size_t(plusGrand + 1), -1);
+            for (size_t i = 0; i < l.ids.size(); ++i) {
+                if (dense && l.ids[i] >= 0)
+                    l.places[size_t(l.ids[i])] = int32_t(i);
+                else
+                    l.autres.insert(l.ids[i], int32_t(i));
+            }
+            if (!marques.empty()) {
+                if (gardees.size() >= kGardees)
+                    gardees.clear();
+                gardees.insert(cle, {serie, std::move(marques), l});
+            }
+        }
+        l.noms.assign(l.ids.size(), QString());
+        l.convertis.assign(l.ids.size(), false);
+    }
+}
 
 std::vector<int32_t> RangsTextes(const std::vector<QString>& textes)
 {

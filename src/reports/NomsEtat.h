@@ -127,61 +127,7 @@ public:
     // Reads the tables a report needs.
     // proprietaire: the owner whose stock lines the rows are of, when known:
     // only the wines of those lines are read (every row's wine is one of them).
-    void Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire = std::nullopt)
-    {
-        // After the name, the rows a row leads to (its country, region, article, title).
-        static const char* const sql[NbTables] = {
-            "SELECT Pay_Id, PayLib FROM Pays",
-            "SELECT Ter_Id, TerLib, Pay_Id FROM Terroir",
-            "SELECT Cat_Id, CatLib FROM Categ",
-            "SELECT App_Id, AppLib, Pay_Id, Ter_Id FROM App",
-            "SELECT Cru_Id, CruLib, Pay_Id, Art_Id, Tit_Id FROM Cru",
-            "SELECT Mil_Id, MilLib FROM Mill",
-            "SELECT Cnt_Id, CntLib FROM Cont",
-            "SELECT Art_Id, ArtLib FROM Art",
-            "SELECT Tit_Id, TitLib FROM Titre",
-            "SELECT Cla_Id, ClaLib FROM Classement",
-            "SELECT Cla_Id, ClaLib FROM Classement",
-            "SELECT Fou_Id, FouNom FROM Fournisseur",
-        };
-        static const int kLiens[NbTables] = {0, 1, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0};
-        for (Table t : tables) {
-            Liste& l = m_listes[t];
-            l = Liste();
-            // The rows kept by the connection until their table changes: a
-            // report made again reads none of them. A name is converted when
-            // a row first shows it.
-            qint64 plusGrand = 0;
-            QString texte = QLatin1String(sql[t]);
-            QVariantList valeurs;
-            if (t == Cru && proprietaire) {
-                texte += QStringLiteral(
-                    " WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
-                valeurs << *proprietaire;
-            }
-            for (const QVariantList& r : gCnx->QueryKept(texte, valeurs)) {
-                l.ids.push_back(r.value(0).toLongLong());
-                l.stockes.push_back(r.value(1).toString());
-                plusGrand = std::max(plusGrand, l.ids.back());
-                std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
-                for (int k = 2; k < 2 + kLiens[t]; ++k)
-                    liens[size_t(k - 2)] = r.value(k).isNull() ? kAucun : r.value(k).toLongLong();
-                l.liens.push_back(liens);
-            }
-            l.noms.resize(l.ids.size());
-            l.convertis.assign(l.ids.size(), false);
-            // Ids are mostly dense: found by their value, else through a hash.
-            const bool dense = plusGrand < qint64(4 * l.ids.size() + 4096);
-            if (dense)
-                l.places.assign(size_t(plusGrand + 1), -1);
-            for (size_t i = 0; i < l.ids.size(); ++i) {
-                if (dense && l.ids[i] >= 0)
-                    l.places[size_t(l.ids[i])] = int32_t(i);
-                else
-                    l.autres.insert(l.ids[i], int32_t(i));
-            }
-        }
-    }
+    void Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire = std::nullopt);
     // Where the row of an id is in its table's list, -1 when unknown.
     int32_t Place(Table t, qint64 id) const { return m_listes[t].place(id); }
     // The places of the names of rows (see Place), country to container,
@@ -269,6 +215,14 @@ private:
             return autres.value(id, -1);
         }
     };
+    // A table's rows read (ids, names as stored, links), kept while their
+    // tables stand: a report made again reads none of them.
+    struct Gardee {
+        quint64 serie = 0;
+        std::vector<quint64> marques;
+        Liste liste;
+    };
+    static QHash<QString, Gardee>& Gardees();
     Conversions& m_cv;
     mutable Liste m_listes[NbTables];
 };

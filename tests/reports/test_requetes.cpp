@@ -264,6 +264,14 @@ TEST_F(Requetes, KeptRowsFollowTheDatabase)
     qqEtat_Std(8);
     ASSERT_EQ(Ids(), (std::vector<int>{vignes, latour}));
     EXPECT_EQ(gLignesEtat(1).CruLib, "Aaron");
+    // A name read in a transaction that is rolled back is not shown after it.
+    gCnx->BeginTrans();
+    gCnx->Execute("UPDATE Cru SET CruLib = 'Zorro' WHERE Cru_Id = ?", {kVignes});
+    qqEtat_Std(8);
+    EXPECT_EQ(gLignesEtat(2).CruLib, "Zorro");
+    gCnx->RollbackTrans();
+    qqEtat_Std(8);
+    EXPECT_EQ(gLignesEtat(1).CruLib, "Aaron");
     cnx.Execute("UPDATE Solde SET QtéCnt = 0 WHERE Sol_Id = ?", {latour});
     qqEtat_Std(8);
     EXPECT_EQ(Ids(), std::vector<int>{vignes});

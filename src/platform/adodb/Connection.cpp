@@ -437,7 +437,14 @@ struct Connection::Impl {
             delete p;
         cache.clear();
         parAdresse.clear();
+        oublie();
+    }
+    // The rows kept are dropped, and what callers keep by KeptMarks too.
+    quint64 oublis = 0;
+    void oublie()
+    {
         gardees.clear();
+        ++oublis;
     }
 
     void requireOpen() const
@@ -803,7 +810,7 @@ QStringList TablesNamed(const QString& sql)
 
 }  // namespace
 
-std::vector<QVariantList> Connection::QueryKept(const QString& sql, const QVariantList& params)
+std::vector<quint64> Connection::KeptMarks(const QString& sql)
 {
     d->requireOpen();
     auto lues = d->tablesLues.find(sql);
@@ -814,10 +821,20 @@ std::vector<QVariantList> Connection::QueryKept(const QString& sql, const QVaria
     }
     const QStringList tables = *lues;
     if (tables.isEmpty())
-        return Query(sql, params);
+        return {};
     // The tables' marks now, before their rows are read; an engine that keeps none, its change mark.
     std::optional<std::vector<quint64>> marquees = d->engine->TableMarks(tables);
     std::vector<quint64> marks = marquees ? std::move(*marquees) : std::vector<quint64>{ChangeMark()};
+    // And what this connection dropped since (a rollback, a lost link).
+    marks.push_back(d->oublis);
+    return marks;
+}
+
+std::vector<QVariantList> Connection::QueryKept(const QString& sql, const QVariantList& params)
+{
+    std::vector<quint64> marks = KeptMarks(sql);
+    if (marks.empty())
+        return Query(sql, params);
     QString cle = sql;
     for (const QVariant& v : params)
         cle += QChar(0x1F) + QString::number(v.typeId()) + u':' + v.toString();
@@ -911,7 +928,7 @@ void Connection::RollbackTrans()
 {
     d->requireOpen();
     if (!InTransaction()) {
-        d->gardees.clear();
+        d->oublie();
         // The engine may have rolled back by itself after a failed write: nothing left to undo.
         if (d->began) {
             d->began = false;
@@ -922,7 +939,7 @@ void Connection::RollbackTrans()
     if (d->trace)
         std::fprintf(stderr, "SQL: ROLLBACK\n");
     // Rows kept since the transaction began may hold what it undoes.
-    d->gardees.clear();
+    d->oublie();
     d->engine->Rollback();
     d->began = false;
 }
@@ -940,7 +957,8 @@ quint64 Connection::Serial() const
 quint64 Connection::ChangeMark()
 {
     d->requireOpen();
-    return d->engine->ChangeMark();
+    // A rollback undoes writes the engine counted: it moves the mark too.
+    return d->engine->ChangeMark() + d->oublis;
 }
 
 void Connection::LeaveUnmarked(const QString& schema, const QString& table)

@@ -113,6 +113,10 @@ public:
     // commit changes one (on a server, once its change notice has come), or
     // the connection is lost. For the lists of names a window shows.
     std::vector<QVariantList> QueryKept(const QString& sql, const QVariantList& params = {});
+    // The marks QueryKept compares for a query: what a caller makes of its
+    // rows may be kept while they are the same (and Serial too). Empty when
+    // the query names no table.
+    std::vector<quint64> KeptMarks(const QString& sql);
     // Each row of a query, handed to row as it is read.
     void Each(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     // The first row of a query handed to row; false when there is none.
@@ -141,9 +145,9 @@ public:
     void RollbackTrans();
     bool InTransaction() const;
 
-    // A number that grows whenever this connection writes or another one
-    // commits to one of the files it has open: what was read under an equal
-    // number is still what the files hold.
+    // A number that grows whenever this connection writes or rolls back, or
+    // another one commits to one of the files it has open: what was read
+    // under an equal number is still what the files hold.
     quint64 ChangeMark();
     // This connection's writes to schema.table leave ChangeMark as it is from
     // now on (the program's settings); another connection's commit to its
