@@ -612,7 +612,7 @@ bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreu
     champs.clear();
     QFile f(fichier);
     if (fichier.trimmed().isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        erreur = f.errorString();
+        erreur = fichier.trimmed().isEmpty() ? texte("Import2446mes") : f.errorString();
         return false;
     }
     std::optional<PageDeCode> page;

@@ -178,6 +178,11 @@ TEST_F(ImpExpTest, WindowPairsFieldsWithColumns)
         if (nom.trimmed().isEmpty()) {
             EXPECT_EQ(f.lstData->count(), champs);
             EXPECT_EQ(f.focusWidget(), f.btnCSVXML);
+            // The reader itself says the same.
+            QStringList lus;
+            QString raison;
+            EXPECT_FALSE(LireEchantillon(nom, lus, raison));
+            EXPECT_EQ(raison, message);
         } else {
             EXPECT_EQ(f.lstData->count(), 0);
         }

@@ -260,7 +260,13 @@ TEST_F(Requetes, KeptRowsFollowTheDatabase)
     gCnx->Execute("UPDATE Solde SET QtéCnt = 4 WHERE Sol_Id = ?", {latour});
     qqEtat_Std(8);
     EXPECT_EQ(quantite(latour), "4");
+    // Another program renames a wine in a transaction: read meanwhile, the
+    // report shows the name before; after its commit, the new one.
+    cnx.BeginTrans();
     cnx.Execute("UPDATE Cru SET CruLib = 'Aaron' WHERE Cru_Id = ?", {kVignes});
+    qqEtat_Std(8);
+    ASSERT_EQ(Ids(), (std::vector<int>{latour, vignes}));
+    cnx.CommitTrans();
     qqEtat_Std(8);
     ASSERT_EQ(Ids(), (std::vector<int>{vignes, latour}));
     EXPECT_EQ(gLignesEtat(1).CruLib, "Aaron");

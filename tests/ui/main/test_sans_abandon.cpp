@@ -526,6 +526,40 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
         QStringLiteral("Vin Alpha,Vin Gamma"));
 }
 
+// The import opened from the menu, Read the header before any list is named:
+// told in words, the window stays; the same with the cellar taken by another
+// program and a list that is not there; the main window comes back.
+TEST_F(CaveOccupee, TheImportFromTheMenuTellsAListNotNamedOrMissingAndStays)
+{
+    ui::ModalScript s;
+    s.window(QStringLiteral("ImpExp"), [&](QWidget* w) {
+        auto* f = static_cast<ImpExp*>(w);
+        f->btnImport->click();
+        f->btnCSV->click();
+        {
+            ui::ModalScript vide;
+            vide.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2446mes")));
+            f->btnAct->click();
+            EXPECT_TRUE(vide.done());
+        }
+        EXPECT_TRUE(f->estCharge());
+        Bloque();
+        f->txtCSV->setText(folder->file(QStringLiteral("absente.csv")));
+        {
+            ui::ModalScript absente;
+            absente.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
+            f->btnAct->click();
+            EXPECT_TRUE(absente.done());
+        }
+        EXPECT_TRUE(f->estCharge());
+        Libere();
+        f->Unload();
+    });
+    EXPECT_NO_THROW(principale->Commande_Click(QStringLiteral("MFImpExp")));
+    EXPECT_TRUE(s.done());
+    EXPECT_TRUE(principale->isVisible());
+}
+
 // The sample cellar on the server, Claire's, the main window open on it; the
 // program waits 300 ms for another user's lock.
 class CaveServeurVerrouillee : public testsupport::BaseTest {
