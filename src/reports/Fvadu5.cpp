@@ -3,6 +3,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QHashFunctions>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -445,8 +446,14 @@ void Fvadu5::TaillePremiereOuverture()
         if (entete->sectionSize(c) <= 0 || entete->isSectionHidden(c))
             continue;
         int besoin = QFontMetrics(entete->font()).horizontalAdvance(ListView1->headerItem()->text(c));
-        for (int r = 0; r < rangees; ++r)
-            besoin = std::max(besoin, fm.horizontalAdvance(ListView1->topLevelItem(r)->text(c)));
+        QSet<QString> mesures;  // a text repeated down the column is measured once
+        for (int r = 0; r < rangees; ++r) {
+            const QString t = ListView1->topLevelItem(r)->text(c);
+            if (!mesures.contains(t)) {
+                mesures.insert(t);
+                besoin = std::max(besoin, fm.horizontalAdvance(t));
+            }
+        }
         colonnes.emplace_back(c, besoin + marge);
         avant += entete->sectionSize(c);
         besoins += besoin + marge;

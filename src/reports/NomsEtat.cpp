@@ -36,8 +36,7 @@ void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> pro
     // At most this many tables' rows kept (one owner's wines each).
     constexpr qsizetype kGardees = 32;
     for (Table t : tables) {
-        Liste& l = m_listes[t];
-        l = Liste();
+        m_listes[t].reset();
         QString texte = QLatin1String(sql[t]);
         QVariantList valeurs;
         if (t == Cru && proprietaire) {
@@ -54,36 +53,38 @@ void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> pro
         QHash<QString, Gardee>& gardees = Gardees();
         if (const auto k = gardees.constFind(cle);
             !marques.empty() && k != gardees.cend() && k->serie == serie && k->marques == marques) {
-            l = k->liste;
-        } else {
-            qint64 plusGrand = 0;
-            gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
-                l.ids.push_back(r.Int(0));
-                l.stockes.push_back(r.Text(1));
-                plusGrand = std::max(plusGrand, l.ids.back());
-                std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
-                for (int c = 2; c < 2 + kLiens[t]; ++c)
-                    liens[size_t(c - 2)] = r.IsNull(c) ? kAucun : r.Int(c);
-                l.liens.push_back(liens);
-            });
-            // Ids are mostly dense: found by their value, else through a hash.
-            const bool dense = plusGrand < qint64(4 * l.ids.size() + 4096);
-            if (dense)
-                l.places.assign(size_t(plusGrand + 1), -1);
-            for (size_t i = 0; i < l.ids.size(); ++i) {
-                if (dense && l.ids[i] >= 0)
-                    l.places[size_t(l.ids[i])] = int32_t(i);
-                else
-                    l.autres.insert(l.ids[i], int32_t(i));
-            }
-            if (!marques.empty()) {
-                if (gardees.size() >= kGardees)
-                    gardees.clear();
-                gardees.insert(cle, {serie, std::move(marques), l});
-            }
+            m_listes[t] = k->liste;
+            continue;
         }
-        l.noms.assign(l.ids.size(), QString());
-        l.convertis.assign(l.ids.size(), false);
+        auto l = std::make_shared<Liste>();
+        qint64 plusGrand = 0;
+        gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
+            l->ids.push_back(r.Int(0));
+            l->stockes.push_back(r.Text(1));
+            plusGrand = std::max(plusGrand, l->ids.back());
+            std::array<qint64, 3> liens{kAucun, kAucun, kAucun};
+            for (int c = 2; c < 2 + kLiens[t]; ++c)
+                liens[size_t(c - 2)] = r.IsNull(c) ? kAucun : r.Int(c);
+            l->liens.push_back(liens);
+        });
+        // Ids are mostly dense: found by their value, else through a hash.
+        const bool dense = plusGrand < qint64(4 * l->ids.size() + 4096);
+        if (dense)
+            l->places.assign(size_t(plusGrand + 1), -1);
+        for (size_t i = 0; i < l->ids.size(); ++i) {
+            if (dense && l->ids[i] >= 0)
+                l->places[size_t(l->ids[i])] = int32_t(i);
+            else
+                l->autres.insert(l->ids[i], int32_t(i));
+        }
+        l->noms.assign(l->ids.size(), QString());
+        l->convertis.assign(l->ids.size(), false);
+        m_listes[t] = l;
+        if (!marques.empty()) {
+            if (gardees.size() >= kGardees)
+                gardees.clear();
+            gardees.insert(cle, {serie, std::move(marques), std::move(l)});
+        }
     }
 }
 

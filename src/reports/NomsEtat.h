@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -49,27 +50,30 @@ public:
     // Cut of its trailing blanks and to the width; equal texts share one (the rows hold it once).
     QString Texte(const QString& t, int largeur)
     {
-        return Memo(m_textes[largeur], t,
-                    [largeur](const QString& v) { return vb::Left(vb::RTrim(v), largeur); });
+        return Memo(m_textes[largeur], t, [largeur](const QString& v) { return Coupe(v, largeur); });
     }
     QString Texte(const QVariant& v, int largeur) { return Texte(v.toString(), largeur); }
     // Apostrophes restored.
     QString Apos(const QString& v, int largeur)
     {
-        return Memo(m_apos, v, [largeur](QString t) {
-            t = vb::RTrim(t);
-            RestoreApos(t);
-            return vb::Left(t, largeur);
-        });
+        return Memo(m_apos, v, [largeur](const QString& t) { return AposRendues(t, largeur); });
     }
     // Apostrophes restored, a name in capitals given initial capitals.
-    QString Nom(const QString& v)
+    QString Nom(const QString& v) { return Memo(m_noms, v, NomRendu); }
+
+    // The same conversions, for texts converted once anyway (Noms).
+    static QString Coupe(const QString& v, int largeur) { return vb::Left(vb::RTrim(v), largeur); }
+    static QString AposRendues(QString t, int largeur)
     {
-        return Memo(m_noms, v, [](QString t) {
-            RestoreApos(t);
-            Capitalise(t);
-            return vb::Left(t, 32);
-        });
+        t = vb::RTrim(t);
+        RestoreApos(t);
+        return vb::Left(t, largeur);
+    }
+    static QString NomRendu(QString t)
+    {
+        RestoreApos(t);
+        Capitalise(t);
+        return vb::Left(t, 32);
     }
     // A whole number's text (cut to 8 characters), one text per number: the rows share it.
     QString Entier(qint64 n)
@@ -123,20 +127,20 @@ private:
 class Noms {
 public:
     enum Table { Pays, Ter, Cat, App, Cru, Mil, Cnt, Art, Tit, Cla, ClaPoint, Fou, NbTables };
-    explicit Noms(Conversions& cv) : m_cv(cv) {}
+    Noms() = default;
     // Reads the tables a report needs.
     // proprietaire: the owner whose stock lines the rows are of, when known:
     // only the wines of those lines are read (every row's wine is one of them).
     void Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire = std::nullopt);
     // Where the row of an id is in its table's list, -1 when unknown.
-    int32_t Place(Table t, qint64 id) const { return m_listes[t].place(id); }
+    int32_t Place(Table t, qint64 id) const { return liste(t).place(id); }
     // The places of the names of rows (see Place), country to container,
     // turned into the ranks of those names as ORDER BY ranks them (-1 stays
     // for an unknown row); only the names the rows show are compared.
     template <class Lignes> void Range(Lignes& lignes) const
     {
         for (int t = TPays; t <= TCnt; ++t) {
-            const Liste& l = m_listes[t];
+            const Liste& l = liste(Table(t));
             std::vector<int32_t> rang(l.ids.size(), -1);  // by place
             std::vector<int32_t> places;
             std::vector<QString> textes;
@@ -159,52 +163,55 @@ public:
     const QString& Nom(Table t, qint64 id) const
     {
         static const QString vide;
-        const int32_t p = m_listes[t].place(id);
+        const Liste& l = liste(t);
+        const int32_t p = l.place(id);
         if (p < 0)
             return vide;
-        Liste& l = m_listes[t];
         if (!l.convertis[size_t(p)]) {
             l.noms[size_t(p)] = Converti(t, l.stockes[size_t(p)]);
             l.convertis[size_t(p)] = true;
         }
         return l.noms[size_t(p)];
     }
-    bool Existe(Table t, qint64 id) const { return m_listes[t].place(id) >= 0; }
+    bool Existe(Table t, qint64 id) const { return liste(t).place(id) >= 0; }
     // The k-th row a row leads to (see Charge), kAucun when none.
     qint64 Lien(Table t, qint64 id, int k) const
     {
-        const int32_t p = m_listes[t].place(id);
-        return p < 0 ? kAucun : m_listes[t].liens[size_t(p)][size_t(k)];
+        const Liste& l = liste(t);
+        const int32_t p = l.place(id);
+        return p < 0 ? kAucun : l.liens[size_t(p)][size_t(k)];
     }
     static constexpr qint64 kAucun = std::numeric_limits<qint64>::min();
 
 private:
-    QString Converti(Table t, const QString& v) const
+    static QString Converti(Table t, const QString& v)
     {
         switch (t) {
         case Pays:
         case Ter:
         case App:
-            return m_cv.Nom(v);
+            return Conversions::NomRendu(v);
         case Mil:
-            return m_cv.Texte(v, 4);
+            return Conversions::Coupe(v, 4);
         case Art:
-            return m_cv.Apos(v, 16);
+            return Conversions::AposRendues(v, 16);
         case Cla:
             // The stock reports show no classification for the placeholder ".".
             if (vb::Trim(v) == u".")
                 return QString();
-            return m_cv.Apos(v, 32);
+            return Conversions::AposRendues(v, 32);
         default:
-            return m_cv.Apos(v, 32);
+            return Conversions::AposRendues(v, 32);
         }
     }
-    // The rows of a table: ids, names and ranks side by side, and where each id is.
+    // The rows of a table: ids, names and ranks side by side, and where each
+    // id is. A name converted is kept with them (its conversion depends on
+    // nothing else).
     struct Liste {
         std::vector<qint64> ids;
-        std::vector<QString> stockes;  // as stored
-        std::vector<QString> noms;     // converted, once shown
-        std::vector<bool> convertis;
+        std::vector<QString> stockes;       // as stored
+        mutable std::vector<QString> noms;  // converted, once shown
+        mutable std::vector<bool> convertis;
         std::vector<std::array<qint64, 3>> liens;
         std::vector<int32_t> places;  // by id, -1 for none
         QHash<qint64, int32_t> autres;
@@ -215,16 +222,20 @@ private:
             return autres.value(id, -1);
         }
     };
-    // A table's rows read (ids, names as stored, links), kept while their
-    // tables stand: a report made again reads none of them.
+    // A table's rows read, kept while their tables stand: a report made
+    // again reads none of them, and shares them with the report before.
     struct Gardee {
         quint64 serie = 0;
         std::vector<quint64> marques;
-        Liste liste;
+        std::shared_ptr<const Liste> liste;
     };
     static QHash<QString, Gardee>& Gardees();
-    Conversions& m_cv;
-    mutable Liste m_listes[NbTables];
+    const Liste& liste(Table t) const
+    {
+        static const Liste vide;
+        return m_listes[t] ? *m_listes[t] : vide;
+    }
+    std::shared_ptr<const Liste> m_listes[NbTables];
 };
 
 }  // namespace etat

@@ -121,15 +121,41 @@ enum ColStock { SPay, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SSol, SC
 // The joins of the ids: a line's reference rows (every one of which must
 // exist, of the line's country) are joined by the report, which reads them
 // whole anyway (Noms below); its classification through its wine here.
-QString JointureStockIds()
+// parcours: the lines are found by going through the table (ParcoursSolde).
+QString JointureStockIds(bool parcours = false)
 {
-    return QStringLiteral(" FROM Solde"
-                          " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
-                          " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND %1ClaVin.App_Id = Solde.App_Id"
-                          " AND %1ClaVin.Cat_Id = Solde.Cat_Id AND %1ClaVin.Mil_Id = Solde.Mil_Id"
-                          " AND %1ClaVin.Pay_Id = Solde.Pay_Id"
-                          " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id")
-        .arg(SansIndex());
+    return QStringLiteral(
+               " FROM Solde%2"
+               " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
+               " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND %1ClaVin.App_Id = Solde.App_Id"
+               " AND %1ClaVin.Cat_Id = Solde.Cat_Id AND %1ClaVin.Mil_Id = Solde.Mil_Id"
+               " AND %1ClaVin.Pay_Id = Solde.Pay_Id"
+               " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id")
+        .arg(SansIndex(), parcours && gCnx ? gCnx->Sql().noIndex : QString());
+}
+
+// Whether an owner's stock lines are read going once through the table, page
+// after page, rather than each found through the owner's index on its own
+// page (read again when the cache let it go): on a file, once the owner holds
+// a sixth of the table's lines. The server's planner chooses itself.
+// lignes: the owner's lines, when counted.
+bool ParcoursSolde(int32_t cli, qint64& lignes)
+{
+    lignes = 0;
+    if (!gCnx || !gCnx->IsOpen() || gCnx->Sql().noIndex.isEmpty())
+        return false;
+    try {
+        const std::vector<QVariantList> n = gCnx->Query(
+            QStringLiteral("SELECT count(*), (SELECT max(Sol_Id) FROM Solde) FROM Solde WHERE Cli_Id = ?"),
+            {cli});
+        if (n.empty() || n[0].size() < 2)
+            return false;
+        lignes = std::max<qint64>(0, n[0][0].toLongLong());
+        const qint64 plusGrand = n[0][1].toLongLong();
+        return lignes > 0 && plusGrand > 0 && lignes >= plusGrand / 6;
+    } catch (const std::exception&) {
+        return false;  // the report's own query tells what fails
+    }
 }
 
 // The sort columns of the twelve layouts; an index outside 0 to 11 sorts by nothing.
@@ -203,7 +229,8 @@ void RapporteEtat(const std::exception& e, const QString& procedure, const QStri
 }
 
 // Reads the rows of a query one by one, once avant has run (the names they
-// need); a failure is reported for the procedure and the rows read are dropped.
+// need; it may change q, read after it); a failure is reported for the procedure and the rows read are
+// dropped.
 bool Lit(const TexteRequete& q, const QString& procedure, const QString& label,
          const std::function<void()>& avant, const std::function<void(const adodb::Row&)>& ligne)
 {
@@ -658,21 +685,29 @@ void NomsRangements(Chargement& c)
 }
 
 // Loads a stock report in the layout's order; a failure leaves an empty report.
-void ChargeStock(const TexteRequete& q, int16_t layout, bool rangements, const QString& procedure,
-                 const QString& label)
+// texte: the report's query, its lines found through the owner's index or
+// going through the table (ParcoursSolde), the same rows either way.
+void ChargeStock(const std::function<TexteRequete(bool parcours)>& texte, int16_t layout, bool rangements,
+                 const QString& procedure, const QString& label)
 {
+    TexteRequete q = texte(false);
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
         Lecture lecture;
         Chargement c;
         Conversions cv;
-        Noms noms(cv);
+        Noms noms;
         const QString mode = gModeEtat;
         const bool lu = Lit(
             q, procedure, label,
             [&] {
                 const int32_t cli = q.params.value(q.params.size() - 1).toInt();
+                qint64 lignes = 0;
+                if (ParcoursSolde(cli, lignes))
+                    q = texte(true);
+                c.rangs.reserve(size_t(lignes));
+                c.places.reserve(size_t(lignes));
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
                              Noms::Art, Noms::Tit, Noms::Cla},
                             cli);
@@ -759,10 +794,10 @@ QString ConditionPeriode(const QString& table, double debut, double fin, QVarian
 
 // The stock query of the mode: the names in the layout's order, or the ids of
 // the line and its classification in the engine's order.
-TexteRequete TexteStock(int16_t layout, bool ids)
+TexteRequete TexteStock(int16_t layout, bool ids, bool parcours = false)
 {
     const QString colonnes = ids ? kIdsStock : kColonnesStock;
-    const QString jointures = ids ? JointureStockIds() : kJointureStock + JointureClassement();
+    const QString jointures = ids ? JointureStockIds(parcours) : kJointureStock + JointureClassement();
     const bool trie = !ids;
     const int32_t cli = gClient.Cli_Id;
     TexteRequete r;
@@ -802,16 +837,19 @@ TexteRequete TexteEtat_Std(int16_t layout)
 // ranks of their names: the same order as the query's ORDER BY.
 void qqEtat_Std(int16_t layout)
 {
-    ChargeStock(TexteStock(layout, true), layout, gModeEtat == u"0" || gModeEtat == u"9",
-                QStringLiteral("qqEtat_Std"), QStringLiteral("Err_qqEtat_Std"));
+    ChargeStock([layout](bool parcours) { return TexteStock(layout, true, parcours); }, layout,
+                gModeEtat == u"0" || gModeEtat == u"9", QStringLiteral("qqEtat_Std"),
+                QStringLiteral("Err_qqEtat_Std"));
 }
 
 void qqEtat_PU0(int16_t layout)
 {
-    const TexteRequete q{
-        kIdsStock + JointureStockIds() +
-            QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?"),
-        {gClient.Cli_Id}};
+    const auto q = [](bool parcours) {
+        return TexteRequete{
+            kIdsStock + JointureStockIds(parcours) +
+                QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?"),
+            {gClient.Cli_Id}};
+    };
     const QString mode = gModeEtat;
     gModeEtat = QStringLiteral("8");
     ChargeStock(q, layout, true, QStringLiteral("qqEtat_PU0"), QStringLiteral("Err_qqEtat_PU0"));
@@ -891,7 +929,7 @@ void qqEnt_Std(int16_t layout)
         Lecture lecture;
         Chargement c;
         Conversions cv;
-        Noms noms(cv);
+        Noms noms;
         const bool lu = Lit(
             q, QStringLiteral("qqEnt_Std"), QStringLiteral("Trt_Err_Bd2"),
             [&] {
@@ -1081,7 +1119,7 @@ void qqEtat_Sp()
     gNbLignesEtat = 0;
     MetDeCote();  // gLignesEtat gets other rows
     Conversions cv;
-    Noms noms(cv);
+    Noms noms;
     std::vector<Rec_Etat> lues;
     const bool lu = Lit(
         q, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1"),

@@ -20,6 +20,22 @@ namespace {
 
 class Requetes : public EtatCave {};
 
+std::vector<int> Triees(std::vector<int> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The stock lines the report's own SQL finds, its names joined, in id order.
+std::vector<int> LignesDuSql()
+{
+    std::vector<int> v;
+    const TexteRequete q = TexteEtat_Std(0);
+    for (const QVariantList& l : gCnx->Query(q.sql, q.params))
+        v.push_back(l[12].toInt());
+    return Triees(v);
+}
+
 TEST_F(Requetes, StockModesCountCellsAndNameRacks)
 {
     const int range6 = Stock({.qte = 6});                          // 4 cells
@@ -224,18 +240,71 @@ TEST_F(Requetes, LinesWithoutTheirRowsAreInNoReport)
     for (const char* mode : {"0", "6", "7", "9"}) {
         gModeEtat = mode;
         qqEtat_Std(0);
-        std::vector<int> noms;
-        const TexteRequete q = TexteEtat_Std(0);
-        for (const QVariantList& l : gCnx->Query(q.sql, q.params))
-            noms.push_back(l[12].toInt());
-        auto ids = Ids();
-        std::sort(ids.begin(), ids.end());
-        std::sort(noms.begin(), noms.end());
-        EXPECT_EQ(ids, noms) << mode;
+        EXPECT_EQ(Triees(Ids()), LignesDuSql()) << mode;
     }
     gModeEtat = "0";
     qqEtat_Std(0);
     EXPECT_EQ(Ids(), std::vector<int>{bonne});
+}
+
+// An owner holding most of the lines has them read going once through the
+// table, one holding few through his index: the same rows either way, in
+// every mode, lines of the other owner between his.
+TEST_F(Requetes, AnOwnersLinesAreTheSameThroughTheTableOrHisIndex)
+{
+    std::vector<int> claire, bruno;
+    for (int cru : {kLatour, kVignes, kOrme, kClassico})
+        for (int mil : {k2015, k2018})
+            for (int cnt : {kBouteille, kMagnum}) {
+                const int qte = (cru + mil + cnt) % 3 * 3;  // 0, 3 or 6
+                claire.push_back(Stock({.cru = cru, .mil = mil, .cnt = cnt, .qte = qte}));
+                if (cru == kOrme && cnt == kMagnum)
+                    bruno.push_back(Stock({.cli = kBruno, .cru = cru, .mil = mil, .qte = qte}));
+            }
+    const int casier = Casier("Alpha");
+    Cellules(claire[1], casier, 4);
+    Cellules(claire[2], casier, 9);
+    Cellules(bruno[0], Casier("Beta", kBruno), 6);
+    Ouvre();
+    // Whether each stock statement run goes through the whole table, from its plan.
+    std::vector<bool> parcours;
+    const bool compte = gCnx->Handle() != nullptr;
+    if (compte)
+        sqlite3_trace_v2(
+            gCnx->Handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* p, void* st, void*) {
+                auto* stmt = static_cast<sqlite3_stmt*>(st);
+                if (!QByteArray(sqlite3_sql(stmt)).startsWith("SELECT Solde.Pay_Id"))
+                    return 0;
+                sqlite3_stmt* plan = nullptr;
+                const QByteArray sql = QByteArray("EXPLAIN QUERY PLAN ") + sqlite3_sql(stmt);
+                bool table = false;
+                if (sqlite3_prepare_v2(sqlite3_db_handle(stmt), sql.constData(), -1, &plan, nullptr) ==
+                    SQLITE_OK)
+                    while (sqlite3_step(plan) == SQLITE_ROW)
+                        table =
+                            table || QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)))
+                                         .startsWith("SCAN Solde");
+                sqlite3_finalize(plan);
+                static_cast<std::vector<bool>*>(p)->push_back(table);
+                return 0;
+            },
+            &parcours);
+    for (const auto& [cli, parLaTable] : {std::pair{kClaire, true}, std::pair{kBruno, false}}) {
+        ChoisitClient(cli);
+        for (const char* mode : {"0", "6", "7", "9"}) {
+            gModeEtat = mode;
+            parcours.clear();
+            qqEtat_Std(0);
+            const std::vector<int> attendu = LignesDuSql();
+            EXPECT_FALSE(attendu.empty()) << cli << " " << mode;
+            EXPECT_EQ(Triees(Ids()), attendu) << cli << " " << mode;
+            if (compte)
+                EXPECT_EQ(parcours, std::vector<bool>{parLaTable}) << cli << " " << mode;
+        }
+    }
+    if (compte)
+        sqlite3_trace_v2(gCnx->Handle(), 0, nullptr, nullptr);
 }
 
 // Another layout of the same report orders the rows read before, unless the
