@@ -1,6 +1,11 @@
 #include "base/EtatRapport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "platform/vb/Error.h"
 
@@ -28,10 +33,31 @@ void LignesEtat::ReDimPreserve(int32_t n)
     n = std::max(0, n);
     // The rows let go are emptied; their blocks stay for the rows to come.
     for (int32_t i = n; i < m_n; ++i)
-        m_blocs[size_t(i / kBloc)][i % kBloc] = Rec_Etat();
-    while (int64_t(m_blocs.size()) * kBloc < n)
-        m_blocs.push_back(std::make_unique<Rec_Etat[]>(kBloc));
+        Ligne(i) = Rec_Etat();
+    while (int64_t(m_blocs.size()) * kBloc < n) {
+        std::unique_ptr<Rec_Etat[], Libere> bloc(
+            static_cast<Rec_Etat*>(std::aligned_alloc(kOctetsBloc, kOctetsBloc)));
+        if (!bloc)
+            throw std::bad_alloc();
+        madvise(bloc.get(), kOctetsBloc, MADV_HUGEPAGE);  // where the system offers none, small pages serve
+        m_blocs.push_back(std::move(bloc));
+    }
+    for (; m_faites < n; ++m_faites)
+        new (&Ligne(m_faites)) Rec_Etat();
     m_n = n;
+}
+
+void LignesEtat::Vide() noexcept
+{
+    for (int32_t i = 0; i < m_faites; ++i)
+        std::destroy_at(&Ligne(i));
+    m_blocs.clear();
+    m_n = m_faites = 0;
+}
+
+void LignesEtat::Libere::operator()(Rec_Etat* p) const
+{
+    std::free(p);
 }
 
 Rec_Etat& LignesEtat::operator()(int32_t i)
@@ -44,5 +70,5 @@ const Rec_Etat& LignesEtat::operator()(int32_t i) const
     if (i < 1 || i > UBound())
         throw vb::Error(vb::ErrSubscript, QStringLiteral("Subscript out of range"),
                         QStringLiteral("gLignesEtat"));
-    return m_blocs[size_t((i - 1) / kBloc)][(i - 1) % kBloc];
+    return Ligne(i - 1);
 }

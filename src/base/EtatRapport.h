@@ -40,16 +40,24 @@ class LignesEtat {
 public:
     LignesEtat() = default;
     // The rows go with their blocks: the one moved from is left empty.
-    LignesEtat(LignesEtat&& autre) noexcept : m_blocs(std::move(autre.m_blocs)), m_n(std::exchange(autre.m_n, 0)) {}
+    LignesEtat(LignesEtat&& autre) noexcept
+        : m_blocs(std::move(autre.m_blocs)), m_n(std::exchange(autre.m_n, 0)),
+          m_faites(std::exchange(autre.m_faites, 0))
+    {
+        autre.m_blocs.clear();
+    }
     LignesEtat& operator=(LignesEtat&& autre) noexcept
     {
         if (this != &autre) {
+            Vide();
             m_blocs = std::move(autre.m_blocs);
             m_n = std::exchange(autre.m_n, 0);
+            m_faites = std::exchange(autre.m_faites, 0);
             autre.m_blocs.clear();
         }
         return *this;
     }
+    ~LignesEtat() { Vide(); }
     // Rows 1 to n, empty.
     void ReDim(int32_t n);
     // Rows 1 to n, keeping those that stay.
@@ -61,10 +69,21 @@ public:
 
 private:
     // The rows in blocks that stay where they are: a row added one at a time
-    // moves no other, and the memory of rows let go serves the next ones.
-    static constexpr int32_t kBloc = 1024;
-    std::vector<std::unique_ptr<Rec_Etat[]>> m_blocs;
+    // moves no other, and the memory of rows let go serves the next ones. A
+    // block is one large page where the system has them (a long list takes
+    // its memory in a few steps, not page by page); its rows are made as the
+    // list reaches them.
+    static constexpr size_t kOctetsBloc = size_t(2) << 20;
+    static constexpr int32_t kBloc = int32_t(kOctetsBloc / sizeof(Rec_Etat));
+    struct Libere {
+        void operator()(Rec_Etat* p) const;
+    };
+    Rec_Etat& Ligne(int32_t i) const { return m_blocs[size_t(i / kBloc)][i % kBloc]; }
+    // Every row made destroyed, the blocks given back.
+    void Vide() noexcept;
+    std::vector<std::unique_ptr<Rec_Etat[], Libere>> m_blocs;
     int32_t m_n = 0;
+    int32_t m_faites = 0;  // rows made, the first m_n of them in use
 };
 
 extern QString gBaseLib;  // file name of the open database, as captions show it
