@@ -299,8 +299,9 @@ TEST_F(Requetes, AnOwnersLinesAreTheSameThroughTheTableOrHisIndex)
             const std::vector<int> attendu = LignesDuSql();
             EXPECT_FALSE(attendu.empty()) << cli << " " << mode;
             EXPECT_EQ(Triees(Ids()), attendu) << cli << " " << mode;
-            if (compte)
+            if (compte) {
                 EXPECT_EQ(parcours, std::vector<bool>{parLaTable}) << cli << " " << mode;
+            }
         }
     }
     if (compte)
