@@ -534,24 +534,20 @@ TEST_F(CaveOccupee, TheImportFromTheMenuTellsAListNotNamedOrMissingAndStays)
     ui::ModalScript s;
     s.window(QStringLiteral("ImpExp"), [&](QWidget* w) {
         auto* f = static_cast<ImpExp*>(w);
+        // Read the header: the message told, the window still there.
+        const auto litEntete = [f](const char* message) {
+            ui::ModalScript dit;
+            dit.message(ui::vbOK, Lire_Lang(QLatin1String(message)));
+            f->btnAct->click();
+            EXPECT_TRUE(dit.done()) << message;
+            EXPECT_TRUE(f->estCharge()) << message;
+        };
         f->btnImport->click();
         f->btnCSV->click();
-        {
-            ui::ModalScript vide;
-            vide.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2446mes")));
-            f->btnAct->click();
-            EXPECT_TRUE(vide.done());
-        }
-        EXPECT_TRUE(f->estCharge());
+        litEntete("Import2446mes");
         Bloque();
         f->txtCSV->setText(folder->file(QStringLiteral("absente.csv")));
-        {
-            ui::ModalScript absente;
-            absente.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2002mes")));
-            f->btnAct->click();
-            EXPECT_TRUE(absente.done());
-        }
-        EXPECT_TRUE(f->estCharge());
+        litEntete("Import2002mes");
         Libere();
         f->Unload();
     });
