@@ -138,24 +138,21 @@ QString JointureStockIds(bool parcours = false)
 // after page, rather than each found through the owner's index on its own
 // page (read again when the cache let it go): on a file, once the owner holds
 // a sixth of the table's lines. The server's planner chooses itself.
-// lignes: the owner's lines, when counted.
+// lignes: the owner's lines, when counted. A failure (a cellar another
+// program holds) is the reading's own: told once, after one wait.
 bool ParcoursSolde(int32_t cli, qint64& lignes)
 {
     lignes = 0;
     if (!gCnx || !gCnx->IsOpen() || gCnx->Sql().noIndex.isEmpty())
         return false;
-    try {
-        const std::vector<QVariantList> n = gCnx->Query(
-            QStringLiteral("SELECT count(*), (SELECT max(Sol_Id) FROM Solde) FROM Solde WHERE Cli_Id = ?"),
-            {cli});
-        if (n.empty() || n[0].size() < 2)
-            return false;
-        lignes = std::max<qint64>(0, n[0][0].toLongLong());
-        const qint64 plusGrand = n[0][1].toLongLong();
-        return lignes > 0 && plusGrand > 0 && lignes >= plusGrand / 6;
-    } catch (const std::exception&) {
-        return false;  // the report's own query tells what fails
-    }
+    const std::vector<QVariantList> n = gCnx->Query(
+        QStringLiteral("SELECT count(*), (SELECT max(Sol_Id) FROM Solde) FROM Solde WHERE Cli_Id = ?"),
+        {cli});
+    if (n.empty() || n[0].size() < 2)
+        return false;
+    lignes = std::max<qint64>(0, n[0][0].toLongLong());
+    const qint64 plusGrand = n[0][1].toLongLong();
+    return lignes > 0 && plusGrand > 0 && lignes >= plusGrand / 6;
 }
 
 // The sort columns of the twelve layouts; an index outside 0 to 11 sorts by nothing.

@@ -26,6 +26,32 @@ std::vector<int> Triees(std::vector<int> v)
     return v;
 }
 
+// While it lives, counts the statements the cellar file is asked, its
+// settings (PRAGMA) aside; on a server (compte false) none is counted.
+struct Lectures {
+    int n = 0;
+    const bool compte = gCnx->Handle() != nullptr;
+    Lectures()
+    {
+        if (compte)
+            sqlite3_trace_v2(
+                gCnx->Handle(), SQLITE_TRACE_STMT,
+                [](unsigned, void* n, void* st, void*) {
+                    if (!QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(st))).startsWith("PRAGMA"))
+                        ++*static_cast<int*>(n);
+                    return 0;
+                },
+                &n);
+    }
+    ~Lectures()
+    {
+        if (compte && gCnx && gCnx->Handle())
+            sqlite3_trace_v2(gCnx->Handle(), 0, nullptr, nullptr);
+    }
+    Lectures(const Lectures&) = delete;
+    Lectures& operator=(const Lectures&) = delete;
+};
+
 // The stock lines the report's own SQL finds, its names joined, in id order.
 std::vector<int> LignesDuSql()
 {
@@ -505,18 +531,9 @@ TEST_F(Requetes, ListsReadBeforeComeBackUnreadUntilAChange)
     gDateDebut = 41980;
     gDateFin = 42000;
     gTriDate = 1;
-    // The statements the cellar file is asked (the server's are not counted).
-    int lectures = 0;
-    const bool compte = gCnx->Handle() != nullptr;
-    if (compte)
-        sqlite3_trace_v2(
-            gCnx->Handle(), SQLITE_TRACE_STMT,
-            [](unsigned, void* n, void* st, void*) {
-                if (!QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(st))).startsWith("PRAGMA"))
-                    ++*static_cast<int*>(n);
-                return 0;
-            },
-            &lectures);
+    Lectures compteur;
+    int& lectures = compteur.n;
+    const bool compte = compteur.compte;
     auto liste = [](const char* mode) {
         gModeEtat = QLatin1String(mode);
         if (gModeEtat == u"0") {
@@ -558,8 +575,6 @@ TEST_F(Requetes, ListsReadBeforeComeBackUnreadUntilAChange)
     lectures = 0;
     EXPECT_TRUE(liste("0").empty());
     EXPECT_TRUE(!compte || lectures > 0);
-    if (compte)
-        sqlite3_trace_v2(gCnx->Handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(Requetes, PeriodOfTheEntries)
@@ -625,6 +640,46 @@ TEST_F(Requetes, FailingQueriesAreReported)
     gDateDebut = 5;
     Entree_GetPeriod();  // no message: the period becomes 0
     EXPECT_EQ(gDateDebut, 0);
+}
+
+// A cellar another program holds: the change mark does not wait for it (it
+// moves, as for a change), and a report waits for it once, at its first
+// statement, then tells it: a user who answers is not kept waiting again first.
+TEST_F(Requetes, AReportWaitsForAHeldCellarOnce)
+{
+    VADU_FICHIER_SEUL("the file's busy wait; a server's lock wait is its own");
+    Stock({});
+    Stock({.cru = kVignes});
+    Ouvre();
+    const int attente = adodb::BusyTimeout();
+    const auto attend = [](int ms) {
+        adodb::SetBusyTimeout(ms);
+        sqlite3_busy_timeout(gCnx->Handle(), ms);
+    };
+    const quint64 marque = gCnx->ChangeMark();
+    cnx.Execute("BEGIN EXCLUSIVE");
+    // A mark that waited would fail only after these 20 s.
+    attend(20000);
+    quint64 tenue = 0;
+    ASSERT_NO_THROW(tenue = gCnx->ChangeMark());
+    EXPECT_GT(tenue, marque);
+    EXPECT_GT(gCnx->ChangeMark(), tenue);
+    attend(50);
+    for (const char* mode : {"0", "7"}) {
+        Lectures lectures;
+        gModeEtat = mode;
+        ui::ModalScript script;
+        script.window("Fvadu20", [](QWidget* w) { w->hide(); });
+        qqEtat_Std(0);
+        EXPECT_TRUE(script.done()) << mode;
+        EXPECT_EQ(lectures.n, 1) << mode;
+        EXPECT_EQ(gNbLignesEtat, 0) << mode;
+    }
+    attend(attente);
+    cnx.Execute("ROLLBACK");
+    gModeEtat = "0";
+    qqEtat_Std(0);
+    EXPECT_EQ(gNbLignesEtat, 2);
 }
 
 // A report is not capped at 32,767 rows.

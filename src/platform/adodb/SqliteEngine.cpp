@@ -436,6 +436,7 @@ public:
         m_past->unmarked = m_unmarked;
         m_vus = {};
         m_ownChanges = 0;
+        m_versions.clear();
         sqlite3_set_authorizer(m_db, authorize, &m_auth);
         sqlite3_update_hook(m_db, rowWritten, m_past.get());
         sqlite3_commit_hook(m_db, commitAsked, m_past.get());
@@ -589,14 +590,29 @@ public:
         if (total - m_vus.total != m_past->unmarkedRows - m_vus.unmarkedRows)
             m_ownChanges += total - m_vus.total;
         m_vus = {total, m_past->unmarkedRows};
-        // Both parts only grow: their sum moves with any change.
-        quint64 mark = m_ownChanges;
+        // The files' versions are read without waiting for another program's
+        // lock: one held may be a change under way, so the mark moves as for a
+        // change (what was kept is read again, and that reading waits once).
+        struct SansAttente {
+            sqlite3* db;
+            explicit SansAttente(sqlite3* d) : db(d) { sqlite3_busy_timeout(db, 0); }
+            ~SansAttente() { sqlite3_busy_timeout(db, BusyTimeout()); }
+        } sansAttente(m_db);
         for (const QString& schema : Schemas()) {
             sqlite3_stmt* s = own(QStringLiteral("PRAGMA %1.data_version").arg(quoteIdent(schema)));
             OwnUse use{s};
-            if (stepOwn(s))
-                mark += quint64(sqlite3_column_int64(s, 0));
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW)
+                m_versions[schema] = quint64(sqlite3_column_int64(s, 0));
+            else if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+                ++m_ownChanges;
+            else if (rc != SQLITE_DONE)
+                throw SqliteError(m_db, rc, kConnection, s);
         }
+        // Both parts only grow: their sum moves with any change.
+        quint64 mark = m_ownChanges;
+        for (const quint64 v : std::as_const(m_versions))
+            mark += v;
         return mark;
     }
 
@@ -959,6 +975,8 @@ private:
         quint64 total = 0, unmarkedRows = 0;
     } m_vus;
     quint64 m_ownChanges = 0;
+    // Each file's version as last read (kept when another program's lock kept it from being read).
+    QHash<QString, quint64> m_versions;
     QHash<QString, sqlite3_stmt*> m_own;
     // Runs of statements that changed a schema, and the tables found in the
     // transaction under way since the last of them.
