@@ -41,6 +41,32 @@ TEST_F(Fvadu5Test, FirstOpeningOnEmptySettings)
         << f->windowTitle().toStdString();
 }
 
+// A first opening fits each column to the widest of its texts, wherever it
+// stands among texts repeated down the column.
+TEST_F(Fvadu5Test, AFirstOpeningFitsEachColumnToItsWidestText)
+{
+    cnx.Execute(
+        "INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk,"
+        " CruMaj) VALUES ('Zénith des Grands Coteaux WWW',' ',' ',9,1,1,1,1,1,0,'x')");
+    for (int cru : {kLatour, kVignes, kOrme, 9})
+        Stock({.cru = cru});
+    Stock({.cru = kLatour, .mil = k2018, .empl = "Cellier du fond, rangée WW"});
+    Ouvre("0");
+    QTreeWidget* l = f->ListView1;
+    const QFontMetrics fm(l->font());
+    int mesurees = 0;
+    for (int c = 0; c < l->columnCount(); ++c) {
+        if (l->header()->isSectionHidden(c) || l->header()->sectionSize(c) == 0)
+            continue;
+        int plusLarge = 0;
+        for (int r = 0; r < l->topLevelItemCount(); ++r)
+            plusLarge = std::max(plusLarge, fm.horizontalAdvance(l->topLevelItem(r)->text(c)));
+        EXPECT_GE(l->header()->sectionSize(c), plusLarge) << l->headerItem()->text(c).toStdString();
+        ++mesurees;
+    }
+    EXPECT_GT(mesurees, 8);
+}
+
 // A price that is not finite, written before the engine refused them: the
 // report shows every line and says how many values it could not show.
 TEST_F(Fvadu5Test, APriceNotFiniteIsToldAndHidesNoLine)
