@@ -12,6 +12,39 @@
 
 using namespace ouverture;
 
+namespace {
+
+// A file's design and its record of steps made true to what it holds: no step
+// after the last one that changes a file, whatever release recorded it.
+void AccordeAuDesign(adodb::Connection& cnx, int version)
+{
+    const QString record = QLatin1String(db::kTableMiseAJour);
+    bool enTrop = false;
+    try {
+        enTrop = cnx.Scalar(QStringLiteral("SELECT 1 FROM %1 WHERE version > ? LIMIT 1").arg(record),
+                            {db::kVersionDesignFichier})
+                     .isValid();
+    } catch (const vb::Error&) {
+        // No record yet.
+    }
+    if (version == db::kVersionDesignFichier && !enTrop)
+        return;
+    cnx.BeginTrans();
+    try {
+        db::NoteVersionDesign(cnx, db::kVersionDesignFichier);
+        cnx.Execute(QStringLiteral("DELETE FROM %1 WHERE version > ?").arg(record), {db::kVersionDesignFichier});
+        cnx.CommitTrans();
+    } catch (...) {
+        try {
+            cnx.RollbackTrans();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
 namespace ouverture {
 
 // An older file's design brought up to this program's, on a connection of
@@ -29,16 +62,18 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         adodb::Connection cnx;
         cnx.Open(fichier);
         const int version = VersionDesign(cnx);
-        // Up to date, or a newer design, which the check refused.
-        if (version == db::kVersionDesignFichier || version > db::kVersionDesign)
+        // A newer design, which the check refused.
+        if (version > db::kVersionDesign)
             return;
-        // Raised by an earlier release's step of server cellars only: the design
-        // it holds recorded again, so that the releases since then open it; not
-        // written (read only, another program reading it), read as up to date all the same.
-        if (version > db::kVersionDesignFichier) {
+        // Up to date, or raised by an earlier release's step of server cellars
+        // only: the design it holds recorded again, with no record of a step it
+        // does not hold, so that every release since design 11 opens it and
+        // runs its own steps as on a file it never saw. Not written (read only,
+        // another program reading it), read as up to date all the same.
+        if (version >= db::kVersionDesignFichier) {
             if (!EnLectureSeule(fichier)) {
                 try {
-                    db::NoteVersionDesign(cnx, db::kVersionDesignFichier);
+                    AccordeAuDesign(cnx, version);
                 } catch (const vb::Error&) {
                 }
             }

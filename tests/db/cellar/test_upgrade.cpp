@@ -470,6 +470,59 @@ TEST_F(CavesAnciennes, AFileKeepsTheDesignItHoldsWhateverTheServersStepsAdd)
     EXPECT_EQ(version(), db::kVersionDesign);
 }
 
+// What a release of design 12 did as it opened a file: the one step it had
+// after design 11 run and recorded, which the record's key refuses when that
+// step is recorded already.
+void OuvreCommeLeDesign12(const QString& fichier)
+{
+    adodb::Connection c;
+    c.Open(fichier);
+    if (c.Scalar(QStringLiteral("SELECT max(version) FROM %1").arg(QLatin1String(db::kTableVersion))).toInt() >= 12)
+        return;
+    c.BeginTrans();
+    db::NoteVersionDesign(c, 12);
+    c.Execute(QStringLiteral("INSERT INTO %1 (version, quand, note) VALUES (12, '2026-12-01T10:00:00Z', '')")
+                  .arg(QLatin1String(db::kTableMiseAJour)));
+    c.CommitTrans();
+}
+
+// A file a release of design 12 raised, opened by this one, opens again in
+// that release and back here, round after round: this one records the design
+// it holds and no step it does not, the way releases since 8.6.0 left it too
+// (design 11 with step 12 still recorded).
+TEST_F(CavesAnciennes, AFileGoesBackAndForthBetweenThisReleaseAndDesign12)
+{
+    const auto etat = [this] {
+        adodb::Connection c;
+        c.Open(ancienne);
+        return std::make_pair(VersionDesign(c), Enregistrees(ancienne));
+    };
+    for (const bool laisseParAvant : {false, true}) {
+        SCOPED_TRACE(laisseParAvant ? "design 11 with step 12 recorded" : "design 12");
+        QFile::remove(ancienne);
+        testsupport::CopieBaseExemple(*folder, ancienne);
+        ASSERT_NO_THROW(OuvreCommeLeDesign12(ancienne));
+        const QList<int> avant = Enregistrees(ancienne);
+        ASSERT_TRUE(avant.contains(12));
+        if (laisseParAvant) {
+            adodb::Connection c;
+            c.Open(ancienne);
+            db::NoteVersionDesign(c, db::kVersionDesignFichier);
+        }
+        for (int tour = 0; tour < 2; ++tour) {
+            SCOPED_TRACE(tour);
+            EXPECT_TRUE(Ouvre().empty());
+            ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+            DB_Close();
+            const auto [version, faites] = etat();
+            EXPECT_EQ(version, db::kVersionDesignFichier);
+            EXPECT_EQ(faites, QList<int>(avant).mid(0, avant.indexOf(12)));
+            EXPECT_NO_THROW(OuvreCommeLeDesign12(ancienne));
+            EXPECT_EQ(etat().first, 12);
+        }
+    }
+}
+
 // Killed before or after the commit of any step, the cellar opens as if
 // nothing had happened to it, and ends as the upgrade whole leaves it.
 TEST_F(CavesAnciennes, AKillAtAnyStepsCommitEndsInTheSameCellar)
