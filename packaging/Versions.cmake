@@ -108,13 +108,17 @@ endfunction()
 
 # The cellar's design against the releases: a design step is a release, whose
 # changelog entry says "(design N)" in one of its changes.
-#   vadu_designs(CHANGELOG SCHEMA_HEADER)
+#   vadu_designs(CHANGELOG SCHEMA_HEADER [MADE])
 # Fails unless the newest entry that names a design names the one the source
 # makes (kVersionDesign in SCHEMA_HEADER), and the designs the entries name
 # do not fall from one release to the one above it: a design raised without
-# a release saying so is refused.
+# a release saying so is refused. MADE lists the releases whose package was
+# made, a line "VERSION DESIGN" each: such a release keeps its design (the
+# design its entry, or the newest entry below it, names is that one), so that
+# a design step is named in an entry newer than every release made.
 function(vadu_designs changelog schema)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog} ${schema})
+  set(faites "${ARGN}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog} ${schema} ${faites})
   file(READ ${schema} source)
   if(NOT source MATCHES "kVersionDesign = ([0-9]+);")
     message(FATAL_ERROR "${schema} names no design (kVersionDesign = N;)")
@@ -156,5 +160,65 @@ function(vadu_designs changelog schema)
         "newer release")
     endif()
     set(au_dessus ${d})
+  endforeach()
+  if(NOT faites)
+    return()
+  endif()
+
+  # The design each entry was made with: the one it names, or the newest one
+  # named below it; "-" where none is.
+  set(entrees "")
+  set(nommees "")
+  foreach(ligne IN LISTS lignes)
+    if(ligne MATCHES "^vadu \\(([0-9.]+)")
+      list(APPEND entrees ${CMAKE_MATCH_1})
+      list(APPEND nommees -)
+    elseif(ligne MATCHES "\\(design ([0-9]+)\\)" AND entrees)
+      list(LENGTH nommees n)
+      math(EXPR n "${n} - 1")
+      list(GET nommees ${n} d)
+      if(d STREQUAL "-")
+        list(REMOVE_AT nommees ${n})
+        list(APPEND nommees ${CMAKE_MATCH_1})
+      endif()
+    endif()
+  endforeach()
+  list(LENGTH entrees total)
+  set(effectives "")
+  set(dessous -)
+  set(i ${total})
+  while(i GREATER 0)
+    math(EXPR i "${i} - 1")
+    list(GET nommees ${i} d)
+    if(NOT d STREQUAL "-")
+      set(dessous ${d})
+    endif()
+    list(PREPEND effectives ${dessous})
+  endwhile()
+
+  if(NOT EXISTS ${faites})
+    message(FATAL_ERROR "${faites} is missing: it lists the releases whose package was made (README, Making a release)")
+  endif()
+  file(STRINGS ${faites} lignes_faites)
+  foreach(ligne IN LISTS lignes_faites)
+    if(ligne MATCHES "^#" OR ligne MATCHES "^[ \t]*$")
+      continue()
+    endif()
+    if(NOT ligne MATCHES "^([0-9]+\\.[0-9]+\\.[0-9]+)(-[0-9]+)? ([0-9]+)$")
+      message(FATAL_ERROR "${faites}: not a made release, \"X.Y.Z DESIGN\": ${ligne}")
+    endif()
+    set(v ${CMAKE_MATCH_1})
+    set(d ${CMAKE_MATCH_3})
+    list(FIND entrees ${v} i)
+    if(i LESS 0)
+      message(FATAL_ERROR "Release ${v} was made (${faites}) and ${changelog} has no entry for it: a release "
+        "made stays in the changelog")
+    endif()
+    list(GET effectives ${i} e)
+    if(NOT e STREQUAL "-" AND NOT e EQUAL d)
+      message(FATAL_ERROR "Release ${v} was made with design ${d} (${faites}), and ${changelog} now gives it "
+        "design ${e}: a release, once its package is made, keeps its design. A design step is a new release, "
+        "whose entry says \"(design ${e})\" (README, Making a release).")
+    endif()
   endforeach()
 endfunction()

@@ -120,27 +120,43 @@ tr -s ' \n' ' ' <"$work/configure.log" | grep -qF "is $projet, the project's ver
 echo "ok: $plus refused"
 
 echo "== The cellar's design against the releases"
-# What vadu_designs says of CHANGELOG for a source making DESIGN: "" when it takes them.
+# What vadu_designs says of CHANGELOG for a source making DESIGN, with the
+# releases made listed in MADE when given: "" when it takes them.
 designs() {
   printf 'inline constexpr int kVersionDesign = %s;\n' "$2" >"$work/Schema.h"
-  printf 'include(%s/packaging/Versions.cmake)\nvadu_designs(${CHANGELOG} %s/Schema.h)\n' "$source" "$work" \
-    >"$work/designs.cmake"
+  printf 'include(%s/packaging/Versions.cmake)\nvadu_designs(${CHANGELOG} %s/Schema.h %s)\n' "$source" "$work" \
+    "${3:-}" >"$work/designs.cmake"
   { cmake -DCHANGELOG="$1" -P "$work/designs.cmake" 2>&1 || true; } | tr -s ' \n' ' ' | sed 's/ $//'
 }
 { entree 8.6.0 "$lundi" "Fix."; entree 8.5.0 "$dimanche" "Marks (design 13)." "More (design 14)."
   entree 8.4.0 "$samedi" "Numbers (design 11)."; } >"$work/d1"
 { entree 8.6.0 "$lundi" "Logs (design 12)."; entree 8.5.0 "$dimanche" "Marks (design 13)."; } >"$work/d2"
 entree 8.6.0 "$lundi" "The design of cellars, unchanged." >"$work/d3"
+# Releases made: 8.6.1 and 8.6.0 with design 13, 8.5.0 with 12, which no entry names.
+{ entree 8.6.1 "$lundi" "Fix."; entree 8.6.0 "$dimanche" "Logs (design 13)."
+  entree 8.5.0 "$samedi" "Marks."; } >"$work/d4"
+printf '# made\n8.6.1 13\n8.6.0 13\n8.5.0 12\n' >"$work/faites"
+sed 's/Fix\./Fix (design 14)./' "$work/d4" >"$work/d5"
+sed 's/Logs (design 13)/Logs (design 14)/' "$work/d4" >"$work/d6"
+{ entree 8.7.0 "$lundi" "Folds (design 14)."; cat "$work/d4"; } >"$work/d7"
+sed '/^vadu (8.5.0)/,$d' "$work/d4" >"$work/d8"
+printf '8.6.1\n' >"$work/faites-mal"
 design_cas=(
-  "a release after the design's names none|d1|13|"
-  "the design raised without a release saying so|d1|14|the newest release that names one, 8.5.0, was made with design 13: a design step is a release"
-  "the design lowered|d1|12|was made with design 13"
-  "an older release above a newer one's design|d2|12|release 8.5.0 names design 13, above the design 12 of a newer release"
-  "no release names a design|d3|11|no release names the cellar's design"
+  "a release after the design's names none|d1|13||"
+  "the releases made as the changelog gives them|d4|13|faites|"
+  "a design named in the entry of the newest release made|d5|14|faites|Release 8.6.1 was made with design 13"
+  "a release made given another design from below|d6|14|faites|Release 8.6.1 was made with design 13"
+  "a design step in a release newer than every one made|d7|14|faites|"
+  "a release made gone from the changelog|d8|13|faites|Release 8.5.0 was made"
+  "a release made without its design|d4|13|faites-mal|not a made release"
+  "the design raised without a release saying so|d1|14||the newest release that names one, 8.5.0, was made with design 13: a design step is a release"
+  "the design lowered|d1|12||was made with design 13"
+  "an older release above a newer one's design|d2|12||release 8.5.0 names design 13, above the design 12 of a newer release"
+  "no release names a design|d3|11||no release names the cellar's design"
 )
 for c in "${design_cas[@]}"; do
-  IFS='|' read -r nom fichier design attendu <<<"$c"
-  obtenu="$(designs "$work/$fichier" "$design")"
+  IFS='|' read -r nom fichier design faites attendu <<<"$c"
+  obtenu="$(designs "$work/$fichier" "$design" "${faites:+$work/$faites}")"
   if [ -z "$attendu" ]; then
     [ -z "$obtenu" ] || fail "$nom: \"$obtenu\""
   else
@@ -151,10 +167,11 @@ done
 # The project's own: its design raised alone is refused at the configure step.
 design="$(sed -n 's/^inline constexpr int kVersionDesign = \([0-9]*\);/\1/p' "$source/src/db/Schema.h")"
 [ -n "$design" ] || fail "no design in src/db/Schema.h"
-[ -z "$(designs "$source/packaging/changelog" "$design")" ] ||
-  fail "the repository's changelog does not name design $design"
+[ -z "$(designs "$source/packaging/changelog" "$design" "$source/packaging/releases-made")" ] ||
+  fail "the repository's changelog does not name design $design, or gives a release made another design"
 mkdir -p "$work/projet/src/db"
 cp "$source/CMakeLists.txt" "$work/projet/"
+cp "$source/packaging/releases-made" "$work/projet/packaging/"
 sed "s/^inline constexpr int kVersionDesign = $design;/inline constexpr int kVersionDesign = $((design + 1));/" \
   "$source/src/db/Schema.h" >"$work/projet/src/db/Schema.h"
 rm -rf "$work/projet/build"
