@@ -170,6 +170,8 @@ int CleErreurBase(const vb::Error& err)
         return 9691;
     case adodb::Fault::NumberingFull:
         return kTexteNumerotationFinie;
+    case adodb::Fault::NewerDesign:
+        return kTexteDesignPlusRecent;
     default:
         return 0;
     }

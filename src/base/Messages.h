@@ -84,6 +84,8 @@ inline constexpr int kTexteSauvegardeEnCours = 9175;
 // A new row refused: no number is left for it in its table (|1 the table,
 // |2 the number its rows reached).
 inline constexpr int kTexteNumerotationFinie = 9672;
+// A newer release brought the open cellar to its design: this one reads it no more.
+inline constexpr int kTexteDesignPlusRecent = 9695;
 // A cellar on a server: the connection lost during a write (nothing of it
 // recorded) and during a read; a save that lost against another user's
 // (nothing recorded); what was typed is kept, try again?; a save cut at its

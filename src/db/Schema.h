@@ -19,7 +19,7 @@ namespace db {
 // The version of the design this program makes and reads (db/cellar/Upgrade.h
 // brings older cellars up to it), kept in each cellar's table kTableVersion,
 // each upgrade's record in kTableMiseAJour.
-inline constexpr int kVersionDesign = 13;
+inline constexpr int kVersionDesign = 14;
 // The design a cellar file records: that of the last step that changes what a
 // file holds (the steps after it change server cellars only), so that the
 // releases since it open the file as it is. A file recording a later design,

@@ -334,6 +334,14 @@ QString JournalDesChangements(adodb::Connection& cnx, const ContexteMiseAJour&, 
                : QString();
 }
 
+QString LignesChangees(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
+{
+    return cnx.UpgradeDesign(adodb::DesignStep::ChangedRows)
+               ? QStringLiteral("A table's mark moves only for a statement that changed its rows; the log is "
+                                "folded by whoever reads it, waiting for nobody; readers of design 12 are refused.")
+               : QString();
+}
+
 // The engine refuses a number out of its range (not finite, a date past
 // 31/12/9999): a value already there stays as it was written, its columns
 // and count kept in the record, and the reports show the other rows.
@@ -384,6 +392,7 @@ const std::vector<Etape>& Etapes()
         {11, {}, nullptr, NombresGardes},
         {12, {}, nullptr, MarquesDesChangements, true},
         {13, {}, nullptr, JournalDesChangements, true},
+        {14, {}, nullptr, LignesChangees, true},
     };
     return e;
 }
@@ -464,19 +473,36 @@ ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const Conte
         r.cle = QStringLiteral("MVadu19683mes");
         return r;
     }
-    for (const Etape& e : Etapes()) {
-        if (e.version <= depuis || (fichier && e.serveurSeul))
-            continue;
-        QStringList avis;
-        EnTransaction(cnx, [&] {
-            const QString note = e.applique(cnx, contexte, avis);
-            EcritVersion(cnx, e.version, note);
-            if (gAutourEtape)
-                gAutourEtape(e.version, false);
-        });
+    // A server's steps go in one transaction: its design is recorded only
+    // whole, so that a release of an earlier design never finds the version it
+    // knows over another design's work. A file's, one by one.
+    QList<int> faites;
+    const auto etape = [&](const Etape& e) {
+        const QString note = e.applique(cnx, contexte, r.avis);
+        EcritVersion(cnx, e.version, note);
+        faites << e.version;
         if (gAutourEtape)
-            gAutourEtape(e.version, true);
-        r.avis << avis;
+            gAutourEtape(e.version, false);
+    };
+    const auto apres = [&] {
+        if (gAutourEtape)
+            for (const int v : std::exchange(faites, {}))
+                gAutourEtape(v, true);
+    };
+    if (!fichier) {
+        EnTransaction(cnx, [&] {
+            for (const Etape& e : Etapes())
+                if (e.version > depuis)
+                    etape(e);
+        });
+        apres();
+        return r;
+    }
+    for (const Etape& e : Etapes()) {
+        if (e.version <= depuis || e.serveurSeul)
+            continue;
+        EnTransaction(cnx, [&] { etape(e); });
+        apres();
     }
     return r;
 }

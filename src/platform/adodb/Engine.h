@@ -54,6 +54,8 @@ enum class Fault : int {
                     // of the database when he set it himself)
     LeftBeside,     // a file another user left beside the file, not used (SideFiles.h)
     NumberingFull,  // no id is left for a new row of a table (values: the table, the number its ids reached)
+    NewerDesign,    // a newer release brought the cellar to a design past this one's while it was open (values:
+                    // that design)
 };
 
 // The largest id a row of the program's tables takes: ids are Longs
@@ -71,7 +73,7 @@ Fault FaultOf(const vb::Error& e);
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
 // The version of the program's design the engines make a cellar at.
-inline constexpr int kDesignVersion = 13;
+inline constexpr int kDesignVersion = 14;
 
 // What a cellar's engine means to the program, asked in place of its name.
 enum class Feature {
@@ -195,6 +197,7 @@ enum class DesignStep {
     AccountsKept,   // the accounts made only through the server's keeper, limited; save tokens each login's own
     ChangeMarks,    // each table's changes kept as a mark, notices sent after the commit, never in it
     ChangeLog,      // each table's mark moved by the commit of its change, whoever commits; no notice
+    ChangedRows,    // a mark moved only by a statement that changed rows; the log folded by whoever reads it
 };
 
 // What a statement would change in a table.

@@ -134,14 +134,14 @@ const PgEngine::Table* PgEngine::table(const QString& name)
     const pg::Result r = raised([&] {
         return m_cnx.Read(
             QStringLiteral("SELECT c.oid, c.relname, EXISTS (SELECT 1 FROM pg_trigger g WHERE g.tgrelid = "
-                           "c.oid AND NOT g.tgisinternal AND g.tgname <> $2), "
+                           "c.oid AND NOT g.tgisinternal AND g.tgname <> ALL ($2::text[])), "
                            "(SELECT string_agg(a::text, ',') FROM pg_index x, unnest(x.indkey) a "
                            " WHERE x.indrelid = c.oid AND x.indisprimary), "
                            "pg_has_role(c.relowner, 'USAGE') "
                            "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                            "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
                            "AND lower(c.relname) = lower($1)"),
-            {name, QString::fromLatin1(pg::kChangeTrigger)});
+            {name, pg::ChangeTriggersArray()});
     });
     if (r.rows.empty())
         return nullptr;

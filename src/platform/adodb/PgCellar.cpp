@@ -38,6 +38,7 @@ bool PgEngine::UpgradeDesign(DesignStep step)
             case DesignStep::ChangeNotices:
             case DesignStep::ChangeMarks:
             case DesignStep::ChangeLog:
+            case DesignStep::ChangedRows:
                 pg::InstallChangeLog(m_cnx);
                 break;
             case DesignStep::OrderIndexes:

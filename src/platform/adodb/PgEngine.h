@@ -483,12 +483,22 @@ private:
     // Each table's mark as others moved it, as the listener last knew it.
     QHash<QString, qint64> m_seen;
 
-    // The marks read (pg::MarksQuery): each table's, those others moved, the rows of the log.
+    // Whether the marks read aside found the log grown, and whether the
+    // reading aside under way is its fold.
+    bool m_foldDue = false, m_foldAside = false;
+    // The design the marks read aside last found.
+    int m_seenDesign = 0;
+
+    // The marks read (pg::MarksQuery): each table's, those others moved, the
+    // rows of the log, the cellar's design.
     struct Marks {
         QHash<QString, qint64> all, others;
         qint64 logRows = 0;
+        int design = 0;
     };
     static Marks marksOf(const pg::Result& r);
+    // Raises Fault::NewerDesign for a design past this release's.
+    static void refuseNewer(int design);
     // Read now; the log folded when it grew past its bound.
     Marks readMarks();
     void checkLog();

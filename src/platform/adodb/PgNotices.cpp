@@ -45,13 +45,30 @@ PgEngine::Marks PgEngine::marksOf(const pg::Result& r)
         m.all.insert(t, row.value(1).toLongLong());
         m.others.insert(t, row.value(2).toLongLong());
         m.logRows += row.value(3).toLongLong();
+        m.design = std::max(m.design, pg::DesignOfSchema(row.value(4).toInt()));
     }
     return m;
+}
+
+// A cellar brought to a newer design while this session had it open: this
+// release reads it no more, and says why.
+void PgEngine::refuseNewer(int design)
+{
+    if (design <= kDesignVersion)
+        return;
+    pg::Error e(pg::ErrorKind::Other, QString(),
+                QStringLiteral("The cellar was brought up to design %1 by a newer release of the program while "
+                               "this one had it open.")
+                    .arg(design));
+    e.fault = int(Fault::NewerDesign);
+    e.values = {QString::number(design)};
+    throw e;
 }
 
 PgEngine::Marks PgEngine::readMarks()
 {
     const Marks m = marksOf(m_cnx.Read(pg::MarksQuery()));
+    refuseNewer(m.design);
     // The log folded, by whoever reads it first past its bound; what a
     // reading gives is the same before and after.
     if (m.logRows > kLogRowsFolded && !m_cnx.InTransaction()) {
@@ -117,9 +134,12 @@ void PgEngine::knowMarks()
 void PgEngine::told(const pg::Result& r)
 {
     const Marks m = marksOf(r);
+    m_foldDue = m.logRows > kLogRowsFolded;
+    // A newer design moves every table: the window's next reading says why.
+    const bool newer = m.design > kDesignVersion && m.design != std::exchange(m_seenDesign, m.design);
     QStringList moved;
     for (auto t = m.others.cbegin(); t != m.others.cend(); ++t)
-        if (m_seen.value(t.key(), t.value()) != t.value())
+        if (m_seen.value(t.key(), t.value()) != t.value() || newer)
             moved << t.key();
     m_seen = m.others;
     if (moved.isEmpty() || !m_listener)
@@ -133,7 +153,10 @@ void PgEngine::told(const pg::Result& r)
 void PgEngine::takeMarks()
 {
     pg::Result r;
-    if (m_cnx.TakeAside(&r) == pg::Connection::Aside::Done)
+    if (m_cnx.TakeAside(&r) != pg::Connection::Aside::Done)
+        return;
+    // The answer of a fold says nothing of the marks.
+    if (!std::exchange(m_foldAside, false))
         told(r);
 }
 
@@ -143,14 +166,25 @@ void PgEngine::poll()
         return;
     takeMarks();
     // Found lost meanwhile: told as such (lost()); one reading at a time.
-    if (m_cnx.Handle() && m_hasLog)
-        m_cnx.SendAside(pg::MarksQuery());
+    if (!m_cnx.Handle() || !m_hasLog)
+        return;
+    // The log found grown at the last reading is folded first, whoever else
+    // reads or folds it; the marks are read at the next turn.
+    if (m_foldDue) {
+        m_foldAside = m_cnx.SendAside(
+            QStringLiteral("SELECT count(*) FROM (SELECT %1()) f").arg(QLatin1String(pg::kFoldFunction)));
+        m_foldDue = !m_foldAside;
+        if (m_foldAside)
+            return;
+    }
+    m_cnx.SendAside(pg::MarksQuery());
 }
 
 // Lost: what others changed meanwhile is not known; the listener hears it
 // (no table named) from the event loop.
 void PgEngine::lost()
 {
+    m_foldAside = false;
     ++m_markFloor;
     m_marksRead = false;
     m_logKnown = false;

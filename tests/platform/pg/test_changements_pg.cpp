@@ -8,6 +8,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "BasePg.h"
 #include "db/Schema.h"
@@ -205,12 +208,25 @@ TEST_F(ChangementsPg, AnUpgradedCellarTellsItsChanges)
     EXPECT_EQ(entendus, QStringList{u"titre"_s});
 }
 
-// A cellar of the design before, whose tables' marks were sequences moved
-// before the commit and again after it: brought up to date, nothing of
-// them is left, and a change is seen as it commits.
-TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLog)
+// What a release of design 12 read at each reading: the marks of every
+// sequence named as its marks were.
+const char* const kMarquesDesign12 =
+    "SELECT substr(c.relname, 11), coalesce(pg_sequence_last_value(c.oid), 0) FROM pg_class c "
+    "WHERE c.relkind = 'S' AND c.relname LIKE 'vadu\\_mark\\_%' "
+    "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())";
+// What a release of design 13 read at each reading and while a window listened.
+const char* const kMarquesDesign13 =
+    "SELECT c.relname::text, coalesce(m.n, 0), coalesce(m.n, 0) - CASE WHEN current_setting('vadu.own_' || "
+    "c.relname, true) ~ '^[0-9]{1,18}$' THEN current_setting('vadu.own_' || c.relname, true)::bigint ELSE 0 END, "
+    "coalesce(m.r, 0) FROM pg_class c JOIN pg_trigger g ON g.tgrelid = c.oid AND g.tgname = 'vadu_changed' "
+    "LEFT JOIN (SELECT tbl, sum(n)::bigint AS n, count(*) AS r FROM vadu_change GROUP BY tbl) m "
+    "ON m.tbl = c.relname "
+    "WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())";
+
+// The cellar made as a release of design 12 left it: each table's mark a
+// sequence every login reads, moved by a trigger of every statement.
+void FaitDesign12(adodb::pg::Connection& cnx)
 {
-    const QString log = QLatin1String(adodb::pg::kChangeLog);
     cnx.ExecuteScript(
         u"DROP TABLE %1 CASCADE; DROP FUNCTION vadu_log_change() CASCADE; "
         "DROP FUNCTION %2(); "
@@ -218,28 +234,46 @@ TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLog)
         "PERFORM nextval(format('%I.%I', TG_TABLE_SCHEMA, 'vadu_mark_' || TG_TABLE_NAME)::regclass); "
         "RETURN NULL; END $f$; "
         "CREATE FUNCTION vadu_touch(p text[]) RETURNS TABLE (tbl text, mark bigint) LANGUAGE sql "
-        "AS 'SELECT NULL::text, NULL::bigint WHERE false'"_s.arg(log,
+        "AS 'SELECT NULL::text, NULL::bigint WHERE false'"_s.arg(QLatin1String(adodb::pg::kChangeLog),
                                                                  QLatin1String(adodb::pg::kFoldFunction)));
     for (const QString& t : adodb::pg::Tables(cnx))
         cnx.ExecuteScript(
-            u"CREATE SEQUENCE vadu_mark_%1; CREATE TRIGGER %2 AFTER INSERT OR UPDATE OR DELETE OR "
-            "TRUNCATE ON %1 FOR EACH STATEMENT EXECUTE FUNCTION vadu_notify_change()"_s.arg(
-                t, QLatin1String(adodb::pg::kChangeTrigger)));
-    adodb::pg::SetSchemaVersion(cnx, db::kVersionDesign - 1);
+            u"CREATE SEQUENCE vadu_mark_%1; GRANT SELECT ON SEQUENCE vadu_mark_%1 TO PUBLIC; "
+            "CREATE TRIGGER %2 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 FOR EACH STATEMENT "
+            "EXECUTE FUNCTION vadu_notify_change()"_s.arg(t, QLatin1String(adodb::pg::kChangeTrigger)));
+    cnx.ExecuteScript(u"DROP SEQUENCE \"vadu_mark_ of design 12: install the newer release\""_s);
+    adodb::pg::SetSchemaVersion(cnx, 12);
+}
+
+// A cellar of design 12, whose tables' marks were sequences moved before the
+// commit, brought up to date while a program of that design reads it: nothing
+// of the former marks is left but the one that refuses that program's next
+// reading (its user may not read it), and a change is seen as it commits.
+TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLogAndTheirReadersRefused)
+{
+    FaitDesign12(cnx);
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection design12;
+    design12.Open(base + u" user="_s + lecteur);
+    EXPECT_FALSE(design12.Execute(QString::fromLatin1(kMarquesDesign12)).rows.empty());
     {
         adodb::Connection c;
         c.Open(adresse);
-        ASSERT_EQ(VersionDesign(c), db::kVersionDesign - 1);
-        EXPECT_TRUE(MetAJourDesign(c, db::kVersionDesign - 1, {}).fait);
+        ASSERT_EQ(VersionDesign(c), 12);
+        EXPECT_TRUE(MetAJourDesign(c, 12, {}).fait);
         EXPECT_EQ(VersionDesign(c), db::kVersionDesign);
     }
-    EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'"_s).toInt(), 0);
+    EXPECT_EQ(kindOf([&] { design12.Execute(QString::fromLatin1(kMarquesDesign12)); }),
+              adodb::pg::ErrorKind::Denied);
+    EXPECT_EQ(cnx.Scalar(u"SELECT string_agg(relname, ',') FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'"_s)
+                  .toString(),
+              u"vadu_mark_ of design 12: install the newer release"_s);
     EXPECT_EQ(
         cnx.Scalar(u"SELECT count(*) FROM pg_proc WHERE proname IN ('vadu_touch', 'vadu_notify_change')"_s)
             .toInt(),
         0);
     EXPECT_EQ(cnx.Scalar(u"SELECT count(*) FROM pg_trigger g JOIN pg_proc p ON p.oid = g.tgfoid "
-                         "WHERE g.tgname = $1 AND p.proname <> 'vadu_log_change'"_s,
+                         "WHERE starts_with(g.tgname, $1) AND p.proname <> 'vadu_log_change'"_s,
                          {QString::fromLatin1(adodb::pg::kChangeTrigger)})
                   .toInt(),
               0);
@@ -252,6 +286,117 @@ TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLog)
     cnx.ExecuteScript(u"COMMIT"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});
+}
+
+// A server's upgrade killed at any step, before its commit or after: the
+// cellar is left at the design it had, every object of it as it was, or at
+// this design whole; never a later number over an earlier design's work.
+TEST_F(ChangementsPg, AnUpgradeKilledAtAnyStepLeavesOneDesignWhole)
+{
+    FaitDesign12(cnx);
+    adodb::pg::SetSchemaVersion(cnx, 11);
+    const auto forme = [&] {
+        return cnx
+            .Scalar(u"SELECT format('%s %s %s', (SELECT max(version) FROM vadu_schema), "
+                    "(SELECT count(*) FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'), "
+                    "to_regclass('vadu_change') IS NOT NULL)"_s)
+            .toString();
+    };
+    const QString avant = forme();
+    const int tables = int(adodb::pg::Tables(cnx).size());
+    ASSERT_EQ(avant, u"11 %1 f"_s.arg(tables));
+    struct Cas {
+        int etape;
+        bool apres;
+    };
+    for (const Cas c : {Cas{12, false}, Cas{13, false}, Cas{db::kVersionDesign, false}, Cas{12, true}}) {
+        SCOPED_TRACE(u"%1 %2"_s.arg(c.etape).arg(c.apres ? "after" : "before").toStdString());
+        static Cas tue;
+        tue = c;
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            gAutourEtape = [](int v, bool a) {
+                if (v == tue.etape && a == tue.apres)
+                    ::raise(SIGKILL);
+            };
+            adodb::Connection k;
+            k.Open(adresse);
+            MetAJourDesign(k, 11, {});
+            ::_exit(0);
+        }
+        int statut = 0;
+        ASSERT_EQ(::waitpid(pid, &statut, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(statut));
+        if (!c.apres) {
+            EXPECT_EQ(forme(), avant);
+            continue;
+        }
+        EXPECT_EQ(forme(), u"%1 1 t"_s.arg(db::kVersionDesign));
+        EXPECT_EQ(cnx.Scalar(u"SELECT string_agg(version::text, ',' ORDER BY version) FROM vadu_upgrade "
+                             "WHERE version > 11"_s)
+                      .toString(),
+                  u"12,13,14"_s);
+    }
+}
+
+// A program of design 13 left open while the cellar is brought to this
+// design reads the marks as it did, and sees every change that changed rows.
+TEST_F(ChangementsPg, AProgramOfDesign13StillSeesEveryChangeOnceTheCellarIsUpToDate)
+{
+    // The single trigger of every statement, as design 13 made it.
+    for (const QString& t : adodb::pg::Tables(cnx))
+        cnx.ExecuteScript(u"DROP TRIGGER %2_i ON %1; DROP TRIGGER %2_d ON %1; DROP TRIGGER %2_t ON %1; "
+                          "DROP TRIGGER %2 ON %1; CREATE TRIGGER %2 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE "
+                          "ON %1 FOR EACH STATEMENT EXECUTE FUNCTION vadu_log_change()"_s.arg(
+                              t, QLatin1String(adodb::pg::kChangeTrigger)));
+    adodb::pg::SetSchemaVersion(cnx, 13);
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection design13;
+    design13.Open(base + u" user="_s + lecteur);
+    const auto pays = [&] {
+        for (const QVariantList& r : design13.Execute(QString::fromLatin1(kMarquesDesign13)).rows)
+            if (r.value(0).toString() == u"pays"_s)
+                return r.value(1).toLongLong();
+        return qint64(-1);
+    };
+    const qint64 avant = pays();
+    {
+        adodb::Connection c;
+        c.Open(adresse);
+        EXPECT_TRUE(MetAJourDesign(c, 13, {}).fait);
+        EXPECT_EQ(VersionDesign(c), db::kVersionDesign);
+    }
+    EXPECT_EQ(pays(), avant);
+    adodb::Connection b;
+    b.Open(adresse);
+    ajoutePays(b, u"France"_s);
+    EXPECT_EQ(pays(), avant + 1);
+    b.Execute(u"UPDATE Pays SET PayLib = PayLib WHERE 1 = 0"_s);
+    EXPECT_EQ(pays(), avant + 1);
+}
+
+// A program of this release open on the cellar when a newer release brings it
+// to its design is told so, in words, at its next reading, and its listener
+// hears of it at once: it never goes on showing rows as they were.
+TEST_F(ChangementsPg, AProgramIsToldWhenANewerReleaseBroughtTheCellarUp)
+{
+    QStringList entendus;
+    adodb::Connection a;
+    ecoute(a, entendus);
+    ASSERT_TRUE(a.QueryKept(sqlPays).empty());
+    tourne(kAttente);
+    ASSERT_TRUE(entendus.isEmpty());
+    adodb::pg::SetSchemaVersion(cnx, db::kVersionDesign + 1);
+    ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
+    QCoreApplication::processEvents();
+    try {
+        a.QueryKept(sqlPays);
+        ADD_FAILURE() << "read";
+    } catch (const vb::Error& e) {
+        EXPECT_EQ(adodb::FaultOf(e), adodb::Fault::NewerDesign);
+        EXPECT_EQ(e.values.value(0), QString::number(db::kVersionDesign + 1));
+    }
 }
 
 // A list kept by one connection is read again once another session's change
@@ -303,15 +448,14 @@ TEST_F(ChangementsPg, AListKeptShowsEveryCommitWhoeverCommitsAndWhenever)
 
 // The log of changes is folded once it grew: a reading gives the same marks
 // before and after, so that no list kept is read again for it, and a change
-// after it is seen; a session that holds the folding back (its lock taken)
-// stops nobody's save nor reading.
+// after it is seen.
 TEST_F(ChangementsPg, TheLogFoldedKeepsEveryMark)
 {
     adodb::Connection b;
     b.Open(adresse);
+    ajoutePays(b, u"France"_s);
     for (int i = 0; i < 300; ++i)
         cnx.ExecuteScript(u"UPDATE Pays SET PayMaj = 'y'"_s);
-    ajoutePays(b, u"France"_s);
     const qint64 avant = marque(cnx, u"pays"_s);
     EXPECT_EQ(avant, 301);
     ASSERT_GT(lignesDuJournal(cnx), 300);
@@ -323,22 +467,78 @@ TEST_F(ChangementsPg, TheLogFoldedKeepsEveryMark)
     EXPECT_EQ(testsupport::AllersRetour(static_cast<pg_conn*>(b.Driver().NativeHandle()),
                                         [&] { b.QueryKept(sqlPays); }),
               1);
-
-    // Another session holds the folding's lock, in a transaction that folded already.
-    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
-    adodb::pg::Connection tient;
-    tient.Open(base + u" user="_s + lecteur);
-    for (int i = 0; i < 300; ++i)
-        cnx.ExecuteScript(u"UPDATE Titre SET TitMaj = 'y'"_s);
-    tient.Begin();
-    tient.Execute(u"SELECT %1()"_s.arg(QLatin1String(adodb::pg::kFoldFunction)));
     ajoutePays(b, u"Chile"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(noms(b.QueryKept(sqlPays)), (QStringList{u"Chile"_s, u"France"_s}));
     EXPECT_EQ(marque(cnx, u"pays"_s), avant + 1);
-    tient.Commit();
+}
+
+// A writer's statements that change no row leave no row in the log and move
+// no mark: nobody is told of a change that did not happen. A statement that
+// changed a row is told as before.
+TEST_F(ChangementsPg, StatementsThatChangeNoRowMoveNoMark)
+{
+    QStringList entendus;
+    adodb::Connection a, b;
+    ecoute(a, entendus);
+    b.Open(adresse);
+    ajoutePays(b, u"France"_s);
+    ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
+    entendus.clear();
+    const QString ecrivain = role(u"ecrivain"_s, u"SELECT, INSERT, UPDATE, DELETE"_s);
+    adodb::pg::Connection psql;
+    psql.Open(base + u" user="_s + ecrivain);
+    const qint64 avant = marque(cnx, u"pays"_s);
+    const qint64 lignes = lignesDuJournal(cnx);
+    psql.ExecuteScript(u"DO $$ BEGIN FOR i IN 1..2000 LOOP "
+                       "UPDATE pays SET paylib = paylib WHERE false; DELETE FROM pays WHERE false; "
+                       "INSERT INTO pays (paylib, paylab, paymaj) SELECT paylib, paylab, paymaj FROM pays "
+                       "WHERE false; END LOOP; END $$"_s);
+    psql.ExecuteScript(u"UPDATE pays SET paylib = paylib WHERE paylib = 'Nowhere'"_s);
+    EXPECT_EQ(lignesDuJournal(cnx), lignes);
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant);
+    tourne(2 * kAttente);
+    EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
+    psql.ExecuteScript(u"UPDATE pays SET paylib = paylib"_s);
     EXPECT_EQ(marque(cnx, u"pays"_s), avant + 1);
-    EXPECT_EQ(marque(cnx, u"titre"_s), 300);
+    ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
+    EXPECT_EQ(entendus, QStringList{u"pays"_s});
+}
+
+// Whoever holds what, the log stays bounded: a program that only listens folds
+// it as it reads the marks, while a reader holds the lock earlier releases
+// folded under and keeps a fold of his own open, and a writer changes a row
+// thousands of times; every mark stays the sum of the changes.
+TEST_F(ChangementsPg, TheLogStaysBoundedWhoeverHoldsWhat)
+{
+    adodb::Connection b;
+    b.Open(adresse);
+    ajoutePays(b, u"France"_s);
+    const qint64 avant = marque(cnx, u"pays"_s);
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection tient;
+    tient.Open(base + u" user="_s + lecteur);
+    tient.ExecuteScript(u"SELECT pg_advisory_lock(1449223285, 2)"_s);
+    for (int i = 0; i < 400; ++i)
+        cnx.ExecuteScript(u"UPDATE Pays SET PayMaj = 'y'"_s);
+    // The rows his fold takes stay his until he ends it.
+    tient.Begin();
+    tient.Execute(u"SELECT %1()"_s.arg(QLatin1String(adodb::pg::kFoldFunction)));
+    const qint64 lesSiennes = lignesDuJournal(cnx);
+    ASSERT_GT(lesSiennes, 400);
+
+    QStringList entendus;
+    adodb::Connection a;
+    ecoute(a, entendus);
+    cnx.ExecuteScript(u"DO $$ BEGIN FOR i IN 1..3000 LOOP UPDATE pays SET paymaj = 'z'; END LOOP; END $$"_s);
+    EXPECT_GT(lignesDuJournal(cnx), 3000);
+    EXPECT_TRUE(attend([&] { return lignesDuJournal(cnx) <= lesSiennes + 2; })) << lignesDuJournal(cnx);
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant + 3400);
+    tient.Commit();
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant + 3400);
+    // The reader's own fold, committed, kept every mark too.
+    EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant + 3400);
 }
 
 // What other accounts may do: writers' transactions left open and overlapping

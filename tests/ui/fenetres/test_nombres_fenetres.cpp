@@ -50,10 +50,12 @@ struct Session {
         return r;
     }
     // A text holding a number in other marks: the other decimal mark before
-    // decimals (the program's version, V08.04, is no number).
+    // decimals (the program's version, V08.04, is no number, nor the
+    // processor's name the system gives, "Xeon(R) Processor @ 2.00GHz").
     bool autresMarques(QString texte) const
     {
-        static const QRegularExpression versions(QStringLiteral("V\\d\\d\\.\\d\\d|\\d+(\\.\\d+){2,}"));
+        static const QRegularExpression versions(
+            QStringLiteral("V\\d\\d\\.\\d\\d|\\d+(\\.\\d+){2,}|@ \\d+\\.\\d+GHz"));
         const QChar autre = decimale == u',' ? u'.' : u',';
         const QRegularExpression nombre(milliers == autre
                                             ? QStringLiteral("\\d\\%1\\d{1,2}(?!\\d)").arg(autre)

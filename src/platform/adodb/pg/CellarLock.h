@@ -11,8 +11,6 @@ class Connection;
 
 inline constexpr int kLockSpace = 0x56616475;  // the program's own key space
 inline constexpr int kCellarLock = 1;
-// Held by the folding of the log of changes (Schema.h) while it runs.
-inline constexpr int kFoldLock = 2;
 
 // Takes the lock without waiting: false when another session holds it in a
 // way that excludes this one.

@@ -3,7 +3,6 @@
 #include <QtCore/QRegularExpression>
 #include <cstring>
 
-#include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "platform/vb/Error.h"
@@ -290,23 +289,56 @@ const char* const kChangeFunction = "vadu_log_change";
 const char* const kFormerChangeFunction = "vadu_notify_change";
 const char* const kFormerMarkPrefix = "vadu_mark_";
 const char* const kFormerTouchFunction = "vadu_touch";
+// Releases of design 12 read the marks of every sequence named with the former
+// prefix: this one, which their users may not read, refuses their next
+// reading instead of leaving them showing rows no longer true.
+const char* const kFormerMarksRefused = "vadu_mark_ of design 12: install the newer release";
+// The rows a statement changed, as its trigger sees them.
+const char* const kChangedRows = "vadu_rows";
+// Rows of the log past which a fold starts, and the most a fold takes at a time.
+constexpr int kFoldFrom = 256;
+constexpr int kFoldChunk = 20000;
 
-// The trigger of one table, pointed at the function of the log, and no former mark.
+// The triggers of one table, each after a statement of its kind, pointed at
+// the function of the log; the one of the earlier designs (every kind at
+// once, named kChangeTrigger, which readers of design 13 look for) made the
+// updates' own; no former mark.
 void logTable(Connection& cnx, const QString& table)
 {
-    const QString fn =
-        cnx.Scalar(
-               QStringLiteral("SELECT p.proname::text FROM pg_trigger g JOIN pg_proc p ON p.oid = "
-                              "g.tgfoid WHERE g.tgrelid = to_regclass(quote_ident($1)) AND g.tgname = $2"),
-               {ServerName(table), QString::fromLatin1(kChangeTrigger)})
-            .toString();
+    const Result there = cnx.Execute(
+        QStringLiteral("SELECT g.tgname::text, p.proname::text, g.tgtype FROM pg_trigger g JOIN pg_proc p "
+                       "ON p.oid = g.tgfoid WHERE g.tgrelid = to_regclass(quote_ident($1)) AND "
+                       "starts_with(g.tgname, $2)"),
+        {ServerName(table), QString::fromLatin1(kChangeTrigger)});
+    QHash<QString, std::pair<QString, int>> triggers;
+    for (const QVariantList& r : there.rows)
+        triggers.insert(r.value(0).toString(), {r.value(1).toString(), r.value(2).toInt()});
+    struct Kind {
+        QString suffix;
+        const char* event;
+        const char* rows;  // the transition table, none for a truncation
+        int type;          // pg_trigger.tgtype: after a statement of that event
+    };
+    // tgtype: 4 insert, 8 delete, 16 update, 32 truncate; a statement's trigger is 0 on bit 1, after 0 on bit 2.
+    const Kind kinds[] = {{QString(), "UPDATE", "NEW", 16},
+                          {QStringLiteral("_i"), "INSERT", "NEW", 4},
+                          {QStringLiteral("_d"), "DELETE", "OLD", 8},
+                          {QStringLiteral("_t"), "TRUNCATE", nullptr, 32}};
     QString script;
-    if (!fn.isEmpty() && fn != QLatin1String(kChangeFunction))
-        script += QStringLiteral("DROP TRIGGER %1 ON %2; ").arg(QLatin1String(kChangeTrigger), q(table));
-    if (fn != QLatin1String(kChangeFunction))
-        script += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
-                                 "FOR EACH STATEMENT EXECUTE FUNCTION %3(); ")
-                      .arg(QLatin1String(kChangeTrigger), q(table), QLatin1String(kChangeFunction));
+    for (const Kind& k : kinds) {
+        const QString name = QLatin1String(kChangeTrigger) + k.suffix;
+        const auto t = triggers.constFind(name);
+        if (t != triggers.cend() && t->first == QLatin1String(kChangeFunction) && t->second == k.type)
+            continue;
+        if (t != triggers.cend())
+            script += QStringLiteral("DROP TRIGGER %1 ON %2; ").arg(name, q(table));
+        script += QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 %4 FOR EACH STATEMENT EXECUTE FUNCTION %5(); ")
+                      .arg(name, QLatin1String(k.event), q(table),
+                           k.rows ? QStringLiteral("REFERENCING %1 TABLE AS %2")
+                                        .arg(QLatin1String(k.rows), QLatin1String(kChangedRows))
+                                  : QString(),
+                           QLatin1String(kChangeFunction));
+    }
     script += QStringLiteral("DROP SEQUENCE IF EXISTS %1")
                   .arg(q(QLatin1String(kFormerMarkPrefix) + ServerName(table)));
     cnx.ExecuteScript(script);
@@ -325,34 +357,51 @@ void makeChangeLog(Connection& cnx)
     const QString log = cnx.Scalar(QStringLiteral("SELECT format('%I.%I', current_schema(), $1::text)"),
                                    {QString::fromLatin1(kChangeLog)})
                             .toString();
+    const QString refused = cnx.Scalar(QStringLiteral("SELECT format('%I.%I', current_schema(), $1::text)"),
+                                       {QString::fromLatin1(kFormerMarksRefused)})
+                                .toString();
     const QString own = QStringLiteral("'%1' || TG_TABLE_NAME").arg(QLatin1String(kOwnChanges));
     cnx.ExecuteScript(
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl text NOT NULL, n bigint NOT NULL); "
                        "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT ON %1 TO PUBLIC; "
-                       // A statement that changes a table adds a row to the log in its
-                       // transaction: the table's mark moves when, and only when, its
-                       // change commits, whoever commits it. Run as the cellar's owner,
+                       // A statement that changed rows of a table adds a row to the log
+                       // in its transaction: the table's mark moves when, and only when,
+                       // its change commits, whoever commits it. Run as the cellar's owner,
                        // for writers who may not write the log themselves. The session
                        // counts its own (undone with a rollback), which tells them apart.
                        "CREATE OR REPLACE FUNCTION %2() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
                        "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+                       "IF TG_OP <> 'TRUNCATE' THEN "
+                       "IF NOT EXISTS (SELECT 1 FROM %6) THEN RETURN NULL; END IF; "
+                       "END IF; "
                        "INSERT INTO %1 (tbl, n) VALUES (TG_TABLE_NAME, 1); "
                        "PERFORM set_config(%3, (%4 + 1)::text, false); "
                        "RETURN NULL; END $f$; "
                        "REVOKE ALL ON FUNCTION %2() FROM PUBLIC; "
-                       // The log folded into one row a table, the sum of its rows: the
-                       // same marks in every snapshot, before and after. One folding at a
-                       // time, which never waits; any session may ask it.
+                       // The log folded, past its bound, into one row a table, the sum of
+                       // its rows: the same marks in every snapshot, before and after. A
+                       // fold takes the rows no other fold holds, a share at a time within
+                       // a moment, and waits for nobody: a session that keeps its own fold
+                       // open holds back only the rows it took. Any session may ask it.
                        "CREATE OR REPLACE FUNCTION %5() RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
-                       "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
-                       "IF pg_try_advisory_xact_lock(%6, %7) THEN "
-                       "WITH gone AS (DELETE FROM %1 RETURNING tbl, n) "
-                       "INSERT INTO %1 (tbl, n) SELECT tbl, sum(n)::bigint FROM gone GROUP BY tbl; "
-                       "END IF; END $f$; "
-                       "REVOKE ALL ON FUNCTION %5() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5() TO PUBLIC")
-            .arg(log, QLatin1String(kChangeFunction), own, ownCount(own), QLatin1String(kFoldFunction))
-            .arg(kLockSpace)
-            .arg(kFoldLock));
+                       "SET search_path = pg_catalog, pg_temp AS $f$ "
+                       "DECLARE fin timestamptz := clock_timestamp() + interval '200 milliseconds'; "
+                       "taken bigint; BEGIN "
+                       "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %7 + 1) x) <= %7 THEN RETURN; END IF; "
+                       "LOOP "
+                       "WITH gone AS (DELETE FROM %1 WHERE ctid = ANY (ARRAY(SELECT ctid FROM %1 LIMIT %8 "
+                       "FOR UPDATE SKIP LOCKED)) RETURNING tbl, n), "
+                       "sums AS (INSERT INTO %1 (tbl, n) SELECT tbl, sum(n)::bigint FROM gone GROUP BY tbl) "
+                       "SELECT count(*) INTO taken FROM gone; "
+                       "EXIT WHEN taken < %8 OR clock_timestamp() > fin; "
+                       "END LOOP; END $f$; "
+                       "REVOKE ALL ON FUNCTION %5() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5() TO PUBLIC; "
+                       "CREATE SEQUENCE IF NOT EXISTS %9; REVOKE ALL ON SEQUENCE %9 FROM PUBLIC")
+            .arg(log, QLatin1String(kChangeFunction), own, ownCount(own), QLatin1String(kFoldFunction),
+                 QLatin1String(kChangedRows))
+            .arg(kFoldFrom)
+            .arg(kFoldChunk)
+            .arg(refused));
 }
 
 }  // namespace
@@ -393,16 +442,23 @@ void InstallChangeLog(Connection& cnx)
     });
 }
 
+QString ChangeTriggersArray()
+{
+    const QString t = QLatin1String(kChangeTrigger);
+    return QStringLiteral("{%1,%1_i,%1_d,%1_t}").arg(t);
+}
+
 QString MarksQuery()
 {
     return QStringLiteral(
-               "SELECT c.relname::text, coalesce(m.n, 0), coalesce(m.n, 0) - %1, coalesce(m.r, 0) "
+               "SELECT c.relname::text, coalesce(m.n, 0), coalesce(m.n, 0) - %1, coalesce(m.r, 0), "
+               "(SELECT max(version) FROM %4) "
                "FROM pg_class c JOIN pg_trigger g ON g.tgrelid = c.oid AND g.tgname = '%2' "
                "LEFT JOIN (SELECT tbl, sum(n)::bigint AS n, count(*) AS r FROM %3 GROUP BY tbl) m "
                "ON m.tbl = c.relname "
                "WHERE c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())")
         .arg(ownCount(QStringLiteral("'%1' || c.relname").arg(QLatin1String(kOwnChanges))),
-             QLatin1String(kChangeTrigger), QLatin1String(kChangeLog));
+             QLatin1String(kChangeTrigger), QLatin1String(kChangeLog), QLatin1String(kVersionTable));
 }
 
 QString HasChangeLogQuery()

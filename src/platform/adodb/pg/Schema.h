@@ -69,23 +69,29 @@ void AddKey(Connection& cnx, const ForeignKeySpec& key);
 void SetSchemaVersion(Connection& cnx, int version);
 
 // Every data table's changes are kept in a log (kChangeLog: the table's server
-// name and a count), to which a statement-level trigger (kChangeTrigger) adds
-// a row in the transaction of each statement that changes the table, whoever
-// runs it: a table's mark, the sum of its rows, moves when the change
-// commits and is seen by every session whose snapshot holds it, never
-// before. Any session reads the marks (MarksQuery) and folds the log
-// (kFoldFunction: the same sums in fewer rows); only the owner writes it
-// otherwise. The trigger also counts, in the session's variable kOwnChanges
-// and the table's name, the session's own, so that a session tells others'
-// changes apart. Made (and brought to this from the former sequences) for
-// the tables that lack it; whole or not at all.
+// name and a count), to which statement-level triggers (kChangeTrigger, the
+// updates', and the same name with _i, _d and _t for inserts, deletes and
+// truncations) add a row in the transaction of each statement that changed
+// rows of the table, whoever runs it: a table's mark, the sum of its rows,
+// moves when the change commits and is seen by every session whose snapshot
+// holds it, never before, and never for a statement that changed no row. Any
+// session reads the marks (MarksQuery) and folds the log (kFoldFunction: the
+// same sums in fewer rows, a bounded share at a time, waiting for nobody);
+// only the owner writes it otherwise. The trigger also counts, in the
+// session's variable kOwnChanges and the table's name, the session's own, so
+// that a session tells others' changes apart. Made (and brought to this from
+// the former sequences and the single trigger) for the tables that lack it;
+// whole or not at all.
 inline constexpr const char* kChangeLog = "vadu_change";
 inline constexpr const char* kChangeTrigger = "vadu_changed";
 inline constexpr const char* kFoldFunction = "vadu_fold_changes";
 inline constexpr const char* kOwnChanges = "vadu.own_";
 void InstallChangeLog(Connection& cnx);
+// The names of a table's triggers of the log, as a text[] value.
+QString ChangeTriggersArray();
 // Each table with a mark in the current schema: its server name, its mark
-// (0 before any change), the part of it others made, and its rows in the log.
+// (0 before any change), the part of it others made, and its rows in the log;
+// then, on every row, the cellar's design version as stored.
 QString MarksQuery();
 // Whether the current schema has the log: one row, a Boolean.
 QString HasChangeLogQuery();
