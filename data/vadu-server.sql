@@ -27,12 +27,14 @@
 -- which he keeps: the cellar's administrators are held to the same checks,
 -- but the owner himself may change the number of accounts. On PostgreSQL 15
 -- his right reaches every role of the server but its superusers, and every
--- other login's that holds it reaches his: so he may do it only where no
+-- other role's that holds it reaches his: so he may do it only where no
 -- other household is, and the script refuses, naming what it found, where a
 -- superuser prepared cellars (the role vadu_keeper), where other households'
--- databases or other cellars' roles are, or other logins that may create
--- roles. Run later by a superuser, it puts the role vadu_keeper in his place,
--- every account kept.
+-- databases or other cellars' roles are, any other login (or a role a login
+-- may act as), or any other role that may create roles. His functions look
+-- again each time they change a role, and refuse as the script does once
+-- somebody else has come. Run later by a superuser, it puts the role
+-- vadu_keeper in his place, every account kept.
 
 -- Whole or not at all, stopped at the first error.
 \set ON_ERROR_STOP on
@@ -153,7 +155,7 @@ SET LOCAL vadu_keeper.accounts = :'accounts';
 
 -- What this script makes: the program asks it before relying on the functions.
 CREATE OR REPLACE FUNCTION vadu_keeper.release() RETURNS integer
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 3 $f$;
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 4 $f$;
 
 -- What releases before 8.6.1 asked. They took any keeper for the server's and
 -- then took the right to create roles from the database's owner: where the
@@ -166,7 +168,7 @@ BEGIN
                         'create roles, which this release of the program does not know: use release 8.6.1 or '
                         'later on this computer.';
     END IF;
-    RETURN 3;
+    RETURN 4;
 END $f$;
 
 -- Connections a login of the cellar may hold at once.
@@ -217,6 +219,72 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
     SELECT count(*)::integer FROM pg_roles WHERE starts_with(rolname, vadu_keeper.prefix()) AND rolcanlogin
 $f$;
 
+-- The owner keeps the accounts himself only on a server no other household
+-- uses: on PostgreSQL 15 his right to create roles reaches every role of the
+-- server but its superusers (the server's own), and any other role's that
+-- holds it reaches his. Refuses, naming them, the others found there: the
+-- role vadu_keeper (a superuser's cellars), other households' databases and
+-- other cellars' roles, every role that logs in or that such a login may act
+-- as (a member, however deep; a built-in role is named by its members) but
+-- his own and this cellar's, and every role but his that may create roles.
+-- From PostgreSQL 16 his right reaches only the roles he made: the role
+-- vadu_keeper alone refuses him, and only as he prepares the database
+-- (p_preparing). Nothing is looked for where the role vadu_keeper keeps the
+-- accounts.
+CREATE OR REPLACE FUNCTION vadu_keeper.require_alone(p_preparing boolean DEFAULT false) RETURNS void
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    keeper name := (SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'vadu_keeper');
+    p text := vadu_keeper.prefix();
+    own_only boolean := current_setting('server_version_num')::integer >= 160000;
+    found text[] := '{}';
+    names text;
+BEGIN
+    IF keeper = 'vadu_keeper' OR (own_only AND NOT p_preparing) THEN
+        RETURN;
+    END IF;
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
+        found := found || 'the role vadu_keeper (a superuser has prepared cellars on this server)'::text;
+    END IF;
+    IF NOT own_only THEN
+        SELECT string_agg(format('%I (owner %I)', d.datname, r.rolname), ', ' ORDER BY d.datname) INTO names
+          FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
+         WHERE NOT r.rolsuper AND r.rolname <> keeper;
+        IF names IS NOT NULL THEN
+            found := found || ('the databases of other households: ' || names);
+        END IF;
+        SELECT string_agg(DISTINCT quote_ident(r.rolname), ', ') INTO names
+          FROM pg_roles r JOIN pg_database d ON starts_with(r.rolname, vadu_keeper.prefix_of(d.datname))
+          JOIN pg_roles o ON o.oid = d.datdba
+         WHERE d.datname <> current_database() AND o.rolname <> keeper;
+        IF names IS NOT NULL THEN
+            found := found || ('the roles of other cellars: ' || names);
+        END IF;
+        WITH RECURSIVE reached(oid) AS (
+            SELECT oid FROM pg_roles
+             WHERE rolcanlogin AND NOT rolsuper AND rolname <> keeper AND NOT starts_with(rolname, p)
+            UNION
+            SELECT m.roleid FROM pg_auth_members m JOIN reached ON reached.oid = m.member)
+        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
+         WHERE oid IN (SELECT oid FROM reached)
+           AND NOT rolsuper AND rolname <> keeper AND NOT starts_with(rolname, p) AND NOT starts_with(rolname, 'pg_');
+        IF names IS NOT NULL THEN
+            found := found || ('other logins and the roles they may act as: ' || names);
+        END IF;
+        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
+         WHERE rolcreaterole AND NOT rolsuper AND rolname <> keeper AND rolname <> 'vadu_keeper';
+        IF names IS NOT NULL THEN
+            found := found || ('other roles that may create roles: ' || names);
+        END IF;
+    END IF;
+    IF found <> '{}' THEN
+        RAISE EXCEPTION 'The owner of the database keeps a cellar''s accounts himself only on a server that no '
+                        'other household uses, and this one has %. Nothing was done: a superuser of the server '
+                        'prepares this database (sudo -u postgres psql -d % -f /usr/share/vadu/vadu-server.sql).',
+                        array_to_string(found, '; '), quote_ident(current_database()) USING ERRCODE = '42501';
+    END IF;
+END $f$;
+
 -- A user (p_login) or a group of the cellar, with no power but its login, and
 -- as many connections at once as the limit lets it; a user only while the
 -- cellar has fewer than the server's administrator allows.
@@ -225,6 +293,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     allowed integer;
 BEGIN
+    PERFORM vadu_keeper.require_alone();
     PERFORM vadu_keeper.require_account(p_role);
     PERFORM vadu_keeper.require_verifier(p_verifier);
     IF p_login IS NULL THEN
@@ -256,6 +325,7 @@ DECLARE
     was integer;
     now_ integer;
 BEGIN
+    PERFORM vadu_keeper.require_alone();
     PERFORM vadu_keeper.require_account(p_role);
     SELECT rolcanlogin, rolconnlimit INTO STRICT login, was FROM pg_roles WHERE rolname = p_role;
     now_ := CASE WHEN login THEN vadu_keeper.connection_limit() ELSE 0 END;
@@ -269,6 +339,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_keeper.drop_role(p_role text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 BEGIN
+    PERFORM vadu_keeper.require_alone();
     PERFORM vadu_keeper.require_account(p_role);
     EXECUTE format('DROP ROLE %I', p_role);
 END $f$;
@@ -277,6 +348,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_keeper.set_member(p_member text, p_group text, p_add boolean) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET client_min_messages = error AS $f$
 BEGIN
+    PERFORM vadu_keeper.require_alone();
     PERFORM vadu_keeper.require_account(p_member);
     PERFORM vadu_keeper.require_account(p_group);
     IF (SELECT rolcanlogin FROM pg_roles WHERE rolname = p_group) THEN
@@ -292,6 +364,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_keeper.set_password(p_role text, p_verifier text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 BEGIN
+    PERFORM vadu_keeper.require_alone();
     PERFORM vadu_keeper.require_account(p_role);
     PERFORM vadu_keeper.require_verifier(p_verifier);
     IF p_verifier IS NULL THEN
@@ -302,46 +375,15 @@ BEGIN
 END $f$;
 
 -- The owner keeps the accounts himself only on a server no other household
--- uses: his right to create roles reaches every role of a PostgreSQL 15
--- server, and theirs his. What is found there is named, and nothing is done.
+-- uses (vadu_keeper.require_alone, which his functions ask again each time
+-- they change a role). What is found there is named, and nothing is done.
 DO $keeper$
-DECLARE
-    found text[] := '{}';
-    names text;
 BEGIN
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
     IF current_setting('vadu_keeper.keeper') = 'vadu_keeper' THEN
         RETURN;
     END IF;
-    IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
-        found := found || 'the role vadu_keeper (a superuser has prepared cellars on this server)'::text;
-    END IF;
-    IF current_setting('server_version_num')::integer < 160000 THEN
-        SELECT string_agg(format('%I (owner %I)', d.datname, r.rolname), ', ' ORDER BY d.datname) INTO names
-          FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
-         WHERE NOT r.rolsuper AND r.rolname <> current_user;
-        IF names IS NOT NULL THEN
-            found := found || ('the databases of other households: ' || names);
-        END IF;
-        SELECT string_agg(DISTINCT quote_ident(r.rolname), ', ') INTO names
-          FROM pg_roles r JOIN pg_database d ON starts_with(r.rolname, vadu_keeper.prefix_of(d.datname))
-          JOIN pg_roles o ON o.oid = d.datdba
-         WHERE d.datname <> current_database() AND o.rolname <> current_user;
-        IF names IS NOT NULL THEN
-            found := found || ('the roles of other cellars: ' || names);
-        END IF;
-        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
-         WHERE rolcreaterole AND rolcanlogin AND NOT rolsuper AND rolname <> current_user;
-        IF names IS NOT NULL THEN
-            found := found || ('other logins that may create roles: ' || names);
-        END IF;
-    END IF;
-    IF found <> '{}' THEN
-        RAISE EXCEPTION 'The owner of the database keeps a cellar''s accounts himself only on a server that no '
-                        'other household uses, and this one has %. Nothing was done: a superuser of the server '
-                        'prepares this database (sudo -u postgres psql -d % -f /usr/share/vadu/vadu-server.sql).',
-                        array_to_string(found, '; '), quote_ident(current_database()) USING ERRCODE = '42501';
-    END IF;
+    PERFORM vadu_keeper.require_alone(true);
     -- The program asks, without doing it, whether the owner may.
     IF current_setting('vadu_keeper.owner_may', true) = 'ask' THEN
         RAISE EXCEPTION 'The owner of the database may prepare it.' USING ERRCODE = 'VK001';
@@ -352,7 +394,9 @@ BEGIN
     ELSE
         RAISE WARNING 'The cellar''s accounts are made on your own right to create roles, which you keep: on '
                       'PostgreSQL 15 it reaches every role of the server but its superusers, and so does the '
-                      'same right of any login made later. Nobody else has it on this server now.';
+                      'same right of any role made later. Nobody else has it on this server now, nor logs in '
+                      'to it; should anybody come, the cellar''s accounts change no more until a superuser of '
+                      'the server prepares this database.';
     END IF;
 END
 $keeper$;
@@ -367,6 +411,7 @@ BEGIN
                              'FUNCTION vadu_keeper.prefix_of(text)', 'FUNCTION vadu_keeper.prefix()',
                              'FUNCTION vadu_keeper.require_account(text)',
                              'FUNCTION vadu_keeper.require_verifier(text)', 'FUNCTION vadu_keeper.logins()',
+                             'FUNCTION vadu_keeper.require_alone(boolean)',
                              'FUNCTION vadu_keeper.create_role(text, boolean, text)',
                              'FUNCTION vadu_keeper.limit_role(text)', 'FUNCTION vadu_keeper.drop_role(text)',
                              'FUNCTION vadu_keeper.set_member(text, text, boolean)',
@@ -381,7 +426,8 @@ $keeper$;
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.release(), vadu_keeper.version(), vadu_keeper.connection_limit(),
     vadu_keeper.prefix_of(text), vadu_keeper.prefix(),
-    vadu_keeper.require_account(text), vadu_keeper.require_verifier(text), vadu_keeper.logins() TO PUBLIC;
+    vadu_keeper.require_account(text), vadu_keeper.require_verifier(text), vadu_keeper.logins(),
+    vadu_keeper.require_alone(boolean) TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
     vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text)
     TO pg_database_owner;

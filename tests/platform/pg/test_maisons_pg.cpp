@@ -571,7 +571,7 @@ TEST_F(MaisonSansSuperutilisateur, TheOwnerPreparesHisDatabaseAndItsAccountsKeep
     // it, and changes nothing; gone, he sets the number of users himself, and
     // the administrators make no more.
     const QString refus = ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner(), QStringLiteral("5"));
-    EXPECT_TRUE(refus.contains(QStringLiteral("other logins that may create roles: ") + voisin))
+    EXPECT_TRUE(refus.contains(QStringLiteral("other roles that may create roles: ") + voisin))
         << refus.toStdString();
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 10);
     su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(voisin));
@@ -644,12 +644,26 @@ Psql olderReleasesCheck(const QString& login)
     return psql(login, QStringLiteral("SELECT vadu_keeper.version()"));
 }
 
+// The description of the error f raises; a failure when it raises none.
+QString refusal(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const vb::Error& e) {
+        return e.description;
+    }
+    ADD_FAILURE() << "not refused";
+    return {};
+}
+
 // An older release finds nothing it takes for its own keeper where the owner
 // keeps the accounts: it is refused in words, as the owner or an
 // administrator. The owner's keeper of 8.5.0 or 8.6.0, which it would take,
-// is renewed by the owner's opening; where another household has come, that
-// renewal is refused, and the opening leaves the older releases nothing to
-// take, every account and the owner's right as they were.
+// and his keeper of the script before, whose functions did not look again at
+// each change, are renewed by the owner's opening; where another household
+// has come, that renewal is refused, and the opening leaves the older
+// releases nothing to take, every account and the owner's right as they
+// were; the functions change no account until the other has gone.
 TEST_F(MaisonSansSuperutilisateur, AnOlderReleaseTakesNothingOfTheOwnersKeeper)
 {
     for (const QString& login : {cellar->asOwner(), cellar->as(QStringLiteral("admin"))}) {
@@ -673,15 +687,25 @@ TEST_F(MaisonSansSuperutilisateur, AnOlderReleaseTakesNothingOfTheOwnersKeeper)
         ouverture::RefusOuverture refus;
         EXPECT_TRUE(ouverture::SchemaServeurAJour(address, refus)) << refus.cle.toStdString();
     };
+    const auto leftByTheScriptBefore = [&own] {
+        own.ExecuteScript(QStringLiteral("CREATE OR REPLACE FUNCTION vadu_keeper.release() RETURNS integer "
+                                         "LANGUAGE sql IMMUTABLE AS $$ SELECT 3 $$"));
+    };
     leftByTheReleaseBefore();
     ASSERT_EQ(olderReleasesCheck(cellar->asOwner()).sortie, QStringLiteral("2"));
     opened();
     EXPECT_FALSE(olderReleasesCheck(cellar->asOwner()).ok);
     EXPECT_EQ(adodb::pg::KeeperVersion(own), adodb::pg::kKeeperVersion);
     EXPECT_EQ(keeper(), adodb::pg::KeeperKind::Owner);
+    leftByTheScriptBefore();
+    opened();
+    EXPECT_EQ(adodb::pg::KeeperVersion(own), adodb::pg::kKeeperVersion);
 
     const QString voisin = databaseOf(cellar->conninfo) + QStringLiteral("_voisin");
     su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(voisin));
+    leftByTheScriptBefore();
+    opened();
+    EXPECT_EQ(adodb::pg::KeeperVersion(own), 3);
     leftByTheReleaseBefore();
     opened();
     EXPECT_EQ(olderReleasesCheck(cellar->asOwner()).sortie, QStringLiteral("0"));
@@ -695,6 +719,200 @@ TEST_F(MaisonSansSuperutilisateur, AnOlderReleaseTakesNothingOfTheOwnersKeeper)
         EXPECT_EQ(e.kind, ErrorKind::Unprepared);
         EXPECT_TRUE(e.values.isEmpty()) << e.values.join(u' ').toStdString();
     }
+    const QString refus = refusal([&] { admin.CreateUser(QStringLiteral("Luc")); });
+    EXPECT_TRUE(refus.contains(QStringLiteral("other roles that may create roles: ") + voisin)) << refus.toStdString();
+    EXPECT_FALSE(admin.UserExists(QStringLiteral("Luc")));
+    su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(voisin));
     admin.CreateUser(QStringLiteral("Luc"));
     EXPECT_TRUE(admin.UserExists(QStringLiteral("Luc")));
+}
+
+namespace {
+
+// Every role of the server: its powers, password and groups.
+QString serverRoles(PgCnx& su)
+{
+    return su
+        .Scalar(QStringLiteral(
+            "SELECT string_agg(format('%s %s %s %s %s', a.rolname, a.rolcanlogin, a.rolcreaterole, "
+            "md5(coalesce(a.rolpassword, '')), (SELECT string_agg(pg_get_userbyid(m.roleid), ',' "
+            "ORDER BY pg_get_userbyid(m.roleid)) FROM pg_auth_members m WHERE m.member = a.oid)), E'\\n' "
+            "ORDER BY a.rolname) FROM pg_authid a"))
+        .toString();
+}
+
+// The keeper's functions and number of accounts in a database.
+QString keeperState(PgCnx& su)
+{
+    return su
+        .Scalar(QStringLiteral(
+            "SELECT concat_ws(' ', (SELECT accounts FROM vadu_keeper.allowance), "
+            "(SELECT md5(string_agg(p.oid::regprocedure::text || pg_get_userbyid(p.proowner) || p.prosrc || "
+            "coalesce(p.proacl::text, ''), ',' ORDER BY p.oid::regprocedure::text)) "
+            "FROM pg_proc p WHERE p.pronamespace = 'vadu_keeper'::regnamespace))"))
+        .toString();
+}
+
+// Others on the owner's hosted server, made by its superuser, one statement
+// each, and what the owner's refusal names of them.
+struct Voisinage {
+    const char* what;
+    QStringList made;
+    QStringList named;
+    QStringList unnamed;
+};
+
+const Voisinage kVoisinages[] = {
+    {"a login of another household, whose database the superuser owns",
+     {"CREATE ROLE bob LOGIN PASSWORD 'bob'", "CREATE DATABASE bob_cave", "GRANT ALL ON DATABASE bob_cave TO bob"},
+     {"other logins and the roles they may act as: bob."},
+     {"the databases of other households"}},
+    {"a login that may create roles through a group that does not log in",
+     {"CREATE ROLE hostops NOLOGIN CREATEROLE", "CREATE ROLE carol LOGIN PASSWORD 'carol'", "GRANT hostops TO carol"},
+     {"other logins and the roles they may act as: carol, hostops;", "other roles that may create roles: hostops."},
+     {}},
+    {"a login two groups below the right to create roles",
+     {"CREATE ROLE haut NOLOGIN CREATEROLE", "CREATE ROLE milieu NOLOGIN IN ROLE haut",
+      "CREATE ROLE eve LOGIN IN ROLE milieu"},
+     {"other logins and the roles they may act as: eve, haut, milieu;", "other roles that may create roles: haut."},
+     {}},
+    {"the host's login, a member of a built-in role",
+     {"CREATE ROLE sonde LOGIN PASSWORD 'sonde' IN ROLE pg_monitor"},
+     {"other logins and the roles they may act as: sonde."},
+     {"pg_monitor", "pg_read_all_settings"}},
+    {"a role that may create roles, which nobody logs in as nor belongs to",
+     {"CREATE ROLE reserve NOLOGIN CREATEROLE"},
+     {"other roles that may create roles: reserve."},
+     {"other logins"}},
+};
+
+// What is not the owner's household on the server dropped: its superuser,
+// the owner and the cellar's roles stay.
+void othersGone(PgCnx& su, const QString& owner, const QString& prefix)
+{
+    for (const QVariantList& d :
+         su.Execute(QStringLiteral("SELECT quote_ident(datname) FROM pg_database "
+                                   "WHERE datname NOT IN ('postgres', 'template0', 'template1') "
+                                   "AND datdba <> $1::regrole"),
+                    {owner})
+             .rows)
+        su.ExecuteScript(QStringLiteral("DROP DATABASE %1").arg(d.value(0).toString()));
+    for (const QVariantList& r :
+         su.Execute(QStringLiteral("SELECT quote_ident(rolname) FROM pg_roles WHERE NOT rolsuper "
+                                   "AND NOT starts_with(rolname, 'pg_') AND rolname <> $1 "
+                                   "AND NOT starts_with(rolname, $2) ORDER BY oid DESC"),
+                    {owner, prefix})
+             .rows)
+        su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(r.value(0).toString()));
+}
+
+}  // namespace
+
+// The owner keeps the accounts himself only while nobody else has his hosted
+// server: whoever else logs in there (directly or through a group), and
+// whatever role may create roles, refuses his script, named, and changes
+// nothing, whether it was there before his first run or came after it; once
+// the cellar is his, its functions change no account while they are there,
+// and never a role that is not the cellar's. Alone, he prepares it and is
+// told so.
+TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobodyElseHasTheServer)
+{
+    VADU_EXIGE_POSTGRESQL();
+    ServeurPg& hote = ServeurPg::Heberge();
+    const QString verifier = QStringLiteral("SCRAM-SHA-256$4096:c2FsdA==$c3RvcmVk:c2VydmVy");
+    for (const Voisinage& v : kVoisinages) {
+        SCOPED_TRACE(v.what);
+        const auto check = [&v](const QString& refus) {
+            EXPECT_TRUE(refus.contains(QStringLiteral("Nothing was done"))) << refus.toStdString();
+            for (const QString& w : v.named)
+                EXPECT_TRUE(refus.contains(w)) << w.toStdString() << " in " << refus.toStdString();
+            for (const QString& w : v.unnamed)
+                EXPECT_FALSE(refus.contains(w)) << w.toStdString() << " in " << refus.toStdString();
+        };
+        const auto comeIn = [&v](PgCnx& su) {
+            for (const QString& sql : v.made)
+                su.ExecuteScript(sql);
+        };
+
+        // There before his first run.
+        hote.videMaisons();
+        const QString base = hote.nouvelleBaseDeSonProprietaire(QStringLiteral("voisins"), QStringLiteral("owner"));
+        ASSERT_FALSE(base.isEmpty()) << hote.raison().toStdString();
+        PgCnx first;
+        first.Open(base);
+        comeIn(first);
+        const QString roles = serverRoles(first);
+        const QString owner = databaseOf(base) + QStringLiteral("_owner");
+        check(hote.prepareBaseCommeLui(asRole(base, owner)));
+        EXPECT_FALSE(first.Scalar(QStringLiteral("SELECT to_regnamespace('vadu_keeper') IS NOT NULL")).toBool());
+        EXPECT_EQ(serverRoles(first).toStdString(), roles.toStdString());
+        first.Close();
+
+        // Come after it, once the cellar has its accounts.
+        hote.videMaisons();
+        CellarRoles cellar("voisins", Preparation::ParLeProprietaire);
+        ASSERT_FALSE(cellar.prefix.isEmpty());
+        EXPECT_TRUE(cellar.said.contains(QStringLiteral("Nobody else has it on this server now")))
+            << cellar.said.toStdString();
+        PgCnx su, adminCnx;
+        su.Open(cellar.conninfo);
+        adminCnx.Open(cellar.as(QStringLiteral("admin")));
+        Workgroup admin;
+        admin.Use(std::make_unique<Roles>(adminCnx));
+        admin.CreateUser(QStringLiteral("Paul"));
+        comeIn(su);
+        const QString keeper = keeperState(su);
+        const QString accounts = testsupport::AccountsCatalog(su, cellar.prefix);
+        const QString before = serverRoles(su);
+        check(hote.prepareBaseCommeLui(cellar.asOwner(), QStringLiteral("5")));
+        EXPECT_EQ(keeperState(su).toStdString(), keeper.toStdString());
+
+        // Every change of a role refused, in the same words; none reaches
+        // a role that is not the cellar's.
+        const auto role = [&cellar](const char* account) {
+            return RoleName(cellar.prefix, QString::fromUtf8(account));
+        };
+        QStringList changes = {
+            QStringLiteral("SELECT vadu_keeper.create_role('%1', true, NULL)").arg(role("Intrus")),
+            QStringLiteral("SELECT vadu_keeper.set_password('%1', '%2')").arg(role("Paul"), verifier),
+            QStringLiteral("SELECT vadu_keeper.set_member('%1', '%2', true)").arg(role("Paul"), role("Admins")),
+            QStringLiteral("SELECT vadu_keeper.drop_role('%1')").arg(role("Paul")),
+            QStringLiteral("SELECT vadu_keeper.limit_role('%1')").arg(role("Paul")),
+        };
+        const QStringList others =
+            su.Scalar(QStringLiteral("SELECT string_agg(rolname, ' ') FROM pg_roles "
+                                     "WHERE NOT starts_with(rolname, $1) AND NOT starts_with(rolname, 'pg_')"),
+                      {cellar.prefix})
+                .toString()
+                .split(u' ', Qt::SkipEmptyParts);
+        ASSERT_GE(others.size(), 3);  // the superuser, the owner, the others
+        for (const QString& other : others)
+            changes << QStringLiteral("SELECT vadu_keeper.set_password('%1', '%2')").arg(other, verifier);
+        for (const QString& sql : changes) {
+            const Psql r = psql(cellar.asOwner(), sql);
+            EXPECT_FALSE(r.ok) << sql.toStdString();
+            check(r.erreur);
+        }
+        check(refusal([&] { admin.CreateUser(QStringLiteral("Luc")); }));
+        try {
+            PgCnx own;
+            own.Open(cellar.asOwner());
+            adodb::pg::RequireKeeper(own);
+            ADD_FAILURE() << "the owner's keeper was taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind, ErrorKind::Unprepared);
+            EXPECT_TRUE(e.values.isEmpty()) << e.values.join(u' ').toStdString();
+        }
+        EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix).toStdString(), accounts.toStdString());
+        EXPECT_EQ(serverRoles(su).toStdString(), before.toStdString());
+
+        // Gone again, the owner is alone: his changes go through.
+        othersGone(su, cellar.owner(), cellar.prefix);
+        admin.CreateUser(QStringLiteral("Luc"));
+        EXPECT_TRUE(admin.UserExists(QStringLiteral("Luc")));
+        QString dit;
+        EXPECT_EQ(hote.prepareBaseCommeLui(cellar.asOwner(), QStringLiteral("5"), &dit), QString());
+        EXPECT_TRUE(dit.contains(QStringLiteral("Nobody else has it on this server now"))) << dit.toStdString();
+    }
+    hote.videMaisons();
 }

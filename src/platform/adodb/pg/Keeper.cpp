@@ -113,7 +113,10 @@ int AccountsAllowed(Connection& cnx)
 
 void RequireKeeper(Connection& cnx)
 {
-    if (KeeperVersion(cnx) >= kKeeperVersion)
+    const bool current = KeeperVersion(cnx) >= kKeeperVersion;
+    // The server's keeper passes at once; the owner's own, while nobody else has the server.
+    if (current && attempt(cnx, false, [&] { cnx.Execute(QStringLiteral("SELECT vadu_keeper.require_alone()")); })
+                       .isEmpty())
         return;
     const Result who = cnx.Execute(
         QStringLiteral("SELECT r.rolsuper, r.rolcreaterole AND r.oid = d.datdba, current_user "
@@ -128,7 +131,7 @@ void RequireKeeper(Connection& cnx)
                            "runs %1 in it, or, on a server that gives the household none and that no other "
                            "household uses, its owner does, when he may create roles.")
                 .arg(QLatin1String(kServerScript)));
-    if (!who.rows.empty() && who.rows[0][1].toBool()) {
+    if (!current && !who.rows.empty() && who.rows[0][1].toBool()) {
         const KeeperKind kind = KeeperOf(cnx);
         // His own keeper of before renewed as a superuser's is; his route
         // offered only where his script would take it.
@@ -147,19 +150,22 @@ bool OwnerMayKeep(Connection& cnx)
 
 void RenewOwnersKeeper(Connection& cnx)
 {
-    const bool old =
-        cnx.Scalar(QStringLiteral(
-                       "SELECT to_regprocedure('vadu_keeper.release()') IS NULL AND "
-                       "to_regprocedure('vadu_keeper.version()') IS NOT NULL AND n.nspowner = d.datdba "
-                       "AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
-                       "FROM pg_namespace n, pg_database d "
-                       "WHERE n.nspname = 'vadu_keeper' AND d.datname = current_database()"))
-            .toBool();
-    if (!old)
+    const Result own = cnx.Execute(QStringLiteral(
+        "SELECT to_regprocedure('vadu_keeper.release()') IS NOT NULL, "
+        "to_regprocedure('vadu_keeper.version()') IS NOT NULL "
+        "FROM pg_namespace n, pg_database d "
+        "WHERE n.nspname = 'vadu_keeper' AND d.datname = current_database() AND n.nspowner = d.datdba "
+        "AND d.datdba = (SELECT oid FROM pg_roles WHERE rolname = current_user)"));
+    if (own.rows.empty())
+        return;
+    const bool released = own.rows[0][0].toBool();
+    if (released ? cnx.Scalar(QStringLiteral("SELECT vadu_keeper.release()")).toInt() >= kKeeperVersion
+                 : !own.rows[0][1].toBool())
         return;
     // Refused on a server another household uses: the function the releases
-    // before take for the server's keeper goes all the same, until the script is run.
-    if (!attempt(cnx, true, [&] { runScript(cnx, false); }).isEmpty())
+    // before 8.6.1 take for the server's keeper goes all the same, until the
+    // script is run; a later keeper stays as it was.
+    if (!attempt(cnx, true, [&] { runScript(cnx, false); }).isEmpty() && !released)
         attempt(cnx, true, [&] { cnx.ExecuteScript(QStringLiteral("DROP FUNCTION vadu_keeper.version()")); });
 }
 

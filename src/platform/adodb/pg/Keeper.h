@@ -14,8 +14,10 @@
 // who may create roles installs the same functions himself (the same
 // script, run as him): they are then his, run on his own right to create
 // roles, which he keeps, and hold the cellar's administrators to the same
-// checks; he alone may change the number. A superuser's run later puts the
-// role vadu_keeper in his place, every account kept.
+// checks; he alone may change the number. They act only while nobody else
+// has the server (vadu_keeper.require_alone, asked again at each change of a
+// role). A superuser's run later puts the role vadu_keeper in his place,
+// every account kept.
 #include <QtCore/QString>
 
 #include "platform/adodb/Engine.h"
@@ -24,8 +26,9 @@ namespace adodb::pg {
 
 class Connection;
 
-// The keeper's functions this program relies on.
-inline constexpr int kKeeperVersion = 3;
+// The keeper's functions this program relies on: from 4, the owner's own
+// look at each change of a role that nobody else has the server.
+inline constexpr int kKeeperVersion = 4;
 
 // The SQLSTATE of the script's answer that the database's owner may run it
 // himself (asked without running it).
@@ -51,18 +54,23 @@ int AccountsAllowed(Connection& cnx);
 // superuser installs them himself, and so does the database's owner his own
 // keeper of before; anybody else is refused (ErrorKind::Unprepared) when they
 // are missing or older, the error's values naming him when he may install
-// them himself (OwnerMayKeep), none when only a superuser may.
+// them himself (OwnerMayKeep), none when only a superuser may. The owner's
+// own keeper on a server somebody else has come to is refused the same way,
+// naming nobody: its functions would refuse every change.
 void RequireKeeper(Connection& cnx);
 
 // Whether the script lets the session's user, the database's owner who may
-// create roles, keep the cellar's accounts himself: not where another
-// household, another cellar's role, another login that may create roles or
-// the server's keeper is. Asked of the script, which changes nothing then.
+// create roles, keep the cellar's accounts himself: not where the server's
+// keeper, another household's database, another cellar's role, any other
+// login or any other role that may create roles is (vadu_keeper.require_alone).
+// Asked of the script, which changes nothing then.
 bool OwnerMayKeep(Connection& cnx);
 
-// The database's owner's own keeper of a release before 8.6.1, which those
-// releases take for the server's: renewed at his opening, or, where the
-// script refuses him now, left without the function they ask.
+// The database's owner's own keeper of an earlier script, renewed at his
+// opening where the script still takes him (its functions then look, at each
+// change of a role, whether somebody else has come); refused, it stays as it
+// was, but one of a release before 8.6.1, which those releases take for the
+// server's, is left without the function they ask.
 void RenewOwnersKeeper(Connection& cnx);
 
 }  // namespace adodb::pg
