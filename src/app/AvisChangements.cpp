@@ -212,7 +212,7 @@ void AvisChangements::Relit()
             Recompte(*e);
         } catch (const std::exception& err) {
             // A family that cannot be read again says so when the window reads it.
-            if (EstCaveOccupee(err))
+            if (EstCaveOccupee(err) || EstDesignPlusRecent(err))
                 throw;
         }
     }
@@ -236,6 +236,10 @@ void AvisChangements::Rafraichir_Click()
             if (EstCaveOccupee(e)) {
                 if (AffMessage(texte("0040mes"), ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
                     continue;
+                return;
+            }
+            if (EstDesignPlusRecent(e)) {
+                AffMessage(TexteErreurUtilisateur(e), ui::vbExclamation);
                 return;
             }
             // A loss the user was asked about, and gave up on, is reported nowhere else.

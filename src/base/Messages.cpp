@@ -64,9 +64,13 @@ void Rapport_Erreur(const vb::Error& err, const QString& module, const QString& 
     // The user was asked about it already, and gave up: nothing more to say.
     if (err.told)
         return;
-    if (g_niveauOuverture == ui::ModalDepth() && EstCaveOccupee(err))
+    if (g_niveauOuverture == ui::ModalDepth() && (EstCaveOccupee(err) || EstDesignPlusRecent(err)))
         throw err;
     const vb::Error montre = ErreurPourUtilisateur(err, fichier);
+    if (EstDesignPlusRecent(err)) {
+        AffMessage(montre.description, ui::vbExclamation);
+        return;
+    }
     gErreur.Number = static_cast<int32_t>(montre.number);
     gErreur.Description = montre.description;
     gErreur.Source = montre.source;
@@ -271,6 +275,12 @@ bool EstCaveOccupee(const std::exception& e)
     if (!err || !err->source.startsWith(QLatin1String("adodb.")))
         return false;
     return adodb::FaultOf(*err) == adodb::Fault::Busy;
+}
+
+bool EstDesignPlusRecent(const std::exception& e)
+{
+    auto* err = dynamic_cast<const vb::Error*>(&e);
+    return err && adodb::FaultOf(*err) == adodb::Fault::NewerDesign;
 }
 
 OuvertureGardee::OuvertureGardee() : m_avant(g_niveauOuverture)

@@ -125,6 +125,10 @@ QString TexteFichierLaisse(const adodb::SideFile& f);
 QString TexteErreurUtilisateur(const std::exception& e);
 // Another connection holds the cellar longer than the busy wait.
 bool EstCaveOccupee(const std::exception& e);
+// A newer release brought the open cellar up to its design: this one reads
+// it no more. Said in words alone (never the error window), and, within an
+// operation of the user, it ends the operation, whose rows stay as they were.
+bool EstDesignPlusRecent(const std::exception& e);
 // Held while one operation of the user runs (a command of the main window
 // opening a window, a Refresh): a busy cellar that it reports goes back to
 // the operation instead, which offers to try again, so that the user waits

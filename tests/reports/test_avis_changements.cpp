@@ -11,6 +11,7 @@
 #include "ServeurPg.h"
 #include "app/AvisChangements.h"
 #include "base/Messages.h"
+#include "db/Schema.h"
 #include "db/TableSet.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/adodb/pg/Connection.h"
@@ -210,6 +211,24 @@ TEST_F(Fvadu5TestAvisServeur, ACommitOnPsqlIsToldAndTheProgramsOwnSaveIsNot)
     EXPECT_EQ(f->texteStatut(), avant);
     avis->Rafraichir->click();
     EXPECT_NE(f->texteStatut(), avant);
+}
+
+// A newer release brings the cellar up to its design while the report is
+// open: the notice shows, and Refresh says in words why this release reads
+// it no more, the rows left as they were.
+TEST_F(Fvadu5TestAvisServeur, ANewerReleasesUpgradeIsToldInWordsAtTheNextReading)
+{
+    if (!OuvreRapport())
+        return;
+    const QString statut = f->texteStatut();
+    Sql(QStringLiteral("UPDATE vadu_schema SET version = ?"), {db::kVersionDesign + 1});
+    ASSERT_TRUE(AvisMontre());
+    ui::ModalScript s;
+    s.message(ui::vbOK, TexteProgramme(kTexteDesignPlusRecent, {{QStringLiteral("|1"),
+                                                                 QString::number(db::kVersionDesign + 1)}}));
+    avis->Rafraichir->click();
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(f->texteStatut(), statut);
 }
 
 // The connection cut: the notice says so. Refresh while the server answers
