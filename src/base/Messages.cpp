@@ -183,6 +183,15 @@ int CleErreurBase(const vb::Error& err)
 
 }  // namespace
 
+QString TexteTenuePar(const std::vector<adodb::LockHolder>& holders)
+{
+    if (holders.empty())
+        return {};
+    const QString qui = adodb::HoldersNamed(holders, TexteProgramme(kTexteUtilisateurInconnu),
+                                            TexteProgramme(kTexteProgrammeInnomme));
+    return qui.isEmpty() ? QString() : TexteProgramme(kTexteTenuePar, {{QStringLiteral("|1"), qui}});
+}
+
 QString TexteQuiEcrit(const adodb::SideFile& f)
 {
     if (f.kind != adodb::SideFile::Kind::Writable)
@@ -244,10 +253,10 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
     vb::Error montre = err;
     montre.description = TexteProgramme(
         cle, {{QStringLiteral("|1"), err.values.value(0)}, {QStringLiteral("|2"), err.values.value(1)}});
-    // Who holds the cellar, when the system names him.
-    if (adodb::FaultOf(err) == adodb::Fault::Busy && !err.values.value(0).isEmpty())
-        montre.description +=
-            QStringLiteral("\r\n") + TexteProgramme(kTexteTenuePar, {{QStringLiteral("|1"), err.values[0]}});
+    // Who holds the cellar, as far as the system tells.
+    if (adodb::FaultOf(err) == adodb::Fault::Busy)
+        if (const QString qui = TexteTenuePar(adodb::HoldersIn(err.values)); !qui.isEmpty())
+            montre.description += QStringLiteral("\r\n") + qui;
     // A sentence of its own ends with its period: the file goes on the next line.
     if (!fichier.isEmpty())
         montre.description +=

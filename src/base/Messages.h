@@ -5,9 +5,11 @@
 #include <exception>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace adodb {
 struct SideFile;
+struct LockHolder;
 }
 namespace vb {
 struct Error;
@@ -55,8 +57,11 @@ QString TexteErreur(long numero);
 // Keys of the program's sentences for a file in use by another instance and
 // for a write-protected file (section MVadu1, kind "mes").
 inline constexpr int kTexteEnUsage = 9105;
-// Who holds the cellar busy, as the system names him (|1).
+// Who holds the cellar busy, as the system names him (|1); a holder whose user
+// the system does not tell, and a lock it names no process for.
 inline constexpr int kTexteTenuePar = 9676;
+inline constexpr int kTexteUtilisateurInconnu = 9677;
+inline constexpr int kTexteProgrammeInnomme = 9678;
 inline constexpr int kTexteLectureSeule = 9108;
 // No cellar is open; a window that cannot open while another program holds
 // the cellar (a question: retry?); a command stopped by an unexpected error.
@@ -116,6 +121,9 @@ void AffEchecEcriture(const QString& chemin, long numero);
 // A failed write says that the changes were not saved; a row changed by
 // another user and a printer that failed get their sentences too.
 vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier = {});
+// The sentence that names who holds a file's locks ("It is held now by lea
+// (vadu), an unknown user."); "" for nobody.
+QString TexteTenuePar(const std::vector<adodb::LockHolder>& holders);
 // Who may have written a file left beside a database, as a sentence names
 // him: its owner, or those others who may write it.
 QString TexteQuiEcrit(const adodb::SideFile& f);

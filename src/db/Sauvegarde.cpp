@@ -215,13 +215,23 @@ struct UsageExclusif {
     }
 };
 
-// Another has the file open: said with who holds it, when the system names him.
+// Another has the file open: the sentence given, with who holds it as far as the system tells.
+vb::Error RefusEnUsage(QString texte, const std::vector<adodb::LockHolder>& qui)
+{
+    if (const QString tenue = TexteTenuePar(qui); !tenue.isEmpty())
+        texte += QStringLiteral("\r\n") + tenue;
+    return vb::Error(vb::ErrDbUnspecified, texte, QStringLiteral("vadu"));
+}
+
 vb::Error EnUsage(const QString& f)
 {
-    QString texte = TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + f;
-    if (const QString qui = adodb::HoldersOf(f); !qui.isEmpty())
-        texte += QStringLiteral("\r\n") + TexteProgramme(kTexteTenuePar, {{QStringLiteral("|1"), qui}});
-    return vb::Error(vb::ErrDbUnspecified, texte, QStringLiteral("vadu"));
+    return RefusEnUsage(TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + f, adodb::HoldersOf(f));
+}
+
+// The compaction refused for it: in its own words, the file on the next line.
+vb::Error CompactageEnUsage(const QString& f, const std::vector<adodb::LockHolder>& qui)
+{
+    return RefusEnUsage(Lire_Lang(QStringLiteral("Mdbvadu0687mes")) + QStringLiteral("\r\n") + f, qui);
 }
 
 // The program itself has the file open: replacing it would cut its connection off.
@@ -641,12 +651,19 @@ bool CompacteDB(const QString& cheminDonne, bool message)
             // Another's cellar in a sticky folder: not even its safety copy is made.
             CibleRemplacable(chemin);
             if (OuvertDansLeProgramme(chemin))
-                throw EnUsage(chemin);
+                throw CompactageEnUsage(chemin, adodb::HoldersOf(chemin));
             usage.emplace(chemin);
             if (!usage->tenu)
-                throw EnUsage(chemin);
+                throw CompactageEnUsage(chemin, adodb::HoldersOf(chemin));
             verrou.Open(chemin);
-            verrou.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            try {
+                verrou.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+            } catch (const vb::Error& e) {
+                // Another program's lock on the cellar itself: nothing was being saved.
+                if (adodb::FaultOf(e) != adodb::Fault::Busy)
+                    throw;
+                throw CompactageEnUsage(chemin, adodb::HoldersIn(e.values));
+            }
         }
 
         etape = QStringLiteral("Appel DB_Backup");

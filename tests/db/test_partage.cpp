@@ -13,6 +13,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -237,7 +238,9 @@ TEST_F(Membre, Agit)
             }
         } else if (etape == u"tient" || etape == u"lit-tient") {
             // Holds a lock (VADU_VERROU) until told to go on: one of the lock file's,
-            // or the engine's own read lock on the cellar, a read left open.
+            // the engine's own read lock on the cellar, a read left open, or its
+            // bytes taken by open file description (ofd-cave); a flock may be
+            // left to a child that outlives this process (flock-orphelin).
             const QString verrou = adodb::LockFileOf(cave);
             const QString sorte = qEnvironmentVariable("VADU_VERROU");
             sqlite3* db = nullptr;
@@ -249,7 +252,8 @@ TEST_F(Membre, Agit)
                 ASSERT_EQ(sqlite3_exec(db, "BEGIN; SELECT count(*) FROM Pays", nullptr, nullptr, nullptr),
                           SQLITE_OK);
             } else {
-                fd = ::open(QFile::encodeName(verrou).constData(), O_RDONLY | O_CLOEXEC);
+                const QString tenu = sorte == u"ofd-cave" ? cave : verrou;
+                fd = ::open(QFile::encodeName(tenu).constData(), O_RDONLY | O_CLOEXEC);
                 ASSERT_GE(fd, 0);
                 // Never a write lock: the file is his to read only.
                 struct flock w {};
@@ -261,17 +265,43 @@ TEST_F(Membre, Agit)
                 r.l_type = F_RDLCK;
                 if (sorte == u"flock-sh")
                     ASSERT_EQ(::flock(fd, LOCK_SH), 0);
-                else if (sorte == u"flock-ex")
+                else if (sorte == u"flock-ex" || sorte == u"flock-orphelin")
                     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
                 else if (sorte == u"posix")
                     ASSERT_EQ(::fcntl(fd, F_SETLK, &r), 0);
-                else
+                else if (sorte == u"ofd")
                     ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &r), 0);
+                else if (sorte == u"ofd-cave") {
+                    // The engine's shared bytes of the cellar itself, as a reader
+                    // that takes them by open file description does.
+                    r.l_start = 0x40000002;
+                    r.l_len = 510;
+                    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &r), 0);
+                } else
+                    FAIL() << "unknown lock";
+                // The flock left to a child that outlives its parent: the
+                // system still names the parent, whose user nobody can read.
+                if (sorte == u"flock-orphelin") {
+                    const QByteArray go = QFile::encodeName(qEnvironmentVariable("VADU_GO"));
+                    const pid_t enfant = ::fork();
+                    ASSERT_GE(enfant, 0);
+                    if (enfant == 0) {
+                        const int nul = ::open("/dev/null", O_RDWR);
+                        ::dup2(nul, 1);
+                        ::dup2(nul, 2);
+                        for (int i = 0; i < 2400 && ::access(go.constData(), F_OK) != 0; ++i)
+                            ::usleep(50000);
+                        ::_exit(0);
+                    }
+                    ::close(fd);
+                    fd = -1;
+                }
             }
             QFile pret(qEnvironmentVariable("VADU_PRET"));
             ASSERT_TRUE(pret.open(QIODevice::WriteOnly));
             pret.close();
-            for (int i = 0; i < 2400 && !QFileInfo::exists(qEnvironmentVariable("VADU_GO")); ++i)
+            for (int i = 0;
+                 i < 2400 && (db || fd >= 0) && !QFileInfo::exists(qEnvironmentVariable("VADU_GO")); ++i)
                 QThread::msleep(50);
             if (db)
                 sqlite3_close(db);
@@ -431,9 +461,24 @@ protected:
                            "VADU_PARTAGE=" + cave, "VADU_ETAPES=" + etapes};
         env << "VADU_DATA=" + m_donnees << plus;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("runuser", QStringList{"-u", membre, "--", "env"} + env +
-                               QStringList{m_programme, "--gtest_filter=Membre.Agit"});
+        const QStringList commande = QStringList{"runuser", "-u", membre, "--", "env"} + env +
+                                     QStringList{m_programme, "--gtest_filter=Membre.Agit"};
+        if (procCachee)
+            p.start("unshare",
+                    QStringList{"--mount", "--propagation", "private", "sh", "-c", kProcCachee, "sh"} +
+                        commande);
+        else
+            p.start(commande.front(), commande.mid(1));
     }
+    // Whether the members' processes may be run with the other users' processes hidden.
+    static bool ProcCacheePossible()
+    {
+        return Outil("unshare") && Lance("unshare", {"--mount", "--propagation", "private", "sh", "-c",
+                                                     kProcCachee, "sh", "true"})
+                                       .isEmpty();
+    }
+    // A /proc of their own that shows them their own processes only, as the system's option hidepid does.
+    static constexpr const char* kProcCachee = "mount -t proc -o hidepid=invisible proc /proc && exec \"$@\"";
     // Its output unless its steps all went as expected.
     static QString Fin(QProcess& p)
     {
@@ -480,6 +525,7 @@ protected:
 
     QString groupe;
     QStringList membres;
+    bool procCachee = false;  // the members' processes see their own processes only
 
 private:
     QTemporaryDir m_racine{QStringLiteral("/tmp/vadu-partage-XXXXXX")};
@@ -1068,17 +1114,31 @@ TEST_F(PartageLecteur, TheReadmesReadersReadTheCellarAndMakeNothingBesideIt)
     EXPECT_TRUE(e.isEmpty()) << e.toStdString();
 }
 
+// Whether this process (the computer's administrator, who may look into every
+// process) finds that user among those who hold the cellar's lock file.
+bool TenuParSelonLAdministrateur(const QString& cave, uid_t uid)
+{
+    const std::vector<adodb::LockHolder> qui = adodb::HoldersOf(cave);
+    return std::any_of(qui.begin(), qui.end(), [&](const adodb::LockHolder& h) { return h.uid == uid; });
+}
+
 // The README's folder with a member who may only read: whatever lock of the
 // lock file he takes and keeps (the file left by a writer's program, as one
 // he held while it quit), every writer opens the cellar and saves; the
-// owner's compaction waits for nobody, refused while he holds it, and names
-// him where the system does. His read left open on the cellar itself holds
-// every save up to the busy wait: the refusal names him, and once he lets go
-// the saves go through.
+// owner's compaction waits for nobody, refused in its own words while he
+// holds it, and names him where the system does (an open file description's
+// lock names no process: the administrator of the computer finds him in his
+// open files, the owner is told that a program the system does not name holds
+// it). His read left open on the cellar itself, or its bytes taken by open
+// file description, holds every save up to the busy wait and the compaction:
+// the refusals name him as far as the system does, and once he lets go the
+// saves go through.
 TEST_F(PartageLecteur, AReadersLocksKeepNoWriterOutAndHeIsNamed)
 {
     const QString verrou = adodb::LockFileOf(cave);
-    const QString enUsage = TexteProgramme(kTexteEnUsage);
+    const QString compactage = Lire_Lang("Mdbvadu0687mes") + "\r\n" + cave;
+    const QString lui = TexteProgramme(kTexteTenuePar, {{"|1", lecteur + " ("}}).section(u'(', 0, 0);
+    const QString personne = TexteProgramme(kTexteTenuePar, {{"|1", TexteProgramme(kTexteProgrammeInnomme)}});
     int enregistres = 0;
     const struct {
         const char* sorte;
@@ -1094,16 +1154,15 @@ TEST_F(PartageLecteur, AReadersLocksKeepNoWriterOutAndHeIsNamed)
         ASSERT_EQ(::chmod(QFile::encodeName(verrou).constData(), 0664), 0);
         QProcess tient;
         Tient(tient, lecteur, cave, "tient", QString::fromLatin1(c.sorte));
+        EXPECT_TRUE(TenuParSelonLAdministrateur(cave, Uid(lecteur)));
         QProcess ecrit;
         Demarre(ecrit, administrateur, cave, "enregistre",
                 {"VADU_SUFFIXE= " + QString::number(++enregistres)});
         QString e = Fin(ecrit);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
-        QStringList refus{enUsage};
-        if (c.nomme)
-            refus << TexteProgramme(kTexteTenuePar, {{"|1", lecteur + " ("}}).section(u'(', 0, 0);
         QProcess compacte;
-        Demarre(compacte, administrateur, cave, "compacte-contient", Messages(refus));
+        Demarre(compacte, administrateur, cave, "compacte-contient",
+                Messages({compactage, c.nomme ? lui : personne}));
         e = Fin(compacte);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         e = Relache(tient, lecteur);
@@ -1112,23 +1171,102 @@ TEST_F(PartageLecteur, AReadersLocksKeepNoWriterOutAndHeIsNamed)
     QString e = Agit(administrateur, cave, "compacte");
     EXPECT_TRUE(e.isEmpty()) << e.toStdString();
 
-    // His read left open on the cellar.
-    QProcess lit;
-    Tient(lit, lecteur, cave, "lit-tient", {});
-    QProcess ecrit;
-    Demarre(ecrit, administrateur, cave, "attend-enregistre",
-            Messages({TexteProgramme(9130),
-                      TexteProgramme(kTexteTenuePar, {{"|1", lecteur + " ("}}).section(u'(', 0, 0)})
-                << "VADU_CONTIENT=1"
-                << "VADU_PRET=" + Racine("maison-" + administrateur) + "/pret"
-                << "VADU_GO=" + Racine("maison-" + administrateur) + "/pret");
-    e = Fin(ecrit);
-    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
-    e = Relache(lit, lecteur);
-    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
-    e = Agit(administrateur, cave, "enregistre");
-    EXPECT_TRUE(e.isEmpty()) << e.toStdString();
-    ++enregistres;
+    // His read left open on the cellar, or its bytes held.
+    const struct {
+        const char* etape;
+        const char* sorte;
+        bool nomme;
+    } lectures[] = {{"lit-tient", "", true}, {"tient", "ofd-cave", false}};
+    for (const auto& l : lectures) {
+        SCOPED_TRACE(l.etape + std::string(" ") + l.sorte);
+        const QString tenue = l.nomme ? lui : personne;
+        QProcess lit;
+        Tient(lit, lecteur, cave, l.etape, l.sorte);
+        QProcess ecrit;
+        Demarre(ecrit, administrateur, cave, "attend-enregistre",
+                Messages({TexteProgramme(9130), tenue})
+                    << "VADU_CONTIENT=1"
+                    << "VADU_SUFFIXE= " + QString::number(enregistres + 1)
+                    << "VADU_PRET=" + Racine("maison-" + administrateur) + "/pret"
+                    << "VADU_GO=" + Racine("maison-" + administrateur) + "/pret");
+        e = Fin(ecrit);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        // Nothing was being saved: the compaction says what it refused.
+        QProcess compacte;
+        Demarre(compacte, administrateur, cave, "compacte-contient", Messages({compactage + "\r\n" + tenue}));
+        e = Fin(compacte);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        e = Relache(lit, lecteur);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        QProcess apres;
+        Demarre(apres, administrateur, cave, "enregistre",
+                {"VADU_SUFFIXE= " + QString::number(++enregistres)});
+        e = Fin(apres);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    }
+    EXPECT_EQ(Compte(cave, "SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'"), enregistres);
+}
+
+// A reader's lock whose user the system does not tell the owner: his flock
+// left to a child that outlived the process that took it (the system names
+// that process, gone), or held while the owner's processes see only their
+// own (hidepid). Such a holder may not write, whoever he is: every writer
+// opens the cellar and saves, and the compaction, refused, names an unknown
+// user, never the computer's administrator, who finds the reader himself.
+TEST_F(PartageLecteur, AHolderWhoseUserIsNotToldKeepsNoWriterOutAndIsNeverRoot)
+{
+    const QString verrou = adodb::LockFileOf(cave);
+    const QString refus = Lire_Lang("Mdbvadu0687mes") + "\r\n" + cave + "\r\n" +
+                          TexteProgramme(kTexteTenuePar, {{"|1", TexteProgramme(kTexteUtilisateurInconnu)}});
+    const struct {
+        const char* sorte;
+        bool cachee;  // the owner's /proc hides the other users' processes
+    } cas[] = {{"flock-orphelin", false}, {"flock-ex", true}};
+    int enregistres = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.sorte);
+        if (c.cachee && !ProcCacheePossible())
+            GTEST_SKIP() << "no /proc hiding the other users' processes can be mounted here";
+        {
+            QFile f(verrou);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(verrou).constData(), Uid(administrateur), Gid(groupe)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(verrou).constData(), 0664), 0);
+        const bool orphelin = !c.cachee;
+        QProcess tient;
+        Tient(tient, lecteur, cave, "tient", QString::fromLatin1(c.sorte));
+        if (orphelin) {
+            // The process that took it is gone.
+            const QString e = Fin(tient);
+            ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+        }
+        EXPECT_TRUE(TenuParSelonLAdministrateur(cave, Uid(lecteur)));
+        procCachee = c.cachee;
+        QProcess ecrit;
+        Demarre(ecrit, administrateur, cave, "ouvre-dit,enregistre",
+                Messages({}) << "VADU_OUVERTE=1"
+                             << "VADU_SUFFIXE= " + QString::number(++enregistres));
+        QString e = Fin(ecrit);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        QProcess compacte;
+        Demarre(compacte, administrateur, cave, "compacte-seul", Messages({refus}));
+        e = Fin(compacte);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        procCachee = false;
+        if (orphelin) {
+            // Its child lets go once told, before the reader's account goes.
+            QFile(Racine("maison-" + lecteur) + "/go").open(QIODevice::WriteOnly);
+            const int fd = ::open(QFile::encodeName(verrou).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            for (int i = 0; i < 1200 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++i)
+                QThread::msleep(50);
+            ::close(fd);
+        } else {
+            e = Relache(tient, lecteur);
+            EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        }
+    }
     EXPECT_EQ(Compte(cave, "SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'"), enregistres);
 }
 

@@ -369,8 +369,8 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
     ASSERT_TRUE(nom.open(QIODevice::ReadOnly));
     const QString qui =
         adodb::UserName(::geteuid()) + " (" + QString::fromLocal8Bit(nom.readAll().trimmed()) + ")";
-    EXPECT_EQ(gErreur.Description, "The cellar is in use by another user or another copy of the program; try "
-                                   "again once it is closed there: " +
+    EXPECT_EQ(gErreur.Description, "The database was not compacted: it is in use by another user or another "
+                                   "copy of the program. Try again once it is closed there.\r\n" +
                                        fichier + "\r\nIt is held now by " + qui + ".");
     EXPECT_EQ(Contenu(fichier), avant);
     EXPECT_EQ(Temporaires(), QStringList());

@@ -40,13 +40,12 @@ bool gSyncedWrites = true;
 }
 
 // A busy file of the lock files: said as the engine says it, with who holds it when known.
-[[noreturn]] void raiseBusy(const QString& description, const QString& holders = {})
+[[noreturn]] void raiseBusy(const QString& description, const std::vector<LockHolder>& holders = {})
 {
     vb::Error e(vb::ErrDbUnspecified, description, kConnectionSource);
     e.lastDllError = 5;  // the file engine's code for a busy file
     e.fault = int(Fault::Busy);
-    if (!holders.isEmpty())
-        e.values = {holders};
+    e.values = HolderValues(holders);
     throw e;
 }
 
@@ -115,7 +114,8 @@ bool prendUsage(int fd, bool exclusif)
 // Releases before this one held the whole file's flock lock: held too, so
 // that they see this instance. Another's that keeps it from being shared
 // counts only when one who may write the file holds it (an older release's
-// sole use): one that a user who may only read took keeps nobody out.
+// sole use): one that a user who may only read took keeps nobody out, nor
+// one whose user the system does not tell.
 enum class Ancien { Tenu, Ignore, Refuse };
 Ancien prendAncien(int fd, const QString& chemin, const QString& file, bool exclusif)
 {
@@ -124,7 +124,7 @@ Ancien prendAncien(int fd, const QString& chemin, const QString& file, bool excl
     if (exclusif)
         return Ancien::Refuse;
     for (const LockHolder& h : LockHolders(chemin, 0, 0, true))
-        if (h.write && MayWrite(file, h.uid))
+        if (h.write && h.uid && MayWrite(file, *h.uid))
             return Ancien::Refuse;
     return Ancien::Ignore;
 }
@@ -210,13 +210,14 @@ void rendVerrou(const QString& chemin, int fd)
     ::close(fd);
 }
 
-// Who holds the use of a file (their process's lock), or the older releases' lock.
-QString detenteurs(const QString& chemin)
+// Who holds the use of a file (their process's lock, or another's lock over
+// its bytes), or the older releases' lock.
+std::vector<LockHolder> detenteurs(const QString& chemin)
 {
-    std::vector<LockHolder> h = LockHolders(chemin, kOctetNom, kOctetNom);
+    std::vector<LockHolder> h = LockHolders(chemin, kOctetUsage, kOctetNom);
     for (const LockHolder& a : LockHolders(chemin, 0, 0, true))
         h.push_back(a);
-    return HoldersNamed(h);
+    return h;
 }
 
 // A shared lock, waiting a while for an instance that holds the sole use;
@@ -323,7 +324,7 @@ bool AcquireExclusive(const QString& file)
     return true;
 }
 
-QString HoldersOf(const QString& file)
+std::vector<LockHolder> HoldersOf(const QString& file)
 {
     return detenteurs(LockFileOf(file));
 }

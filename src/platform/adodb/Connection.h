@@ -13,6 +13,7 @@
 
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/SideFiles.h"
 
 struct sqlite3;
 
@@ -47,9 +48,9 @@ private:
 // connections may open it meanwhile. Given back by ReleaseExclusive.
 bool AcquireExclusive(const QString& file);
 void ReleaseExclusive(const QString& file);
-// Who holds a file open among the program's instances, by the system's
-// account of their locks ("lea (vadu), marc (sqlite3)"); "" when nobody it can name.
-QString HoldersOf(const QString& file);
+// Who holds a file open among the program's instances, or keeps them from its
+// sole use, by the system's account of their locks (HoldersNamed names them).
+std::vector<LockHolder> HoldersOf(const QString& file);
 // This process's descriptor of the file's lock file, while its connections
 // have the file open (or hold its sole use); -1 otherwise. Closing another
 // descriptor of the lock file would let go of the process's locks on it:

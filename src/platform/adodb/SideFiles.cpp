@@ -2,6 +2,7 @@
 // judged by it, and the layer under the engine that refuses the untrusted ones.
 #include "platform/adodb/SideFiles.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
@@ -381,6 +382,99 @@ bool MayWrite(const QString& file, uid_t uid)
     return Permet(*d, uid, kW);
 }
 
+namespace {
+
+// A line of the system's table of locks, "1: POSIX  ADVISORY  WRITE 6690
+// fe:00:10953094 5 5", as a process's open file shows its own after "lock:".
+// A waiter's line has "->" after its number: it holds nothing.
+struct LigneVerrou {
+    QByteArray sorte;  // FLOCK, POSIX or OFDLCK
+    bool ecrit = false;
+    int pid = 0;      // -1 for an open file description's, 0 for a process outside this view
+    QByteArray lieu;  // the file: "fe:00:10953094"
+    qint64 debut = 0;
+    qint64 fin = 0;
+    QByteArray cle;  // the fields after the number: one lock, in the table as in its open file
+};
+
+std::optional<LigneVerrou> LitLigneVerrou(const QByteArray& ligne)
+{
+    const QList<QByteArray> c = ligne.simplified().split(' ');
+    if (c.size() < 8 || c[1] == "->")
+        return std::nullopt;
+    LigneVerrou l;
+    l.sorte = c[1];
+    l.ecrit = c[3] == "WRITE";
+    l.pid = c[4].toInt();
+    l.lieu = c[5].toLower();
+    l.debut = c[6].toLongLong();
+    l.fin = c[7] == "EOF" ? std::numeric_limits<qint64>::max() : c[7].toLongLong();
+    l.cle = c.mid(1, 7).join(' ');
+    return l;
+}
+
+// The user and the program of a process, as far as this user may read them.
+LockHolder Tenant(int pid, bool ecrit)
+{
+    LockHolder h;
+    h.pid = pid;
+    h.write = ecrit;
+    QFile etat(QStringLiteral("/proc/%1/status").arg(pid));
+    if (etat.open(QIODevice::ReadOnly))
+        for (const QByteArray& l : etat.readAll().split('\n'))
+            if (l.startsWith("Uid:")) {
+                bool lu = false;
+                const uint uid = l.mid(4).simplified().split(' ').value(0).toUInt(&lu);
+                if (lu)
+                    h.uid = uid_t(uid);
+                break;
+            }
+    QFile nom(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (nom.open(QIODevice::ReadOnly))
+        h.program = QString::fromLocal8Bit(nom.readAll().trimmed());
+    if (h.uid) {
+        std::lock_guard garde(verrouComptes());
+        h.user = UserName(*h.uid);
+    }
+    return h;
+}
+
+// The processes whose open files hold these locks (by their lines' fields),
+// among those this user may look into: each open file shows its own locks.
+std::map<QByteArray, std::vector<int>> TenantsParFichiers(const std::vector<QByteArray>& cles)
+{
+    std::map<QByteArray, std::vector<int>> tenants;
+    const QStringList processus = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& p : processus) {
+        bool nombre = false;
+        const int pid = p.toInt(&nombre);
+        if (!nombre)
+            continue;
+        const QDir infos(QStringLiteral("/proc/%1/fdinfo").arg(pid));
+        for (const QString& fd : infos.entryList(QDir::Files)) {
+            QFile f(infos.filePath(fd));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray texte = f.readAll();
+            if (!texte.contains("lock:"))
+                continue;
+            for (const QByteArray& ligne : texte.split('\n')) {
+                if (!ligne.startsWith("lock:"))
+                    continue;
+                const auto l = LitLigneVerrou(ligne.mid(5));
+                if (!l || std::find(cles.begin(), cles.end(), l->cle) == cles.end())
+                    continue;
+                std::vector<int>& v = tenants[l->cle];
+                if (std::find(v.begin(), v.end(), pid) == v.end())
+                    v.push_back(pid);
+            }
+        }
+    }
+    return tenants;
+}
+
+}  // namespace
+
 std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to, bool flock)
 {
     std::vector<LockHolder> holders;
@@ -390,57 +484,89 @@ std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to,
     QFile table(QStringLiteral("/proc/locks"));
     if (!table.open(QIODevice::ReadOnly))
         return holders;
-    // "1: POSIX  ADVISORY  WRITE 6690 fe:00:10953094 5 5"; a waiter's line has "->" after its number.
-    const QByteArray inode = QByteArray::number(quint64(st.st_ino));
-    const QByteArray dev = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
-                           QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0');
+    const QByteArray lieu = QByteArray::number(major(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor(st.st_dev), 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(quint64(st.st_ino));
     const pid_t self = ::getpid();
+    // The locks whose holder's user the table does not tell, and that holder as far as it shows.
+    std::vector<std::pair<LigneVerrou, LockHolder>> taits;
     for (const QByteArray& ligne : table.readAll().split('\n')) {
-        const QList<QByteArray> c = ligne.simplified().split(' ');
-        if (c.size() < 8 || c[1] == "->")
+        const auto l = LitLigneVerrou(ligne);
+        if (!l || l->lieu != lieu)
             continue;
-        if (c[1] != (flock ? "FLOCK" : "POSIX"))
+        if (flock ? l->sorte != "FLOCK" : l->sorte != "POSIX" && l->sorte != "OFDLCK")
             continue;
-        const QList<QByteArray> lieu = c[5].split(':');
-        if (lieu.size() != 3 || lieu[2] != inode || (lieu[0] + ':' + lieu[1]).toLower() != dev)
+        if (!flock && (l->fin < from || l->debut > to))
             continue;
-        const int pid = c[4].toInt();
-        if (pid <= 0 || pid == self)
+        if (l->pid == self)
             continue;
-        if (!flock) {
-            const qint64 debut = c[6].toLongLong();
-            const qint64 fin = c[7] == "EOF" ? std::numeric_limits<qint64>::max() : c[7].toLongLong();
-            if (fin < from || debut > to)
-                continue;
-        }
         LockHolder h;
-        h.pid = pid;
-        h.write = c[3] == "WRITE";
-        QFile etat(QStringLiteral("/proc/%1/status").arg(pid));
-        if (etat.open(QIODevice::ReadOnly))
-            for (const QByteArray& l : etat.readAll().split('\n'))
-                if (l.startsWith("Uid:")) {
-                    h.uid = uid_t(l.mid(4).simplified().split(' ').value(0).toUInt());
-                    break;
-                }
-        h.user = UserName(h.uid);
-        QFile nom(QStringLiteral("/proc/%1/comm").arg(pid));
-        if (nom.open(QIODevice::ReadOnly))
-            h.program = QString::fromLocal8Bit(nom.readAll().trimmed());
-        holders.push_back(h);
+        h.write = l->ecrit;
+        if (l->pid > 0)
+            h = Tenant(l->pid, l->ecrit);
+        if (h.uid)
+            holders.push_back(h);
+        else
+            taits.emplace_back(*l, h);
+    }
+    if (taits.empty())
+        return holders;
+    std::vector<QByteArray> cles;
+    for (const auto& t : taits)
+        cles.push_back(t.first.cle);
+    const auto tenants = TenantsParFichiers(cles);
+    for (const auto& [l, h] : taits) {
+        const auto t = tenants.find(l.cle);
+        if (t == tenants.end()) {
+            holders.push_back(h);
+            continue;
+        }
+        for (const int pid : t->second)
+            if (pid != self)
+                holders.push_back(Tenant(pid, l.ecrit));
     }
     return holders;
 }
 
-QString HoldersNamed(const std::vector<LockHolder>& holders)
+QString HoldersNamed(const std::vector<LockHolder>& holders, const QString& unknownUser,
+                     const QString& unnamed)
 {
     QStringList noms;
+    bool anonyme = false;
     for (const LockHolder& h : holders) {
-        const QString n = h.program.isEmpty() ? h.user : QStringLiteral("%1 (%2)").arg(h.user, h.program);
+        if (h.user.isEmpty() && h.pid <= 0) {
+            anonyme = true;
+            continue;
+        }
+        const QString qui = h.user.isEmpty() ? unknownUser : h.user;
+        const QString n = h.program.isEmpty() ? qui : QStringLiteral("%1 (%2)").arg(qui, h.program);
         if (!noms.contains(n))
             noms << n;
     }
+    if (anonyme && noms.isEmpty())
+        noms << unnamed;
     return noms.join(QStringLiteral(", "));
+}
+
+QStringList HolderValues(const std::vector<LockHolder>& holders)
+{
+    QStringList v;
+    for (const LockHolder& h : holders)
+        v << h.user << h.program << QString::number(h.pid);
+    return v;
+}
+
+std::vector<LockHolder> HoldersIn(const QStringList& values)
+{
+    std::vector<LockHolder> holders;
+    for (qsizetype i = 0; i + 2 < values.size(); i += 3) {
+        LockHolder h;
+        h.user = values[i];
+        h.program = values[i + 1];
+        h.pid = values[i + 2].toInt();
+        holders.push_back(h);
+    }
+    return holders;
 }
 
 QList<Account> ReadersWhoMayMakeFiles(const QString& database)

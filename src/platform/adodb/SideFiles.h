@@ -61,19 +61,32 @@ QString SoleRemover(const QString& file);
 bool MayWrite(const QString& file, uid_t uid);
 
 // The other processes that hold a lock on a file, as the system's table of
-// locks shows them: process locks (fcntl) over a byte of [from, to], or, with
-// flock, whole-file locks. A lock of an open file description (F_OFD_*) names
-// no process and is not among them.
+// locks shows them: process locks (fcntl) and open file descriptions' locks
+// (F_OFD_*) over a byte of [from, to], or, with flock, whole-file locks. The
+// table names no process for a lock of an open file description, and the
+// process it names may be gone (a flock outlives its taker in a child) or
+// hidden from this user (hidepid): such a lock's holders are looked for in the
+// open files of the processes this user may see; not found there, it is one
+// holder whose user is not known.
 struct LockHolder {
-    int pid = 0;
-    uid_t uid = 0;
-    QString user;     // the name of the process's user
-    QString program;  // its name, as the system shows it
+    int pid = 0;               // 0: no process named (an open file description's lock)
+    std::optional<uid_t> uid;  // none: not known, never to be taken for the administrator
+    QString user;              // the name of the process's user; "" when not known
+    QString program;           // its name, as the system shows it
     bool write = false;
 };
 std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to, bool flock = false);
-// Each holder once, as a sentence names them: "lea (vadu), marc (sqlite3)".
-QString HoldersNamed(const std::vector<LockHolder>& holders);
+// Each holder once, as a sentence names them: "lea (vadu), marc (sqlite3)",
+// one whose user is not known in the words unknownUser (his program after it,
+// when the system still shows it); a lock no process was found for in the
+// words unnamed, when nobody else is named.
+QString HoldersNamed(const std::vector<LockHolder>& holders, const QString& unknownUser,
+                     const QString& unnamed);
+// The holders as an error carries them (its values: three each, the user's
+// name, the program and the process's number), and back; their uid stays
+// behind.
+QStringList HolderValues(const std::vector<LockHolder>& holders);
+std::vector<LockHolder> HoldersIn(const QStringList& values);
 
 // The error that tells a side file refused, and the side file an error tells.
 vb::Error SideFileError(const SideFile& f, const char* source);

@@ -1083,8 +1083,7 @@ void NameHolders(vb::Error& e, sqlite3* db, int code)
         if (const char* file = sqlite3_db_filename(db, schema); file && *file)
             for (const LockHolder& h : LockHolders(QString::fromUtf8(file), kEngineLocks, kEngineLocks + 511))
                 holders.push_back(h);
-    if (const QString who = HoldersNamed(holders); !who.isEmpty())
-        e.values = {who};
+    e.values = HolderValues(holders);
 }
 
 QString FileEngineVersion()

@@ -15,12 +15,17 @@
 #include <semaphore>
 #include <sqlite3.h>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Collation.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Engine.h"
 #include "platform/adodb/Recordset.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/vb/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -475,6 +480,97 @@ TEST_F(ConnectionTest, FilesInUseAreMarkedUntilTheLastCloses)
     adodb::ReleaseExclusive(front);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({u"cave.mdb"_s, u"Syst.Mda"_s}));
+}
+
+// A lock the system's table of locks names no living process for (an open
+// file description's; a flock whose taker is gone) is found, with its user, in
+// the open files of the process that keeps it: here a child the taker left it
+// to.
+TEST_F(ConnectionTest, ALocksHolderTheTableDoesNotNameIsFoundInHisOpenFiles)
+{
+    QFile comm(u"/proc/self/comm"_s);
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    const QString programme = QString::fromLocal8Bit(comm.readAll().trimmed());
+    for (const bool parFlock : {false, true}) {
+        SCOPED_TRACE(parFlock ? "flock" : "open file description");
+        const QByteArray fichier = QFile::encodeName(dir.filePath(parFlock ? u"flock"_s : u"ofd"_s));
+        QFile(QFile::decodeName(fichier)).open(QIODevice::WriteOnly);
+        int dit[2], fin[2];
+        ASSERT_EQ(::pipe(dit), 0);
+        ASSERT_EQ(::pipe(fin), 0);
+        const pid_t preneur = ::fork();
+        ASSERT_GE(preneur, 0);
+        if (preneur == 0) {
+            // Takes it, leaves it to a child that tells its number and keeps it
+            // until the tube closes, and is gone.
+            ::close(dit[0]);
+            ::close(fin[1]);
+            const int fd = ::open(fichier.constData(), O_RDONLY);
+            struct flock l {};
+            l.l_type = F_RDLCK;
+            l.l_whence = SEEK_SET;
+            l.l_start = 1;
+            l.l_len = 1;
+            if (fd < 0 || (parFlock ? ::flock(fd, LOCK_SH) : ::fcntl(fd, F_OFD_SETLK, &l)) != 0)
+                ::_exit(1);
+            const pid_t tenant = ::fork();
+            if (tenant == 0) {
+                const pid_t moi = ::getpid();
+                char c;
+                if (::write(dit[1], &moi, sizeof moi) == sizeof moi)
+                    while (::read(fin[0], &c, 1) > 0) {
+                    }
+                ::_exit(0);
+            }
+            ::_exit(tenant > 0 ? 0 : 1);
+        }
+        ::close(dit[1]);
+        ::close(fin[0]);
+        pid_t tenant = 0;
+        EXPECT_EQ(::read(dit[0], &tenant, sizeof tenant), ssize_t(sizeof tenant));
+        int statut = 0;
+        ASSERT_EQ(::waitpid(preneur, &statut, 0), preneur);
+        EXPECT_EQ(statut, 0);
+        const std::vector<adodb::LockHolder> qui =
+            adodb::LockHolders(QFile::decodeName(fichier), 1, 1, parFlock);
+        ::close(fin[1]);
+        ::close(dit[0]);
+        ASSERT_EQ(qui.size(), 1u);
+        EXPECT_EQ(qui[0].pid, tenant);
+        EXPECT_EQ(qui[0].uid, std::optional<uid_t>(::geteuid()));
+        EXPECT_EQ(qui[0].user, adodb::UserName(::geteuid()));
+        EXPECT_EQ(qui[0].program, programme);
+    }
+}
+
+// Holders as a sentence names them: each once; one whose user is not known
+// in the words given, his program after it where the system shows it; a lock
+// no process is named for only when nobody else is. An error carries them
+// as they are named.
+TEST(LockHolders, AreNamedEachOnceAndThoseTheSystemDoesNotTellInTheWordsGiven)
+{
+    const adodb::LockHolder lea{12, 1000, u"lea"_s, u"vadu"_s};
+    const adodb::LockHolder parti{13, std::nullopt, {}, {}};
+    const adodb::LockHolder cache{14, std::nullopt, {}, u"sqlite3"_s};
+    const adodb::LockHolder aucun{0, std::nullopt, {}, {}};
+    const struct {
+        std::vector<adodb::LockHolder> qui;
+        QString dit;
+    } cas[] = {
+        {{lea, lea}, u"lea (vadu)"_s},
+        {{parti, parti}, u"unknown"_s},
+        {{cache, lea}, u"unknown (sqlite3), lea (vadu)"_s},
+        {{aucun, aucun}, u"unnamed"_s},
+        {{aucun, parti}, u"unknown"_s},
+        {{}, {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.dit.toStdString());
+        EXPECT_EQ(adodb::HoldersNamed(c.qui, u"unknown"_s, u"unnamed"_s), c.dit);
+        EXPECT_EQ(
+            adodb::HoldersNamed(adodb::HoldersIn(adodb::HolderValues(c.qui)), u"unknown"_s, u"unnamed"_s),
+            c.dit);
+    }
 }
 
 // A disk that filled up is the run time's "Disk full", whatever step met it.
