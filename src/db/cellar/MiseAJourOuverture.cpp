@@ -29,18 +29,10 @@ void AccordeAuDesign(adodb::Connection& cnx, int version)
     }
     if (version == db::kVersionDesignFichier && !enTrop)
         return;
-    cnx.BeginTrans();
-    try {
+    EnTransaction(cnx, [&] {
         db::NoteVersionDesign(cnx, db::kVersionDesignFichier);
         cnx.Execute(QStringLiteral("DELETE FROM %1 WHERE version > ?").arg(record), {db::kVersionDesignFichier});
-        cnx.CommitTrans();
-    } catch (...) {
-        try {
-            cnx.RollbackTrans();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
 }
 
 }  // namespace

@@ -439,9 +439,6 @@ bool EcartPermis(int version, const QString& table, const QString& colonne, Ecar
     return false;
 }
 
-namespace {
-
-// Runs work in a transaction of the connection, committed at its end, rolled back when it raises.
 void EnTransaction(adodb::Connection& cnx, const std::function<void()>& work)
 {
     cnx.BeginTrans();
@@ -456,8 +453,6 @@ void EnTransaction(adodb::Connection& cnx, const std::function<void()>& work)
         throw;
     }
 }
-
-}  // namespace
 
 ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const ContexteMiseAJour& contexte)
 {

@@ -51,6 +51,10 @@ struct ResultatMiseAJour {
     QStringList avis;
 };
 
+// Runs work in a transaction of the connection, committed at its end, rolled
+// back when it raises.
+void EnTransaction(adodb::Connection& cnx, const std::function<void()>& work);
+
 // Runs the steps after depuis on the cellar's connection (the server's held
 // alone by the caller), each in its own transaction with its record.
 ResultatMiseAJour MetAJourDesign(adodb::Connection& cnx, int depuis, const ContexteMiseAJour& contexte);
