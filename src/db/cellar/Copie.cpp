@@ -31,6 +31,9 @@ namespace {
 
 using Issue = ResultatCopie::Issue;
 using ParLigne = std::function<void(const QVariantList&)>;
+// Each table, and the number its new rows must come past: where the source's
+// numbering stands, and the largest id any table names.
+using Numerotations = std::vector<std::pair<QString, qint64>>;
 
 // Why a copy stops before it writes anything.
 struct Refus {
@@ -84,6 +87,36 @@ QStringList Colonnes(const db::TableDef& t)
     return l;
 }
 
+// The columns of a table that hold row ids, by their place: its own, and
+// those naming another table's rows, keyed or not (db::referencesTo); with
+// the place in `tables` of the table each numbers.
+std::vector<std::pair<int, int>> ColonnesDIds(const db::TableDef& t,
+                                              const std::vector<const db::TableDef*>& tables)
+{
+    std::vector<std::pair<int, int>> l;
+    for (int k = 0; k < int(tables.size()); ++k) {
+        if (tables[k] == &t) {
+            l.emplace_back(t.columnIndex(t.idColumn()), k);
+            continue;
+        }
+        for (const db::ReferenceDef& r : db::referencesTo(tables[k]->name))
+            if (r.table.compare(t.name, Qt::CaseInsensitive) == 0)
+                if (const int i = t.columnIndex(r.column); i >= 0)
+                    l.emplace_back(i, k);
+    }
+    return l;
+}
+
+// An id a row names, kept when past `atteint`: a whole number up to the
+// program's largest (what lies past names no row).
+void NoteId(qint64& atteint, const QVariant& v)
+{
+    bool ok = false;
+    const qint64 id = v.toLongLong(&ok);
+    if (ok && id > atteint && id <= adodb::kLargestId)
+        atteint = id;
+}
+
 // The program's tables, in the order a copy goes through them.
 QStringList NomsDesTables()
 {
@@ -131,6 +164,8 @@ public:
     int Version() const { return m_version; }
     // Every row of a table, in the order of its ids.
     virtual void Lignes(const db::TableDef& t, const ParLigne& ligne) = 0;
+    // The last id the table's numbering gave (0 when none, or when it may not be read).
+    virtual qint64 Numerotation(const db::TableDef& t) = 0;
 
 protected:
     int m_version = db::kVersionDesign;
@@ -144,9 +179,10 @@ public:
     virtual void Debut(const db::TableDef& t) = 0;
     virtual void Ligne(const QVariantList& valeurs) = 0;
     virtual void Fin() = 0;
-    // Makes the copy whole, at the source's design version, and gives it its
-    // place; raises Refus when the place was taken meanwhile.
-    virtual void Termine(int version) = 0;
+    // Makes the copy whole, at the source's design version, each table's new
+    // rows numbered past the number given, and gives it its place; raises
+    // Refus when the place was taken meanwhile.
+    virtual void Termine(int version, const Numerotations& numerotations) = 0;
 };
 
 class SourceFichier : public Source {
@@ -204,8 +240,10 @@ public:
             throw Refus{Issue::PasUneCave, QStringLiteral("its design is at version %1, this program's at %2")
                                                .arg(c.version)
                                                .arg(db::kVersionDesign)};
-        // An older design is brought up to date by the program's opening.
-        if (c.incomplet || !c.indexManquants.empty() || c.version < db::kVersionDesignFichier)
+        // An older design is brought up to date by the program's opening, and
+        // a numbering past the program's ids set back there.
+        if (c.incomplet || !c.indexManquants.empty() || c.version < db::kVersionDesignFichier ||
+            !c.numerotations.empty())
             throw Refus{Issue::AOuvrirDabord, {}};
         m_cnx.Open(m_chemin);
     }
@@ -227,6 +265,8 @@ public:
                        ligne(valeurs);
                    });
     }
+
+    qint64 Numerotation(const db::TableDef& t) override { return m_cnx.Numbering(t.name).value_or(0); }
 
 private:
     QString m_chemin;
@@ -252,6 +292,9 @@ public:
     {
         m_cave.Rows(t.name, Colonnes(t), t.idColumn(), ligne);
     }
+
+    // A login that may not read it: the ids in the rows alone.
+    qint64 Numerotation(const db::TableDef& t) override { return m_cave.Numbering(t.name).value_or(0); }
 
 private:
     adodb::CellarReader m_cave;
@@ -335,13 +378,15 @@ public:
     void Ligne(const QVariantList& valeurs) override { m_cnx.Execute(m_instruction, valeurs); }
     void Fin() override {}
 
-    void Termine(int version) override
+    void Termine(int version, const Numerotations& numerotations) override
     {
         adodb::Catalog cat;
         cat.SetActiveConnection(&m_cnx);
         for (const db::TableDef& t : db::tableDefs())
             if (!t.frontTable)
                 cat.GuardNumbers(t.name, true);
+        for (const auto& [table, atteint] : numerotations)
+            m_cnx.NumberPast(table, atteint);
         // Rows of an older design: the program's opening runs the steps
         // after it, as on an older file (those of a server's designs leave
         // the columns as they are). A later one is what a file of this
@@ -413,12 +458,12 @@ public:
     void Ligne(const QVariantList& valeurs) override { m_cave.Row(valeurs); }
     void Fin() override { m_cave.End(); }
 
-    void Termine(int) override
+    void Termine(int, const Numerotations& numerotations) override
     {
         std::vector<adodb::ForeignKeySpec> cles;
         for (const db::KeyDef& k : db::keyDefs())
             cles.push_back(k.catalogue());
-        m_cave.Finish(cles);
+        m_cave.Finish(cles, numerotations);
     }
 
 private:
@@ -600,11 +645,17 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
         source->Ouvre();
         dansLaCible = true;
         cible->Ouvre();
-        for (const db::TableDef* t : TablesDansLOrdre()) {
+        const std::vector<const db::TableDef*> tables = TablesDansLOrdre();
+        // The largest id each table's rows hold or another's name.
+        std::vector<qint64> nommes(tables.size(), 0);
+        for (const db::TableDef* t : tables) {
+            const std::vector<std::pair<int, int>> ids = ColonnesDIds(*t, tables);
             qint64 lignes = 0;
             cible->Debut(*t);
             dansLaCible = false;
             source->Lignes(*t, [&](const QVariantList& v) {
+                for (const auto& [colonne, table] : ids)
+                    NoteId(nommes[size_t(table)], v.value(colonne));
                 dansLaCible = true;
                 cible->Ligne(v);
                 dansLaCible = false;
@@ -618,7 +669,15 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
             ++r.tables;
             r.lignes += lignes;
         }
-        cible->Termine(source->Version());
+        // Where the source's numbering stands, read once every row is: no
+        // id it gave or any row names is given again.
+        dansLaCible = false;
+        Numerotations numerotations;
+        for (size_t k = 0; k < tables.size(); ++k)
+            numerotations.emplace_back(tables[k]->name,
+                                       std::max(nommes[k], source->Numerotation(*tables[k])));
+        dansLaCible = true;
+        cible->Termine(source->Version(), numerotations);
     } catch (const Refus& refus) {
         return Refuse(refus.issue, refus.detail);
     } catch (const vb::Error& e) {

@@ -147,6 +147,11 @@ void CellarReader::Rows(const QString& table, const QStringList& columns, const 
     }
 }
 
+std::optional<qint64> CellarReader::Numbering(const QString& table)
+{
+    return pg::Numbering(d->cnx, table);
+}
+
 struct CellarWriter::Impl {
     QString address;
     QString firstAdmin;
@@ -216,14 +221,19 @@ void CellarWriter::End()
     d->copy.reset();
 }
 
-void CellarWriter::Finish(const std::vector<ForeignKeySpec>& keys)
+void CellarWriter::Finish(const std::vector<ForeignKeySpec>& keys,
+                          const std::vector<std::pair<QString, qint64>>& numbering)
 {
     for (const ForeignKeySpec& k : keys)
         pg::AddKey(d->cnx, k);
     // The rows copied as they were written; what is written from now on, refused out of range.
     for (const QString& t : d->tables)
         pg::GuardNumbers(d->cnx, t, true);
+    // No id given again: the source's numbering goes on.
     pg::SetIdentitiesPastLargest(d->cnx);
+    for (const auto& [table, reached] : numbering)
+        pg::NumberPast(d->cnx, table, reached);
+    pg::ShowNumbering(d->cnx);
     d->cnx.Commit();
     // The planner's statistics at once: the server's own maintenance gathers
     // them a while later, and until then the first reports are planned blind.

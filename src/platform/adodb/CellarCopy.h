@@ -9,6 +9,8 @@
 #include <QtCore/QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/adodb/Catalog.h"
@@ -70,6 +72,9 @@ public:
     // order of idColumn, read in pages.
     void Rows(const QString& table, const QStringList& columns, const QString& idColumn,
               const std::function<void(const QVariantList&)>& row);
+    // Where the numbering of the table's new rows stands (Engine::Numbering):
+    // nullopt when this login may not read it.
+    std::optional<qint64> Numbering(const QString& table);
 
 private:
     struct Impl;
@@ -89,9 +94,12 @@ public:
     void Begin(const QString& table, const QStringList& columns);
     void Row(const QVariantList& values);
     void End();
-    // The keys, the ids to come past the largest, the commit; then the
-    // planner's figures (a failure there costs only them) and the hold given back.
-    void Finish(const std::vector<ForeignKeySpec>& keys);
+    // The keys, the ids to come past the largest and past the number each
+    // table's numbering reached (numbering: a table, that number), readable
+    // by every login, the commit; then the planner's figures (a failure there
+    // costs only them) and the hold given back.
+    void Finish(const std::vector<ForeignKeySpec>& keys,
+                const std::vector<std::pair<QString, qint64>>& numbering);
 
 private:
     struct Impl;

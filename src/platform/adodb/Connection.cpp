@@ -647,6 +647,16 @@ void Connection::EnsureIndex(const QString& table, const QString& name, const QS
     Driver().EnsureIndex(table, name, columns);
 }
 
+std::optional<qint64> Connection::Numbering(const QString& table)
+{
+    return Driver().Numbering(table);
+}
+
+void Connection::NumberPast(const QString& table, qint64 reached)
+{
+    Driver().NumberPast(table, reached);
+}
+
 bool AddressHas(const QString& address, Feature f)
 {
     return IsServerAddress(address) ? PgEngineHas(f) : SqliteEngineHas(f);

@@ -209,6 +209,9 @@ public:
     // has nothing to lose until it is complete).
     void SyncWrites(bool on);
     void EnsureIndex(const QString& table, const QString& name, const QStringList& columns);
+    // Where a table's numbering of new rows stands, and moved on (Engine.h).
+    std::optional<qint64> Numbering(const QString& table);
+    void NumberPast(const QString& table, qint64 reached);
 
     // Told, from the event loop, the tables other users changed in the cellar
     // (Engine::SetChangeListener); kept across openings, nullptr stops it.

@@ -343,6 +343,14 @@ public:
     // may make it (on a server, the table's owner; nothing asked else); a
     // failure raises.
     virtual void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) = 0;
+    // Where the numbering of a table's new rows stands: the last id the
+    // engine gave one, or was set past (0 when none); a new row takes the
+    // next past it and past the table's largest id. nullopt when this login
+    // may not read it.
+    virtual std::optional<qint64> Numbering(const QString& table) = 0;
+    // The table's new rows numbered past reached from now on, never back: at
+    // kLargestId or past, none is left.
+    virtual void NumberPast(const QString& table, qint64 reached) = 0;
 };
 
 // The engine of cellar files on this machine.

@@ -1,5 +1,6 @@
 // The server engine's work on the cellar as a whole: held among the program's
-// users, its design's version and upgrade steps, its upkeep, an index made.
+// users, its design's version and upgrade steps, its upkeep, an index made,
+// the numbering of a table's new rows.
 #include "platform/adodb/PgEngine.h"
 
 #include "platform/adodb/Connection.h"
@@ -84,6 +85,14 @@ void PgEngine::OwnersUpkeep()
             if (e.kind == pg::ErrorKind::ConnectionLost)
                 throw;
         }
+        // A cellar an earlier release copied here: its numbering shown to
+        // the administrators who copy it out.
+        try {
+            pg::ShowNumbering(m_cnx);
+        } catch (const pg::Error& e) {
+            if (e.kind == pg::ErrorKind::ConnectionLost)
+                throw;
+        }
     });
 }
 
@@ -102,6 +111,16 @@ void PgEngine::EnsureIndex(const QString& name, const QString& index, const QStr
                 return;
         pg::AddIndex(m_cnx, name, IndexSpec{index, columns});
     });
+}
+
+std::optional<qint64> PgEngine::Numbering(const QString& table)
+{
+    return raised([&] { return pg::Numbering(m_cnx, table); });
+}
+
+void PgEngine::NumberPast(const QString& table, qint64 reached)
+{
+    raised([&] { pg::NumberPast(m_cnx, table, reached); }, true);
 }
 
 }  // namespace adodb::pgengine

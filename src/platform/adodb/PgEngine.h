@@ -352,6 +352,8 @@ public:
     bool Upkeep() override;
     void OwnersUpkeep() override;
     void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) override;
+    std::optional<qint64> Numbering(const QString& table) override;
+    void NumberPast(const QString& table, qint64 reached) override;
     void ReleaseMemory() override {}
 
     void BackupTo(const QString&, const std::function<void(qint64, qint64)>&) override

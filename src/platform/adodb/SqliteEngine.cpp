@@ -788,6 +788,37 @@ public:
             ->Step();
     }
 
+    // The table's counter as the engine reads it when it numbers a row.
+    std::optional<qint64> Numbering(const QString& table) override
+    {
+        StoredTable t;
+        if (!FindTable(QString(), table, t))
+            return 0;
+        return counterOf(t).value_or(0);
+    }
+
+    void NumberPast(const QString& table, qint64 reached) override
+    {
+        StoredTable t;
+        if (!FindTable(QString(), table, t))
+            throw LayerError(vb::ErrDbNoTable, QStringLiteral("No table '%1'.").arg(table), kConnection);
+        const std::optional<qint64> counter = counterOf(t);
+        if (counter.value_or(0) >= reached)
+            return;
+        // The row the engine reads, or the first to name the table.
+        sqlite3_stmt* s =
+            own(counter ? QStringLiteral(
+                              "UPDATE %1.sqlite_sequence SET seq = ?2 WHERE rowid = (SELECT rowid FROM "
+                              "%1.sqlite_sequence WHERE name = ?1 ORDER BY rowid LIMIT 1)")
+                              .arg(quoteIdent(t.schema))
+                        : QStringLiteral("INSERT INTO %1.sqlite_sequence (name, seq) VALUES (?1, ?2)")
+                              .arg(quoteIdent(t.schema)));
+        OwnUse use{s};
+        bindOwn(s, 1, t.name);
+        sqlite3_bind_int64(s, 2, reached);
+        stepOwn(s);
+    }
+
     void ReleaseMemory() override
     {
         if (m_db)
@@ -931,6 +962,30 @@ private:
         const int rc = bindText(s, n, text);
         if (rc != SQLITE_OK)
             throw SqliteError(m_db, rc, kConnection);
+    }
+
+    // The number the engine goes on from for a table found: the first row of
+    // its schema's sqlite_sequence naming it byte for byte, made a whole
+    // number as the engine makes it; nullopt when none names it.
+    std::optional<qint64> counterOf(const StoredTable& t)
+    {
+        const QString schema = quoteIdent(t.schema);
+        {
+            sqlite3_stmt* s = own(QStringLiteral("SELECT 1 FROM %1.sqlite_schema WHERE type = 'table' "
+                                                 "AND name = 'sqlite_sequence'")
+                                      .arg(schema));
+            OwnUse use{s};
+            if (!stepOwn(s))
+                return std::nullopt;
+        }
+        sqlite3_stmt* s = own(QStringLiteral("SELECT ifnull(CAST(seq AS INTEGER), 0) FROM %1.sqlite_sequence "
+                                             "WHERE name = ?1 ORDER BY rowid LIMIT 1")
+                                  .arg(schema));
+        OwnUse use{s};
+        bindOwn(s, 1, t.name);
+        if (!stepOwn(s))
+            return std::nullopt;
+        return sqlite3_column_int64(s, 0);
     }
 
     sqlite3_file* mainFile()

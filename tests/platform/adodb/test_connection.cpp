@@ -245,6 +245,37 @@ TEST_P(ConnectionBothEngines, EnsureIndexMakesAMissingIndexOnce)
     EXPECT_EQ(faits, 1);
 }
 
+// Where a table's numbering stands, read and moved on: never back, past its
+// rows removed; at the program's largest id, no row is numbered any more.
+TEST_P(ConnectionBothEngines, ANumberingMovedOnNeverGoesBackNorPastTheLargestId)
+{
+    const auto ajoute = [&] {
+        cnx.Execute(u"INSERT INTO V (a) VALUES ('x')"_s);
+        return cnx.LastInsertId();
+    };
+    EXPECT_EQ(cnx.Numbering(u"V"_s), 0);
+    cnx.NumberPast(u"V"_s, 0);
+    EXPECT_EQ(ajoute(), 1);
+    EXPECT_EQ(cnx.Numbering(u"V"_s), 1);
+    cnx.NumberPast(u"v"_s, 41);
+    EXPECT_EQ(cnx.Numbering(u"V"_s), 41);
+    EXPECT_EQ(ajoute(), 42);
+    cnx.NumberPast(u"V"_s, 10);
+    cnx.Execute(u"DELETE FROM V"_s);
+    EXPECT_EQ(cnx.Numbering(u"V"_s), 42);
+    EXPECT_EQ(ajoute(), 43);
+
+    // The server's numbering ends there; a file's keeps the number, which its opening sets back.
+    const bool serveur = GetParam() == std::string("PostgreSQL");
+    for (const qint64 atteint : {adodb::kLargestId, qint64(3'000'000'000)}) {
+        SCOPED_TRACE(atteint);
+        cnx.NumberPast(u"V"_s, atteint);
+        EXPECT_EQ(cnx.Numbering(u"V"_s), serveur ? adodb::kLargestId : atteint);
+        EXPECT_NE(errorOf([&] { ajoute(); }), 0);
+        EXPECT_EQ(cnx.Scalar(u"SELECT max(Id) FROM V"_s).toLongLong(), 43);
+    }
+}
+
 TEST_P(ConnectionBothEngines, ErrorsCarryTheirNumbersAndFaults)
 {
     EXPECT_EQ(errorOf([&] { cnx.Execute(u"SELECT * FROM Nowhere"_s); }), vb::ErrDbNoTable);

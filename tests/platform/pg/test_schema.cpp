@@ -137,6 +137,36 @@ TEST_F(SchemaPg, NewIdsComePastTheIdsWrittenIn)
     EXPECT_EQ(cnx.Insert(nouveau, {QStringLiteral("Second vin")}), 43);
 }
 
+// Where a table's numbering stands is the owner's to read, until he shows it:
+// then any login reads it, as a copy out of the cellar by an administrator
+// needs; the owner's upkeep shows it on a cellar made before.
+TEST_F(SchemaPg, ANumberingShownIsReadByEveryLogin)
+{
+    CreateSchema(cnx, tables(), keys());
+    NumberPast(cnx, QStringLiteral("Titre"), 41);
+    const QString lecteur = testsupport::NomBase(base) + QStringLiteral("_lecteur");
+    cnx.ExecuteScript(QStringLiteral("CREATE ROLE \"%1\"").arg(lecteur));
+    const auto commeLui = [&] {
+        cnx.ExecuteScript(QStringLiteral("SET ROLE \"%1\"").arg(lecteur));
+        const std::optional<qint64> n = Numbering(cnx, QStringLiteral("Titre"));
+        cnx.ExecuteScript(QStringLiteral("RESET ROLE"));
+        return n;
+    };
+    EXPECT_EQ(Numbering(cnx, QStringLiteral("Titre")), 41);
+    EXPECT_EQ(commeLui(), std::nullopt);
+    // Shown as he may not: nothing changes.
+    cnx.ExecuteScript(QStringLiteral("SET ROLE \"%1\"").arg(lecteur));
+    ShowNumbering(cnx);
+    cnx.ExecuteScript(QStringLiteral("RESET ROLE"));
+    EXPECT_EQ(commeLui(), std::nullopt);
+
+    adodb::Connection proprietaire;
+    proprietaire.Open(testsupport::AdresseCave(base));
+    proprietaire.OwnersUpkeep();
+    EXPECT_EQ(commeLui(), 41);
+    cnx.ExecuteScript(QStringLiteral("DROP ROLE \"%1\"").arg(lecteur));
+}
+
 TEST_F(SchemaPg, MadeWholeOrNotAtAll)
 {
     std::vector<adodb::ForeignKeySpec> k = keys();

@@ -609,6 +609,72 @@ void SetIdentitiesPastLargest(Connection& cnx)
     });
 }
 
+namespace {
+
+// The sequence of a table's identity, as the server names it; "" when none.
+QString identitySequence(Connection& cnx, const QString& table)
+{
+    return cnx
+        .Scalar(QStringLiteral("SELECT pg_get_serial_sequence(quote_ident(c.relname), a.attname) "
+                               "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                               "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE n.nspname = current_schema() AND c.relname = $1 "
+                               "AND a.attidentity <> '' AND NOT a.attisdropped"),
+                {ServerName(table)})
+        .toString();
+}
+
+}  // namespace
+
+std::optional<qint64> Numbering(Connection& cnx, const QString& table)
+{
+    const QString sequence = identitySequence(cnx, table);
+    if (sequence.isEmpty())
+        return 0;
+    // Asked first: a refused read would end the caller's transaction.
+    if (!cnx.Scalar(QStringLiteral("SELECT has_sequence_privilege($1::text, 'SELECT')"), {sequence}).toBool())
+        return std::nullopt;
+    return cnx
+        .Scalar(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %1")
+                    .arg(sequence))
+        .toLongLong();
+}
+
+void NumberPast(Connection& cnx, const QString& table, qint64 reached)
+{
+    const QString sequence = identitySequence(cnx, table);
+    if (sequence.isEmpty())
+        refuse(QStringLiteral("Table '%1' has no identity.").arg(table));
+    cnx.Execute(
+        QStringLiteral("SELECT CASE WHEN s.next > s.last THEN setval($1::regclass, s.last, true) "
+                       "ELSE setval($1::regclass, s.next, false) END "
+                       "FROM (SELECT greatest($2::bigint + 1, CASE WHEN is_called THEN last_value + 1 "
+                       "ELSE last_value END) AS next, "
+                       "(SELECT seqmax FROM pg_sequence WHERE seqrelid = $1::regclass) AS last FROM %1) s")
+            .arg(sequence),
+        {sequence, reached});
+}
+
+void ShowNumbering(Connection& cnx)
+{
+    // Read first: those already shown, or another's, are not written. By
+    // the catalog alone: a name is looked up for no table of another schema.
+    const Result hidden = cnx.Execute(QStringLiteral(
+        "SELECT s.oid::regclass::text FROM pg_class s "
+        "JOIN pg_depend d ON d.classid = 'pg_class'::regclass AND d.objid = s.oid AND d.deptype = 'i' "
+        "AND d.refclassid = 'pg_class'::regclass "
+        "JOIN pg_class c ON c.oid = d.refobjid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE s.relkind = 'S' AND n.nspname = current_schema() AND pg_has_role(s.relowner, 'USAGE') "
+        "AND NOT EXISTS (SELECT 1 FROM aclexplode(s.relacl) a "
+        "WHERE a.grantee = 0 AND a.privilege_type = 'SELECT')"));
+    if (hidden.rows.empty())
+        return;
+    RunInTransaction(cnx, [&] {
+        for (const QVariantList& r : hidden.rows)
+            cnx.ExecuteScript(QStringLiteral("GRANT SELECT ON SEQUENCE %1 TO PUBLIC").arg(r[0].toString()));
+    });
+}
+
 int SchemaVersion(Connection& cnx)
 {
     const QVariant there = cnx.Scalar(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"),

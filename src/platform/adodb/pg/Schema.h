@@ -114,6 +114,16 @@ void InstallOrderIndexes(Connection& cnx);
 // were written with their ids); never back.
 void SetIdentitiesPastLargest(Connection& cnx);
 
+// Where the numbering of a table's new rows stands: the last id its identity
+// gave or was set past (0 when none). nullopt when this login may not read it.
+std::optional<qint64> Numbering(Connection& cnx, const QString& table);
+// The table's identity moved to give ids past reached, never back; at the
+// end of its range (kLargestId), none is left.
+void NumberPast(Connection& cnx, const QString& table, qint64 reached);
+// Every login may read where each table's numbering stands (a copy out of
+// the cellar carries it): granted where this login owns the table.
+void ShowNumbering(Connection& cnx);
+
 // The version a database's schema was made at; 0 when it has none.
 int SchemaVersion(Connection& cnx);
 // The program's design version of a version kept (the earlier numbering read

@@ -297,6 +297,162 @@ TEST_F(Copie, AGeneratedCellarComesBackWithTheSameRows)
     EXPECT_EQ(ControleLaCave(retour).verdict, ControleCave::Verdict::Saine);
 }
 
+// A table whose numbering went past its rows (rows added, then removed), and
+// a row of another table left naming one of its rows that is not there: one
+// removed, or one never given (nomme: past the largest id before).
+struct CasNumerotation {
+    const char* nom;
+    const char* table;
+    const char* ajout;    // a new row of the table, its text bound
+    int retirees;         // rows added, then removed
+    const char* renvoi;   // the table of the row left naming one (nullptr: none)
+    const char* colonne;  // its column that names it
+    int nomme;
+};
+
+const char* const kNouvelleCategorie = "INSERT INTO Categ (CatLib, CatLAb, CatMaj) VALUES (?, 'x', 'x')";
+const char* const kNouveauConditionnement = "INSERT INTO Cond (CndLib, CndLab, QtéCnd, Cnt_Id, CndMaj) "
+                                            "VALUES (?, 'x', 6, (SELECT min(Cnt_Id) FROM Cont), 'x')";
+const char* const kNouveauClient = "INSERT INTO Client (Nom, Prénom, Adr1, Monnaie, CliMaj) "
+                                   "VALUES (?, 'x', 'x', (SELECT min(Dev_Id) FROM Devise), 'x')";
+const char* const kNouveauPays = "INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES (?, 'x', 'x')";
+
+const CasNumerotation kCasNumerotation[] = {
+    {"a comment's colour removed", "Categ", kNouvelleCategorie, 4, "Cmnt", "Cat_Id", 4},
+    {"a stock line's packaging never given", "Cond", kNouveauConditionnement, 2, "Solde", "Cnd_Id", 7},
+    {"an entry's packaging never given", "Cond", kNouveauConditionnement, 0, "Entree", "Cnd_Id", 3},
+    {"a pairing's owner removed", "Client", kNouveauClient, 3, "CruMet", "Cli_Id", 2},
+    {"countries removed, none named", "Pays", kNouveauPays, 3, nullptr, nullptr, 0},
+};
+
+// The cellar file made as the case says: the id its new rows must come past,
+// and the id the row left names (0: none).
+std::pair<qint64, qint64> Numerotee(const QString& fichier, const CasNumerotation& c)
+{
+    const db::TableDef* t = db::tableDef(QLatin1String(c.table));
+    adodb::Connection cnx;
+    cnx.Open(fichier);
+    const qint64 avant =
+        cnx.Scalar(QStringLiteral("SELECT max(%1) FROM %2").arg(t->idColumn(), t->name)).toLongLong();
+    for (int i = 0; i < c.retirees; ++i)
+        cnx.Execute(QString::fromUtf8(c.ajout), {QStringLiteral("Retiré %1").arg(i)});
+    cnx.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(t->name, t->idColumn()), {avant});
+    if (!c.renvoi)
+        return {avant + c.retirees, 0};
+    const db::TableDef* r = db::tableDef(QLatin1String(c.renvoi));
+    const qint64 nomme = avant + c.nomme;
+    EXPECT_EQ(cnx.Execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = (SELECT min(%3) FROM %1)")
+                              .arg(r->name, QLatin1String(c.colonne), r->idColumn()),
+                          {nomme}),
+              1);
+    return {std::max(avant + c.retirees, nomme), nomme};
+}
+
+// Two rows added to the cellar at lieu through the data layer: each id past
+// passe, and the row left naming nomme names no row still. The last id given.
+qint64 AjoutsApres(const QString& lieu, const CasNumerotation& c, qint64 passe, qint64 nomme)
+{
+    SCOPED_TRACE(LieuAffiche(lieu).toStdString());
+    const db::TableDef* t = db::tableDef(QLatin1String(c.table));
+    adodb::Connection cnx;
+    cnx.Open(lieu);
+    qint64 dernier = 0;
+    for (int i = 0; i < 2; ++i) {
+        cnx.Execute(QString::fromUtf8(c.ajout), {QStringLiteral("Nouveau %1").arg(i)});
+        dernier = cnx.LastInsertId();
+        EXPECT_GT(dernier, passe);
+    }
+    if (c.renvoi) {
+        EXPECT_EQ(
+            cnx.Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(t->name, t->idColumn()),
+                       {nomme})
+                .toInt(),
+            0);
+        EXPECT_EQ(cnx.Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                 .arg(QLatin1String(c.renvoi), QLatin1String(c.colonne)),
+                             {nomme})
+                      .toInt(),
+                  1);
+    }
+    return dernier;
+}
+
+// The copy keeps the cellar's numbering, every way: a row added after it
+// takes no id the cellar gave (to a row since removed) or that a row names.
+// Copied out of the server by its first administrator, who does not own the
+// database, and through a backup of it restored to another.
+TEST_F(Copie, NewRowsAfterACopyTakeNoIdTheCellarHadGivenOrNames)
+{
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Léa");
+    options.motDePasse = QStringLiteral("Sésame 1");
+    const auto nouvelle = [] {
+        return Adresse(testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("copie")));
+    };
+    int n = 0;
+    for (const CasNumerotation& c : kCasNumerotation) {
+        SCOPED_TRACE(c.nom);
+        const QString suffixe = QString::number(++n) + QStringLiteral(".mdb");
+        const QString source = folder->file(QStringLiteral("numerotee-") + suffixe);
+        testsupport::CopieBaseExemple(*folder, source);
+        const auto [passe, nomme] = Numerotee(source, c);
+
+        const QString copie = folder->file(QStringLiteral("copie-") + suffixe);
+        ASSERT_EQ(CopieCave(source, copie).issue, Issue::Faite);
+        AjoutsApres(copie, c, passe, nomme);
+
+        const QString cave = nouvelle();
+        ASSERT_EQ(CopieCave(source, cave, {}, options).issue, Issue::Faite);
+        const QString lea =
+            En(cave, adodb::pg::RoleName(adodb::pg::RolePrefix(adodb::ReadServerAddress(cave)->database),
+                                         QStringLiteral("Léa")));
+        // The ids the server gave, their rows removed there.
+        const qint64 donne = AjoutsApres(lea, c, passe, nomme);
+        {
+            const db::TableDef* t = db::tableDef(QLatin1String(c.table));
+            adodb::Connection cnx;
+            cnx.Open(lea);
+            EXPECT_EQ(cnx.Execute(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(t->name, t->idColumn()),
+                                  {passe}),
+                      2);
+        }
+
+        const QString retour = folder->file(QStringLiteral("retour-") + suffixe);
+        const ResultatCopie r = CopieCave(lea, retour);
+        ASSERT_EQ(r.issue, Issue::Faite) << r.detail.toStdString();
+        AjoutsApres(retour, c, donne, nomme);
+
+        const QString mbk = folder->file(QStringLiteral("sauvegarde-%1.mbk").arg(n));
+        CopieBase(lea, mbk);
+        const QString restauree = nouvelle();
+        ASSERT_EQ(CopieCave(mbk, restauree, {}, options).issue, Issue::Faite);
+        AjoutsApres(restauree, c, donne, nomme);
+    }
+}
+
+// A numbering another program took past the program's ids is set back by the
+// program's opening, with the user's consent: the copy waits for it, and
+// writes nothing.
+TEST_F(Copie, ANumberingPastTheProgramsIdsIsLeftToTheOpening)
+{
+    {
+        adodb::Connection c;
+        c.Open(exemple);
+        c.Execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = 'Categ'"),
+                  {adodb::kLargestId});
+    }
+    const QString cible = folder->file(QStringLiteral("copie.mdb"));
+    for (const QString& vers : {base, cible}) {
+        SCOPED_TRACE(vers.toStdString());
+        const ResultatCopie r = CopieCave(exemple, vers);
+        EXPECT_EQ(r.issue, Issue::AOuvrirDabord);
+        EXPECT_TRUE(
+            TexteResultatCopie(r, exemple, vers).contains(QStringLiteral("must first be opened once")));
+    }
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    EXPECT_FALSE(QFile::exists(cible));
+}
+
 TEST_F(Copie, TheCopyMakesTheCellarsAccountsWithItsFirstAdministrator)
 {
     OptionsCopie options;
