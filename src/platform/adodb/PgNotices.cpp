@@ -68,7 +68,6 @@ void PgEngine::refuseNewer(int design)
 PgEngine::Marks PgEngine::readMarks()
 {
     const Marks m = marksOf(m_cnx.Read(pg::MarksQuery()));
-    refuseNewer(m.design);
     // The log folded, by whoever reads it first past its bound; what a
     // reading gives is the same before and after.
     if (m.logRows > kLogRowsFolded && !m_cnx.InTransaction()) {
@@ -110,7 +109,12 @@ std::optional<std::vector<quint64>> PgEngine::TableMarks(const QStringList& tabl
     // opening), read before their rows: until the event loop runs again or a
     // reading asks the change mark, as long as this session writes nothing.
     if (!m_marksRead) {
-        m_marks = raised([this] { return readMarks(); }).all;
+        // A design past this release's, found since the opening checked it, is no longer read.
+        m_marks = raised([this] {
+                      Marks m = readMarks();
+                      refuseNewer(m.design);
+                      return m.all;
+                  });
         m_marksRead = true;
         QMetaObject::invokeMethod(&m_context, [this] { m_marksRead = false; }, Qt::QueuedConnection);
     }
