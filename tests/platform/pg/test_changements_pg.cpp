@@ -541,6 +541,38 @@ TEST_F(ChangementsPg, TheLogStaysBoundedWhoeverHoldsWhat)
     EXPECT_EQ(marque(cnx, u"pays"_s), avant + 3400);
 }
 
+// A log an earlier design let grow large is folded whole by the upgrade,
+// every mark kept; a reader who holds it meanwhile stops no upgrade, the log
+// then left to the readings' folds.
+TEST_F(ChangementsPg, AnUpgradeFoldsALogGrownLargeUnlessSomebodyHoldsIt)
+{
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    for (const bool tenu : {false, true}) {
+        SCOPED_TRACE(tenu ? "held" : "free");
+        cnx.ExecuteScript(u"INSERT INTO %1 (tbl, n) SELECT 'pays', 1 FROM generate_series(1, 150000)"_s.arg(
+            QLatin1String(adodb::pg::kChangeLog)));
+        const qint64 avant = marque(cnx, u"pays"_s);
+        adodb::pg::SetSchemaVersion(cnx, 13);
+        cnx.ExecuteScript(u"DELETE FROM %1 WHERE version > 13"_s.arg(QLatin1String(adodb::pg::kUpgradeTable)));
+        adodb::pg::Connection tient;
+        if (tenu) {
+            tient.Open(base + u" user="_s + lecteur);
+            tient.Begin();
+            tient.Execute(u"SELECT count(*) FROM %1"_s.arg(QLatin1String(adodb::pg::kChangeLog)));
+        }
+        {
+            adodb::Connection c;
+            c.Open(adresse);
+            EXPECT_TRUE(MetAJourDesign(c, 13, {}).fait);
+            EXPECT_EQ(VersionDesign(c), db::kVersionDesign);
+        }
+        if (tenu)
+            tient.Commit();
+        EXPECT_EQ(lignesDuJournal(cnx) > 150000, tenu);
+        EXPECT_EQ(marque(cnx, u"pays"_s), avant);
+    }
+}
+
 // What other accounts may do: writers' transactions left open and overlapping
 // stop no save; a reader writes nothing of the log, runs none of the
 // trigger's work, and his flood of notices on any channel reaches no program,

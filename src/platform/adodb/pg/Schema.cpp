@@ -298,6 +298,8 @@ const char* const kChangedRows = "vadu_rows";
 // Rows of the log past which a fold starts, and the most a fold takes at a time.
 constexpr int kFoldFrom = 256;
 constexpr int kFoldChunk = 20000;
+// Rows past which the design's upgrade folds the log whole, at once.
+constexpr int kFoldWhole = 100000;
 
 // The triggers of one table, each after a statement of its kind, pointed at
 // the function of the log; the one of the earlier designs (every kind at
@@ -396,12 +398,23 @@ void makeChangeLog(Connection& cnx)
                        "EXIT WHEN taken < %8 OR clock_timestamp() > fin; "
                        "END LOOP; END $f$; "
                        "REVOKE ALL ON FUNCTION %5() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5() TO PUBLIC; "
-                       "CREATE SEQUENCE IF NOT EXISTS %9; REVOKE ALL ON SEQUENCE %9 FROM PUBLIC")
+                       "CREATE SEQUENCE IF NOT EXISTS %9; REVOKE ALL ON SEQUENCE %9 FROM PUBLIC; "
+                       // A log an earlier design let grow far past a fold's reach, folded
+                       // at once, whole, when nobody else holds it; else by the readings.
+                       "DO $f$ DECLARE ts text[]; ns bigint[]; BEGIN "
+                       "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %10 + 1) x) > %10 THEN "
+                       "BEGIN LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT; "
+                       "SELECT array_agg(tbl), array_agg(s) INTO ts, ns "
+                       "FROM (SELECT tbl, sum(n)::bigint AS s FROM %1 GROUP BY tbl) x; "
+                       "TRUNCATE %1; INSERT INTO %1 (tbl, n) SELECT * FROM unnest(ts, ns); "
+                       "EXCEPTION WHEN lock_not_available THEN NULL; END; "
+                       "END IF; END $f$")
             .arg(log, QLatin1String(kChangeFunction), own, ownCount(own), QLatin1String(kFoldFunction),
                  QLatin1String(kChangedRows))
             .arg(kFoldFrom)
             .arg(kFoldChunk)
-            .arg(refused));
+            .arg(refused)
+            .arg(kFoldWhole));
 }
 
 }  // namespace
