@@ -226,8 +226,7 @@ $f$;
 -- role vadu_keeper (a superuser's cellars), other households' databases and
 -- other cellars' roles, every role that logs in or that such a login may act
 -- as (a member, however deep; a built-in role is named by its members) but
--- his own and his cellars' accounts (this one's and those of the other
--- databases he owns), and every role but his that may create roles.
+-- his own and this cellar's, and every role but his that may create roles.
 -- From PostgreSQL 16 his right reaches only the roles he made: the role
 -- vadu_keeper alone refuses him, and only as he prepares the database
 -- (p_preparing). Nothing is looked for where the role vadu_keeper keeps the
@@ -236,6 +235,7 @@ CREATE OR REPLACE FUNCTION vadu_keeper.require_alone(p_preparing boolean DEFAULT
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     keeper name := (SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'vadu_keeper');
+    p text := vadu_keeper.prefix();
     own_only boolean := current_setting('server_version_num')::integer >= 160000;
     found text[] := '{}';
     names text;
@@ -260,20 +260,14 @@ BEGIN
         IF names IS NOT NULL THEN
             found := found || ('the roles of other cellars: ' || names);
         END IF;
-        -- The accounts of his cellars, this one's and those of the other databases he owns.
-        WITH RECURSIVE his(pre) AS (
-            SELECT vadu_keeper.prefix_of(d.datname) FROM pg_database d JOIN pg_roles o ON o.oid = d.datdba
-             WHERE o.rolname = keeper),
-        reached(oid) AS (
-            SELECT r.oid FROM pg_roles r
-             WHERE r.rolcanlogin AND NOT r.rolsuper AND r.rolname <> keeper
-               AND NOT EXISTS (SELECT 1 FROM his WHERE starts_with(r.rolname, his.pre))
+        WITH RECURSIVE reached(oid) AS (
+            SELECT oid FROM pg_roles
+             WHERE rolcanlogin AND NOT rolsuper AND rolname <> keeper AND NOT starts_with(rolname, p)
             UNION
             SELECT m.roleid FROM pg_auth_members m JOIN reached ON reached.oid = m.member)
-        SELECT string_agg(quote_ident(r.rolname), ', ' ORDER BY r.rolname) INTO names FROM pg_roles r
-         WHERE r.oid IN (SELECT oid FROM reached)
-           AND NOT r.rolsuper AND r.rolname <> keeper AND NOT starts_with(r.rolname, 'pg_')
-           AND NOT EXISTS (SELECT 1 FROM his WHERE starts_with(r.rolname, his.pre));
+        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
+         WHERE oid IN (SELECT oid FROM reached)
+           AND NOT rolsuper AND rolname <> keeper AND NOT starts_with(rolname, p) AND NOT starts_with(rolname, 'pg_');
         IF names IS NOT NULL THEN
             found := found || ('other logins and the roles they may act as: ' || names);
         END IF;

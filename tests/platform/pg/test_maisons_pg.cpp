@@ -914,26 +914,5 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
         EXPECT_EQ(hote.prepareBaseCommeLui(cellar.asOwner(), QStringLiteral("5"), &dit), QString());
         EXPECT_TRUE(dit.contains(QStringLiteral("Nobody else has it on this server now"))) << dit.toStdString();
     }
-    // A second cellar of his own, with its accounts, is his household's: his
-    // first cellar's accounts still change.
-    {
-        hote.videMaisons();
-        CellarRoles cellar("voisins", Preparation::ParLeProprietaire);
-        ASSERT_FALSE(cellar.prefix.isEmpty());
-        const QString seconde = databaseOf(cellar.conninfo) + QStringLiteral("_2");
-        ASSERT_TRUE(psql(cellar.asOwner(), QStringLiteral("CREATE DATABASE %1").arg(seconde)).ok);
-        const Psql compte = psql(cellar.asOwner(), QStringLiteral("CREATE ROLE %1 LOGIN")
-                                                       .arg(quoted(RoleName(RolePrefix(seconde), QStringLiteral("Lea")))));
-        ASSERT_TRUE(compte.ok) << compte.erreur.toStdString();
-        PgCnx adminCnx;
-        adminCnx.Open(cellar.as(QStringLiteral("admin")));
-        Workgroup admin;
-        admin.Use(std::make_unique<Roles>(adminCnx));
-        admin.CreateUser(QStringLiteral("Paul"));
-        EXPECT_TRUE(admin.UserExists(QStringLiteral("Paul")));
-        QString dit;
-        EXPECT_EQ(hote.prepareBaseCommeLui(cellar.asOwner(), QStringLiteral("5"), &dit), QString());
-        EXPECT_TRUE(dit.contains(QStringLiteral("Nobody else has it on this server now"))) << dit.toStdString();
-    }
     hote.videMaisons();
 }
