@@ -113,9 +113,10 @@ bool prendUsage(int fd, bool exclusif)
 
 // Releases before this one held the whole file's flock lock: held too, so
 // that they see this instance. Another's that keeps it from being shared
-// counts only when one who may write the file holds it (an older release's
-// sole use): one that a user who may only read took keeps nobody out, nor
-// one whose user the system does not tell.
+// counts only when this program, run by one who may write the file, holds it
+// (an older release's sole use): one that a user who may only read took keeps
+// nobody out, nor one whose user the system does not tell, nor another
+// program's (a process that has the number of a holder gone among them).
 enum class Ancien { Tenu, Ignore, Refuse };
 Ancien prendAncien(int fd, const QString& chemin, const QString& file, bool exclusif)
 {
@@ -123,8 +124,14 @@ Ancien prendAncien(int fd, const QString& chemin, const QString& file, bool excl
         return Ancien::Tenu;
     if (exclusif)
         return Ancien::Refuse;
+    // The older releases' lock is this program's: another program's (or one
+    // whose number a process gone left to another) is no sole use of a release.
+    static const QByteArray programme = [] {
+        QFile nom(QStringLiteral("/proc/self/comm"));
+        return nom.open(QIODevice::ReadOnly) ? nom.readAll().trimmed() : QByteArray();
+    }();
     for (const LockHolder& h : LockHolders(chemin, 0, 0, true))
-        if (h.write && h.uid && MayWrite(file, *h.uid))
+        if (h.write && h.uid && MayWrite(file, *h.uid) && h.program.toLocal8Bit() == programme)
             return Ancien::Refuse;
     return Ancien::Ignore;
 }

@@ -439,6 +439,28 @@ LockHolder Tenant(int pid, bool ecrit)
     return h;
 }
 
+// Whether the process's open files show the lock (its line's fields); unset
+// when this user may not look into them. A process that has only the number
+// of a holder gone (a number used again) holds none.
+std::optional<bool> TientLeVerrou(int pid, const QByteArray& cle)
+{
+    const QDir infos(QStringLiteral("/proc/%1/fdinfo").arg(pid));
+    if (!infos.isReadable())
+        return std::nullopt;
+    bool lu = false;
+    for (const QString& fd : infos.entryList(QDir::Files)) {
+        QFile f(infos.filePath(fd));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        lu = true;
+        for (const QByteArray& ligne : f.readAll().split('\n'))
+            if (ligne.startsWith("lock:"))
+                if (const auto l = LitLigneVerrou(ligne.mid(5)); l && l->cle == cle)
+                    return true;
+    }
+    return lu ? std::optional<bool>(false) : std::nullopt;
+}
+
 // The processes whose open files hold these locks (by their lines' fields),
 // among those this user may look into: each open file shows its own locks.
 std::map<QByteArray, std::vector<int>> TenantsParFichiers(const std::vector<QByteArray>& cles)
@@ -502,7 +524,9 @@ std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to,
             continue;
         LockHolder h;
         h.write = l->ecrit;
-        if (l->pid > 0)
+        // The table keeps the number of a holder that is gone; the process
+        // that has it now, where it shows its open files, holds it or not.
+        if (l->pid > 0 && TientLeVerrou(l->pid, l->cle) != std::optional<bool>(false))
             h = Tenant(l->pid, l->ecrit);
         if (h.uid)
             holders.push_back(h);

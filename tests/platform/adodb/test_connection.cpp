@@ -9,7 +9,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <atomic>
+#include <csignal>
 #include <limits>
 #include <chrono>
 #include <semaphore>
@@ -572,6 +574,61 @@ TEST_F(ConnectionTest, ALocksHolderTheTableDoesNotNameIsFoundInHisOpenFiles)
         EXPECT_EQ(qui[0].user, adodb::UserName(::geteuid()));
         EXPECT_EQ(qui[0].program, programme);
     }
+}
+
+// The whole-file lock of the lock file held alone is an older release's sole
+// use only when this program holds it: another program keeping that lock (a
+// process that got the number of a holder gone, a tool that took it) keeps
+// no writer out.
+TEST_F(ConnectionTest, AnOlderReleasesSoleUseIsThisProgramsLockNoOthers)
+{
+    const QByteArray verrou = QFile::encodeName(adodb::LockFileOf(data));
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(200);
+    for (const bool ceProgramme : {true, false}) {
+        SCOPED_TRACE(ceProgramme ? "this program" : "another program");
+        int dit[2];
+        ASSERT_EQ(::pipe(dit), 0);
+        const pid_t tenant = ::fork();
+        ASSERT_GE(tenant, 0);
+        if (tenant == 0) {
+            ::close(dit[0]);
+            const int fd = ::open(verrou.constData(), O_RDWR | O_CREAT, 0664);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            if (ceProgramme) {
+                (void)!::write(dit[1], "x", 1);
+                ::pause();
+            }
+            // The lock kept by another program, under the same number.
+            ::fcntl(dit[1], F_SETFD, FD_CLOEXEC);
+            (void)!::write(dit[1], "x", 1);
+            ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+            ::_exit(1);
+        }
+        ::close(dit[1]);
+        char prevenu = 0;
+        ASSERT_EQ(::read(dit[0], &prevenu, 1), 1);
+        ::close(dit[0]);
+        // The other program is the one that runs under that number now.
+        for (int i = 0; i < 200; ++i) {
+            QFile nom(u"/proc/%1/comm"_s.arg(tenant));
+            if (!ceProgramme && nom.open(QIODevice::ReadOnly) && nom.readAll().trimmed() == "sleep")
+                break;
+            QThread::msleep(10);
+        }
+        adodb::Connection c;
+        adodb::Fault faute = adodb::Fault::None;
+        try {
+            c.Open(data);
+        } catch (const vb::Error& e) {
+            faute = adodb::FaultOf(e);
+        }
+        EXPECT_EQ(faute, ceProgramme ? adodb::Fault::Busy : adodb::Fault::None);
+        ::kill(tenant, SIGKILL);
+        ::waitpid(tenant, nullptr, 0);
+    }
+    adodb::SetBusyTimeout(attente);
 }
 
 // Holders as a sentence names them: each once; one whose user is not known

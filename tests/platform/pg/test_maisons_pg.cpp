@@ -784,6 +784,10 @@ const Voisinage kVoisinages[] = {
      {"CREATE ROLE reserve NOLOGIN CREATEROLE"},
      {"other roles that may create roles: reserve."},
      {"other logins"}},
+    {"a login named as the cellar of another database of the owner's (%o)",
+     {"CREATE DATABASE john OWNER %o", "CREATE ROLE \"john.smith\" LOGIN PASSWORD 'john'"},
+     {"other logins and the roles they may act as: \"john.smith\"."},
+     {}},
 };
 
 // What is not the owner's household on the server dropped: its superuser,
@@ -829,9 +833,9 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
             for (const QString& w : v.unnamed)
                 EXPECT_FALSE(refus.contains(w)) << w.toStdString() << " in " << refus.toStdString();
         };
-        const auto comeIn = [&v](PgCnx& su) {
-            for (const QString& sql : v.made)
-                su.ExecuteScript(sql);
+        const auto comeIn = [&v](PgCnx& su, const QString& owner) {
+            for (QString sql : v.made)
+                su.ExecuteScript(sql.replace(QStringLiteral("%o"), owner));
         };
 
         // There before his first run.
@@ -840,9 +844,9 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
         ASSERT_FALSE(base.isEmpty()) << hote.raison().toStdString();
         PgCnx first;
         first.Open(base);
-        comeIn(first);
-        const QString roles = serverRoles(first);
         const QString owner = databaseOf(base) + QStringLiteral("_owner");
+        comeIn(first, owner);
+        const QString roles = serverRoles(first);
         check(hote.prepareBaseCommeLui(asRole(base, owner)));
         EXPECT_FALSE(first.Scalar(QStringLiteral("SELECT to_regnamespace('vadu_keeper') IS NOT NULL")).toBool());
         EXPECT_EQ(serverRoles(first).toStdString(), roles.toStdString());
@@ -860,7 +864,7 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
         Workgroup admin;
         admin.Use(std::make_unique<Roles>(adminCnx));
         admin.CreateUser(QStringLiteral("Paul"));
-        comeIn(su);
+        comeIn(su, cellar.owner());
         const QString keeper = keeperState(su);
         const QString accounts = testsupport::AccountsCatalog(su, cellar.prefix);
         const QString before = serverRoles(su);
