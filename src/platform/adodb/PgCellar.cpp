@@ -39,8 +39,11 @@ bool PgEngine::UpgradeDesign(DesignStep step)
             case DesignStep::ChangeNotices:
             case DesignStep::ChangeMarks:
             case DesignStep::ChangeLog:
+                pg::InstallChangeLog(m_cnx);
+                break;
             case DesignStep::ChangedRows:
                 pg::InstallChangeLog(m_cnx);
+                pg::RefuseFormerMarks(m_cnx);
                 break;
             case DesignStep::OrderIndexes:
                 pg::InstallOrderIndexes(m_cnx);
@@ -89,6 +92,12 @@ void PgEngine::OwnersUpkeep()
         // the administrators who copy it out.
         try {
             pg::ShowNumbering(m_cnx);
+        } catch (const pg::Error& e) {
+            if (e.kind == pg::ErrorKind::ConnectionLost)
+                throw;
+        }
+        try {
+            pg::ForgetFormerMarks(m_cnx);
         } catch (const pg::Error& e) {
             if (e.kind == pg::ErrorKind::ConnectionLost)
                 throw;

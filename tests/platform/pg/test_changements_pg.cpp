@@ -241,7 +241,7 @@ void FaitDesign12(adodb::pg::Connection& cnx)
             u"CREATE SEQUENCE vadu_mark_%1; GRANT SELECT ON SEQUENCE vadu_mark_%1 TO PUBLIC; "
             "CREATE TRIGGER %2 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 FOR EACH STATEMENT "
             "EXECUTE FUNCTION vadu_notify_change()"_s.arg(t, QLatin1String(adodb::pg::kChangeTrigger)));
-    cnx.ExecuteScript(u"DROP SEQUENCE \"vadu_mark_ of design 12: install the newer release\""_s);
+
     adodb::pg::SetSchemaVersion(cnx, 12);
 }
 
@@ -265,9 +265,11 @@ TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLogAndTheirReadersRefused)
     }
     EXPECT_EQ(kindOf([&] { design12.Execute(QString::fromLatin1(kMarquesDesign12)); }),
               adodb::pg::ErrorKind::Denied);
-    EXPECT_EQ(cnx.Scalar(u"SELECT string_agg(relname, ',') FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'"_s)
+    // Nobody but the server's superusers may read it, its owner included.
+    EXPECT_EQ(cnx.Scalar(u"SELECT string_agg(relname || ' ' || relacl::text, ',') FROM pg_class "
+                         "WHERE relname LIKE 'vadu\\_mark\\_%'"_s)
                   .toString(),
-              u"vadu_mark_ of design 12: install the newer release"_s);
+              u"vadu_mark_ of design 12: install the newer release {}"_s);
     EXPECT_EQ(
         cnx.Scalar(u"SELECT count(*) FROM pg_proc WHERE proname IN ('vadu_touch', 'vadu_notify_change')"_s)
             .toInt(),
@@ -286,6 +288,19 @@ TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLogAndTheirReadersRefused)
     cnx.ExecuteScript(u"COMMIT"_s);
     QCoreApplication::processEvents();
     EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});
+
+    // Kept while anybody else is connected; the owner's upkeep drops it once
+    // nobody is (a dump of the database then reads every sequence).
+    const auto refus = [](adodb::pg::Connection& c) {
+        return c.Scalar(u"SELECT count(*) FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'"_s).toInt();
+    };
+    b.OwnersUpkeep();
+    EXPECT_EQ(refus(cnx), 1);
+    design12.Close();
+    cnx.Close();
+    b.OwnersUpkeep();
+    cnx.Open(base);
+    EXPECT_EQ(refus(cnx), 0);
 }
 
 // A server's upgrade killed at any step, before its commit or after: the
@@ -485,24 +500,35 @@ TEST_F(ChangementsPg, StatementsThatChangeNoRowMoveNoMark)
     ajoutePays(b, u"France"_s);
     ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
     entendus.clear();
-    const QString ecrivain = role(u"ecrivain"_s, u"SELECT, INSERT, UPDATE, DELETE"_s);
+    const QString ecrivain = role(u"ecrivain"_s, u"SELECT, INSERT, UPDATE, DELETE, TRUNCATE"_s);
     adodb::pg::Connection psql;
     psql.Open(base + u" user="_s + ecrivain);
     const qint64 avant = marque(cnx, u"pays"_s);
+    const qint64 commentaires = marque(cnx, u"cmnt"_s);
     const qint64 lignes = lignesDuJournal(cnx);
     psql.ExecuteScript(u"DO $$ BEGIN FOR i IN 1..2000 LOOP "
                        "UPDATE pays SET paylib = paylib WHERE false; DELETE FROM pays WHERE false; "
                        "INSERT INTO pays (paylib, paylab, paymaj) SELECT paylib, paylab, paymaj FROM pays "
                        "WHERE false; END LOOP; END $$"_s);
-    psql.ExecuteScript(u"UPDATE pays SET paylib = paylib WHERE paylib = 'Nowhere'"_s);
+    psql.ExecuteScript(u"UPDATE pays SET paylib = paylib WHERE paylib = 'Nowhere'; TRUNCATE cmnt; TRUNCATE cmnt"_s);
     EXPECT_EQ(lignesDuJournal(cnx), lignes);
     EXPECT_EQ(marque(cnx, u"pays"_s), avant);
+    EXPECT_EQ(marque(cnx, u"cmnt"_s), commentaires);
     tourne(2 * kAttente);
     EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
     psql.ExecuteScript(u"UPDATE pays SET paylib = paylib"_s);
     EXPECT_EQ(marque(cnx, u"pays"_s), avant + 1);
     ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
     EXPECT_EQ(entendus, QStringList{u"pays"_s});
+    // A truncation that takes rows away is a change.
+    cnx.ExecuteScript(u"SET session_replication_role = replica; "
+                      "INSERT INTO cmnt (pay_id, ter_id, cat_id, app_id, cru_id, mil_id, commaj) "
+                      "VALUES (1, 1, 1, 1, 1, 1, 'x'); SET session_replication_role = DEFAULT"_s);
+    entendus.clear();
+    psql.ExecuteScript(u"TRUNCATE cmnt"_s);
+    EXPECT_EQ(marque(cnx, u"cmnt"_s), commentaires + 1);
+    ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
+    EXPECT_EQ(entendus, QStringList{u"cmnt"_s});
 }
 
 // Whoever holds what, the log stays bounded: a program that only listens folds
@@ -521,16 +547,21 @@ TEST_F(ChangementsPg, TheLogStaysBoundedWhoeverHoldsWhat)
     tient.ExecuteScript(u"SELECT pg_advisory_lock(1449223285, 2)"_s);
     for (int i = 0; i < 400; ++i)
         cnx.ExecuteScript(u"UPDATE Pays SET PayMaj = 'y'"_s);
-    // The rows his fold takes stay his until he ends it.
+    // The rows his fold takes stay his until he ends it; the folds he asks
+    // again in the same transaction take no more.
+    const QString pli = u"SELECT %1()"_s.arg(QLatin1String(adodb::pg::kFoldFunction));
     tient.Begin();
-    tient.Execute(u"SELECT %1()"_s.arg(QLatin1String(adodb::pg::kFoldFunction)));
+    tient.Execute(pli);
     const qint64 lesSiennes = lignesDuJournal(cnx);
     ASSERT_GT(lesSiennes, 400);
 
     QStringList entendus;
     adodb::Connection a;
     ecoute(a, entendus);
-    cnx.ExecuteScript(u"DO $$ BEGIN FOR i IN 1..3000 LOOP UPDATE pays SET paymaj = 'z'; END LOOP; END $$"_s);
+    for (int i = 0; i < 6; ++i) {
+        cnx.ExecuteScript(u"DO $$ BEGIN FOR i IN 1..500 LOOP UPDATE pays SET paymaj = 'z'; END LOOP; END $$"_s);
+        tient.Execute(pli);
+    }
     EXPECT_GT(lignesDuJournal(cnx), 3000);
     EXPECT_TRUE(attend([&] { return lignesDuJournal(cnx) <= lesSiennes + 2; })) << lignesDuJournal(cnx);
     EXPECT_EQ(marque(cnx, u"pays"_s), avant + 3400);

@@ -321,11 +321,12 @@ void logTable(Connection& cnx, const QString& table)
         const char* rows;  // the transition table, none for a truncation
         int type;          // pg_trigger.tgtype: after a statement of that event
     };
-    // tgtype: 4 insert, 8 delete, 16 update, 32 truncate; a statement's trigger is 0 on bit 1, after 0 on bit 2.
-    const Kind kinds[] = {{QString(), "UPDATE", "NEW", 16},
-                          {QStringLiteral("_i"), "INSERT", "NEW", 4},
-                          {QStringLiteral("_d"), "DELETE", "OLD", 8},
-                          {QStringLiteral("_t"), "TRUNCATE", nullptr, 32}};
+    // tgtype: 4 insert, 8 delete, 16 update, 32 truncate; 2 before (a truncation's, whose rows
+    // are counted while they are there); a statement's trigger is 0 on bit 1.
+    const Kind kinds[] = {{QString(), "AFTER UPDATE", "NEW", 16},
+                          {QStringLiteral("_i"), "AFTER INSERT", "NEW", 4},
+                          {QStringLiteral("_d"), "AFTER DELETE", "OLD", 8},
+                          {QStringLiteral("_t"), "BEFORE TRUNCATE", nullptr, 34}};
     QString script;
     for (const Kind& k : kinds) {
         const QString name = QLatin1String(kChangeTrigger) + k.suffix;
@@ -334,7 +335,7 @@ void logTable(Connection& cnx, const QString& table)
             continue;
         if (t != triggers.cend())
             script += QStringLiteral("DROP TRIGGER %1 ON %2; ").arg(name, q(table));
-        script += QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 %4 FOR EACH STATEMENT EXECUTE FUNCTION %5(); ")
+        script += QStringLiteral("CREATE TRIGGER %1 %2 ON %3 %4 FOR EACH STATEMENT EXECUTE FUNCTION %5(); ")
                       .arg(name, QLatin1String(k.event), q(table),
                            k.rows ? QStringLiteral("REFERENCING %1 TABLE AS %2")
                                         .arg(QLatin1String(k.rows), QLatin1String(kChangedRows))
@@ -359,9 +360,6 @@ void makeChangeLog(Connection& cnx)
     const QString log = cnx.Scalar(QStringLiteral("SELECT format('%I.%I', current_schema(), $1::text)"),
                                    {QString::fromLatin1(kChangeLog)})
                             .toString();
-    const QString refused = cnx.Scalar(QStringLiteral("SELECT format('%I.%I', current_schema(), $1::text)"),
-                                       {QString::fromLatin1(kFormerMarksRefused)})
-                                .toString();
     const QString own = QStringLiteral("'%1' || TG_TABLE_NAME").arg(QLatin1String(kOwnChanges));
     cnx.ExecuteScript(
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (tbl text NOT NULL, n bigint NOT NULL); "
@@ -375,6 +373,9 @@ void makeChangeLog(Connection& cnx)
                        "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
                        "IF TG_OP <> 'TRUNCATE' THEN "
                        "IF NOT EXISTS (SELECT 1 FROM %6) THEN RETURN NULL; END IF; "
+                       "ELSE DECLARE held boolean; BEGIN "
+                       "EXECUTE format('SELECT EXISTS (SELECT 1 FROM %I.%I)', TG_TABLE_SCHEMA, TG_TABLE_NAME) "
+                       "INTO held; IF NOT held THEN RETURN NULL; END IF; END; "
                        "END IF; "
                        "INSERT INTO %1 (tbl, n) VALUES (TG_TABLE_NAME, 1); "
                        "PERFORM set_config(%3, (%4 + 1)::text, false); "
@@ -389,6 +390,10 @@ void makeChangeLog(Connection& cnx)
                        "SET search_path = pg_catalog, pg_temp AS $f$ "
                        "DECLARE fin timestamptz := clock_timestamp() + interval '200 milliseconds'; "
                        "taken bigint; BEGIN "
+                       // One fold a transaction, before it has written anything: a
+                       // session that keeps its transaction open holds one fold's rows
+                       // at the most, never the log.
+                       "IF pg_current_xact_id_if_assigned() IS NOT NULL THEN RETURN; END IF; "
                        "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %7 + 1) x) <= %7 THEN RETURN; END IF; "
                        "LOOP "
                        "WITH gone AS (DELETE FROM %1 WHERE ctid = ANY (ARRAY(SELECT ctid FROM %1 LIMIT %8 "
@@ -398,11 +403,10 @@ void makeChangeLog(Connection& cnx)
                        "EXIT WHEN taken < %8 OR clock_timestamp() > fin; "
                        "END LOOP; END $f$; "
                        "REVOKE ALL ON FUNCTION %5() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5() TO PUBLIC; "
-                       "CREATE SEQUENCE IF NOT EXISTS %9; REVOKE ALL ON SEQUENCE %9 FROM PUBLIC; "
                        // A log an earlier design let grow far past a fold's reach, folded
                        // at once, whole, when nobody else holds it; else by the readings.
                        "DO $f$ DECLARE ts text[]; ns bigint[]; BEGIN "
-                       "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %10 + 1) x) > %10 THEN "
+                       "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %9 + 1) x) > %9 THEN "
                        "BEGIN LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT; "
                        "SELECT array_agg(tbl), array_agg(s) INTO ts, ns "
                        "FROM (SELECT tbl, sum(n)::bigint AS s FROM %1 GROUP BY tbl) x; "
@@ -413,7 +417,6 @@ void makeChangeLog(Connection& cnx)
                  QLatin1String(kChangedRows))
             .arg(kFoldFrom)
             .arg(kFoldChunk)
-            .arg(refused)
             .arg(kFoldWhole));
 }
 
@@ -453,6 +456,30 @@ void InstallChangeLog(Connection& cnx)
             QStringLiteral("DROP FUNCTION IF EXISTS %1(text[]); DROP FUNCTION IF EXISTS %2()")
                 .arg(QLatin1String(kFormerTouchFunction), QLatin1String(kFormerChangeFunction)));
     });
+}
+
+void RefuseFormerMarks(Connection& cnx)
+{
+    // Read by nobody but the server's superusers: its owner's privileges taken too.
+    cnx.Execute(QStringLiteral(
+                    "DO $f$ DECLARE s text := format('%I.%I', current_schema(), '%1'); BEGIN "
+                    "EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s', s); "
+                    "EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC', s); "
+                    "EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM %I', s, "
+                    "(SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = s::regclass)); END $f$")
+                    .arg(QLatin1String(kFormerMarksRefused)));
+}
+
+void ForgetFormerMarks(Connection& cnx)
+{
+    // Nobody else connected to the database: no program of design 12 is left to refuse.
+    cnx.Execute(QStringLiteral(
+                    "DO $f$ DECLARE s regclass := to_regclass(format('%I.%I', current_schema(), '%1')); BEGIN "
+                    "IF s IS NOT NULL AND (SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE oid = s) "
+                    "AND NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() "
+                    "AND pid <> pg_backend_pid() AND usename IS NOT NULL) THEN "
+                    "EXECUTE format('DROP SEQUENCE %s', s); END IF; END $f$")
+                    .arg(QLatin1String(kFormerMarksRefused)));
 }
 
 QString ChangeTriggersArray()

@@ -87,6 +87,13 @@ inline constexpr const char* kChangeTrigger = "vadu_changed";
 inline constexpr const char* kFoldFunction = "vadu_fold_changes";
 inline constexpr const char* kOwnChanges = "vadu.own_";
 void InstallChangeLog(Connection& cnx);
+// Programs of design 12 read a sequence per table as its mark, which the log
+// replaced: RefuseFormerMarks leaves one of that name that nobody but the
+// server's superusers may read, so that such a program still connected is
+// refused at its next reading; ForgetFormerMarks drops it once nobody else is
+// connected to the database (the owner's dumps then read every sequence).
+void RefuseFormerMarks(Connection& cnx);
+void ForgetFormerMarks(Connection& cnx);
 // The names of a table's triggers of the log, as a text[] value.
 QString ChangeTriggersArray();
 // Each table with a mark in the current schema: its server name, its mark
