@@ -298,9 +298,15 @@ TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLogAndTheirReadersRefused)
     EXPECT_EQ(refus(cnx), 1);
     design12.Close();
     cnx.Close();
-    b.OwnersUpkeep();
+    // A session closed leaves the server's list of sessions a moment later.
+    EXPECT_TRUE(attend([&] {
+        b.OwnersUpkeep();
+        cnx.Open(base);
+        const bool oubliee = refus(cnx) == 0;
+        cnx.Close();
+        return oubliee;
+    }));
     cnx.Open(base);
-    EXPECT_EQ(refus(cnx), 0);
 }
 
 // A server's upgrade killed at any step, before its commit or after: the
@@ -585,11 +591,17 @@ TEST_F(ChangementsPg, AnUpgradeFoldsALogGrownLargeUnlessSomebodyHoldsIt)
         const qint64 avant = marque(cnx, u"pays"_s);
         adodb::pg::SetSchemaVersion(cnx, 13);
         cnx.ExecuteScript(u"DELETE FROM %1 WHERE version > 13"_s.arg(QLatin1String(adodb::pg::kUpgradeTable)));
-        adodb::pg::Connection tient;
+        // Held as a reader holds it, its rows as an administrator's session
+        // holds them: no reading's fold takes them meanwhile.
+        adodb::pg::Connection tient, lignes;
         if (tenu) {
             tient.Open(base + u" user="_s + lecteur);
             tient.Begin();
             tient.Execute(u"SELECT count(*) FROM %1"_s.arg(QLatin1String(adodb::pg::kChangeLog)));
+            lignes.Open(base);
+            lignes.Begin();
+            lignes.Execute(u"SELECT count(*) FROM (SELECT 1 FROM %1 FOR UPDATE) x"_s.arg(
+                QLatin1String(adodb::pg::kChangeLog)));
         }
         {
             adodb::Connection c;
@@ -597,8 +609,10 @@ TEST_F(ChangementsPg, AnUpgradeFoldsALogGrownLargeUnlessSomebodyHoldsIt)
             EXPECT_TRUE(MetAJourDesign(c, 13, {}).fait);
             EXPECT_EQ(VersionDesign(c), db::kVersionDesign);
         }
-        if (tenu)
+        if (tenu) {
             tient.Commit();
+            lignes.Commit();
+        }
         EXPECT_EQ(lignesDuJournal(cnx) > 150000, tenu);
         EXPECT_EQ(marque(cnx, u"pays"_s), avant);
     }

@@ -405,9 +405,11 @@ void makeChangeLog(Connection& cnx)
                        "REVOKE ALL ON FUNCTION %5() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5() TO PUBLIC; "
                        // A log an earlier design let grow far past a fold's reach, folded
                        // at once, whole, when nobody else holds it; else by the readings.
-                       "DO $f$ DECLARE ts text[]; ns bigint[]; BEGIN "
+                       // The server's own vacuum gives way to a lock that waits a moment.
+                       "DO $f$ DECLARE ts text[]; ns bigint[]; w text := current_setting('lock_timeout'); BEGIN "
                        "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %9 + 1) x) > %9 THEN "
-                       "BEGIN LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE NOWAIT; "
+                       "BEGIN PERFORM set_config('lock_timeout', '2s', true); "
+                       "LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE; PERFORM set_config('lock_timeout', w, true); "
                        "SELECT array_agg(tbl), array_agg(s) INTO ts, ns "
                        "FROM (SELECT tbl, sum(n)::bigint AS s FROM %1 GROUP BY tbl) x; "
                        "TRUNCATE %1; INSERT INTO %1 (tbl, n) SELECT * FROM unnest(ts, ns); "
