@@ -24,9 +24,10 @@ namespace {
 constexpr int kPertesSansDemander = 3;
 
 // The question after a save that recorded nothing: what was typed is kept, try again?
-bool RepriseDemandee(int cle)
+bool RepriseDemandee(int cle, const QString& valeur = {})
 {
-    return ui::MsgBox(TexteProgramme(cle) + QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee),
+    return ui::MsgBox(TexteProgramme(cle, {{QStringLiteral("|1"), valeur}}) + QStringLiteral("\r\n") +
+                          TexteProgramme(kTexteSaisieGardee),
                       ui::vbRetryCancel | ui::vbExclamation, TitreMessage()) == ui::vbRetry;
 }
 
@@ -97,6 +98,17 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
                 if (!RepriseDemandee(kTexteConflitEcriture))
                     return false;
                 courses = 0;
+                continue;
+            }
+            // Another session of the server holds what this save changes, in a
+            // transaction it has not ended: after its one wait, the user is told
+            // who, as far as the server says, and may try again.
+            if (adodb::HeldByAnotherSession(e)) {
+                relire();
+                const QStringList qui = gCnx ? gCnx->HoldersOfLastWait() : QStringList();
+                if (!RepriseDemandee(qui.isEmpty() ? kTexteLignesTenues : kTexteLignesTenuesPar,
+                                     qui.join(QStringLiteral(", "))))
+                    return false;
                 continue;
             }
             // The cellar was busy, a row changed, or a key taken meanwhile: once more from the input.

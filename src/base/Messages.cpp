@@ -142,6 +142,8 @@ int CleErreurBase(const vb::Error& err)
     const bool ecriture = err.write;
     switch (adodb::FaultOf(err)) {
     case adodb::Fault::Busy:
+        if (adodb::HeldByAnotherSession(err))
+            return kTexteLignesTenues;
         if (!ecriture)
             return kTexteEnUsage;
         return rappels::SauvegardeEnCours() ? kTexteSauvegardeEnCours : 9130;

@@ -107,6 +107,10 @@ inline constexpr int kTexteEnregistreAvantCoupure = 9656;
 inline constexpr int kTexteServeurInjoignable = 9657;
 inline constexpr int kTexteReessayer = 9658;
 inline constexpr int kTexteSauvegardeIncertaineRefus = 9659;
+// A save refused on a server: another session holds, in a transaction it
+// has not ended, what it changes (|1 that session's users).
+inline constexpr int kTexteLignesTenues = 9697;
+inline constexpr int kTexteLignesTenuesPar = 9696;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the

@@ -1091,17 +1091,14 @@ TEST_F(ImportServeurTest, AnImportBesideOtherUsersSavingFinishesWithEveryLineOnc
     } cas[] = {{"a race lost at the commit, others saving", false}, {"a race lost at a stock line", true}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.quoi);
-        // The first commit meets a save that read what it writes and wrote
-        // what it read, committed first: that race at least is lost.
+        // The first commit refused as one whose rows another user's save
+        // changed first: that race at least is lost.
         gAutourCommit = [](bool apres) {
             if (apres)
                 return;
             gAutourCommit = nullptr;
-            adodb::Connection& a = courant->autre;
-            a.BeginTrans();
-            a.Scalar(QStringLiteral("SELECT count(*) FROM Entree"));
-            a.Execute(QStringLiteral("UPDATE Cru SET CruLAb = CruLAb"));
-            a.CommitTrans();
+            gCnx->Execute(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'could not serialize access due to "
+                                         "concurrent update' USING ERRCODE = 'serialization_failure'; END $$"));
         };
         const int entrees = SqlValeur("SELECT count(*) FROM Entree").toInt();
         ImpExp f;
@@ -1139,21 +1136,18 @@ TEST_F(ImportServeurTest, AnImportBesideOtherUsersSavingFinishesWithEveryLineOnc
 // resumed the run stores each line once.
 TEST_F(ImportServeurTest, RacesLostEveryTimeAskTheUserWhoMayStopTheRun)
 {
-    // A wine of the cellar for the other user's save to write.
     ASSERT_EQ(Importe(kTitres + Ligne("Latour")).stockees, 1);
     const QString csv = Csv(kTitres + Ligne("Alpha") + Ligne("Beta") + Ligne("Gamma"));
-    courant = this;
     static int courses;
     courses = 0;
+    // Each run refused at its commit, as the server refuses a save whose rows
+    // another user's changed first.
     gAutourCommit = [](bool apres) {
         if (apres)
             return;
         ++courses;
-        adodb::Connection& a = courant->autre;
-        a.BeginTrans();
-        a.Scalar(QStringLiteral("SELECT count(*) FROM Entree"));
-        a.Execute(QStringLiteral("UPDATE Cru SET CruLAb = CruLAb"));
-        a.CommitTrans();
+        gCnx->Execute(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'could not serialize access due to concurrent "
+                                     "update' USING ERRCODE = 'serialization_failure'; END $$"));
     };
     // Nothing stored: the run resumes from the start.
     const QString question = Lire_Lang(QStringLiteral("Import2408mes"), {{"|1", "1"}});

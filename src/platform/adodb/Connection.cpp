@@ -649,6 +649,11 @@ void Connection::OwnersUpkeep()
     Driver().OwnersUpkeep();
 }
 
+QStringList Connection::HoldersOfLastWait()
+{
+    return IsOpen() ? Driver().HoldersOfLastWait() : QStringList();
+}
+
 void Connection::EnsureIndex(const QString& table, const QString& name, const QStringList& columns)
 {
     Driver().EnsureIndex(table, name, columns);

@@ -205,6 +205,7 @@ public:
     void CompactInto(const QString& file);
     bool Upkeep();
     void OwnersUpkeep();
+    QStringList HoldersOfLastWait();
     // This connection's commits wait for the disk, or not (a file being made
     // has nothing to lose until it is complete).
     void SyncWrites(bool on);

@@ -69,6 +69,10 @@ inline constexpr const char* kServerScript = "vadu-server.sql";
 
 // The fault of an error raised by the data layer; Fault::None for others.
 Fault FaultOf(const vb::Error& e);
+// A statement refused on a server because another session holds, in a
+// transaction it has not ended, the rows it was to change (Fault::Busy, once
+// its lock wait ran out).
+bool HeldByAnotherSession(const vb::Error& e);
 
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
@@ -339,6 +343,10 @@ public:
     // What the cellar's opening by its owner keeps up besides its design (on a
     // server, his own keeper of the accounts); best effort, nothing raised.
     virtual void OwnersUpkeep() {}
+    // Who holds what the last statement refused as HeldByAnotherSession was
+    // to change: the users of those sessions as far as the server tells
+    // them, asked once the refused transaction ended; best effort.
+    virtual QStringList HoldersOfLastWait() { return {}; }
     // An index made on a table where none of its name is, when this login
     // may make it (on a server, the table's owner; nothing asked else); a
     // failure raises.

@@ -79,6 +79,15 @@ bool PgEngine::Upkeep()
     });
 }
 
+QStringList PgEngine::HoldersOfLastWait()
+{
+    try {
+        return m_cnx.HoldersOfLastWait();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 void PgEngine::OwnersUpkeep()
 {
     raised([&] {

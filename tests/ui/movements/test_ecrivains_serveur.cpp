@@ -5,12 +5,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QMap>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
 #include <QtWidgets/QLineEdit>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "../../support/Relais.h"  // bench/ holds another Relais.h
 #include "MouvementsServeur.h"
+#include "ServeurPg.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/cellar/Ouverture.h"
@@ -106,7 +110,12 @@ TEST_F(CopieProgramme, SavesEntriesAndExits)
         return vide();
     };
     const int saisies = qEnvironmentVariableIntValue("VADU_SAISIES");
-    for (int i = 0; i < saisies; ++i) {
+    // A copy that saves steadily beside another: until that one is done, a pause between saves.
+    const QString arret = qEnvironmentVariable("VADU_ARRET");
+    const int pause = qEnvironmentVariableIntValue("VADU_PAUSE");
+    for (int i = 0; i < saisies && (arret.isEmpty() || !QFile::exists(arret)); ++i) {
+        if (pause > 0)
+            QThread::msleep(pause);
         const int quantite = 1 + i % 3;
         {
             Fvadu2 f;
@@ -169,16 +178,31 @@ protected:
     // as many exits each, copy k's prices from prix + 100 k on, one a save;
     // every copy must save them all. Their balances, and the lowest stock seen
     // on those lines meanwhile.
-    std::vector<Bilan> Lance(const std::vector<int>& lignes, int saisies, int prix, long long& plusBas)
+    // Copies past the first given by autres: they save steadily, at most
+    // autres->saisies each, until the first is done.
+    struct Autres {
+        int saisies = 0;
+        int pause = 0;         // ms between two of their saves
+        QString adressePremier;  // the first copy's way to the cellar (a relay)
+    };
+    std::vector<Bilan> Lance(const std::vector<int>& lignes, int saisies, int prix, long long& plusBas,
+                             const std::optional<Autres>& autres = {})
     {
         std::vector<std::unique_ptr<QProcess>> copies;
+        const QString arret = folder->file(QStringLiteral("premier-fini"));
         for (size_t k = 0; k < lignes.size(); ++k) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("VADU_CAVE_PARTAGEE"), adresse);
-            env.insert(QStringLiteral("VADU_SAISIES"), QString::number(saisies));
+            const bool autre = autres && k > 0;
+            env.insert(QStringLiteral("VADU_CAVE_PARTAGEE"),
+                       autres && k == 0 && !autres->adressePremier.isEmpty() ? autres->adressePremier : adresse);
+            env.insert(QStringLiteral("VADU_SAISIES"), QString::number(autre ? autres->saisies : saisies));
+            if (autre) {
+                env.insert(QStringLiteral("VADU_ARRET"), arret);
+                env.insert(QStringLiteral("VADU_PAUSE"), QString::number(autres->pause));
+            }
             env.insert(QStringLiteral("VADU_LIGNE"), TextesLigne(lignes[k]).join(u'|'));
-            env.insert(QStringLiteral("VADU_PRIX"), QString::number(prix + 100 * int(k)));
+            env.insert(QStringLiteral("VADU_PRIX"), QString::number(prix + (autres ? 1000 : 100) * int(k)));
             env.insert(QStringLiteral("VADU_RESULTAT"), folder->file(QStringLiteral("copie%1.txt").arg(k)));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             p->setProcessEnvironment(env);
@@ -198,6 +222,10 @@ protected:
             for (auto& p : copies) {
                 p->waitForFinished(50);
                 enCours = enCours || p->state() != QProcess::NotRunning;
+            }
+            if (autres && copies.front()->state() == QProcess::NotRunning && !QFile::exists(arret)) {
+                QFile f(arret);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
             }
             plusBas = std::min(plusBas, N(bas));
         }
@@ -226,7 +254,7 @@ protected:
     // Every movement the copies counted arrived once, none other, and each
     // line's balance is what came in less what went out.
     void VerifieBilans(const std::vector<Bilan>& bilans, int prix, long long entrees, long long sorties,
-                       const QMap<int, long long>& stocks)
+                       const QMap<int, long long>& stocks, int etendue = 1000)
     {
         long long e = 0, s = 0;
         QMap<int, long long> attendus = stocks;
@@ -244,7 +272,7 @@ protected:
         // Each save has a price of its own: none is there twice.
         for (const char* table : {"Entree", "Sortie"}) {
             const QString leurs = QStringLiteral("FROM %1 WHERE PrixUn BETWEEN ? AND ?").arg(table);
-            const QVariantList prixLeurs{prix, prix + 999};
+            const QVariantList prixLeurs{prix, prix + etendue - 1};
             EXPECT_EQ(N(QStringLiteral("SELECT count(*) ") + leurs, prixLeurs),
                       QLatin1String(table) == u"Entree" ? e : s)
                 << table;
@@ -321,6 +349,53 @@ TEST_F(EcrivainsServeur, EightCopiesSavingOnSharedLinesAndOnLinesOfTheirOwn)
         RecordProperty(cle + "_clicks", std::to_string(clics));
         RecordProperty(cle + "_runs", std::to_string(courses));
     }
+}
+
+class EcrivainLent : public EcrivainsServeur {
+protected:
+    void SetUp() override
+    {
+        adresseProgramme = [this](const QString& base) {
+            baseCave = base;
+            return testsupport::AdresseCave(base);
+        };
+        EcrivainsServeur::SetUp();
+    }
+    QString baseCave;  // the cellar's database, as libpq names it
+};
+
+// A copy behind a slow link saves entries and exits of a wine nobody else
+// touches while three others save other wines steadily: each of his saves
+// goes through without a question, however long his transaction.
+TEST_F(EcrivainLent, SavesWhileOthersSaveOtherWines)
+{
+    std::vector<int> lignes;
+    for (const QString& l :
+         SqlValeur(QStringLiteral("SELECT string_agg(Sol_Id::text, ',' ORDER BY Sol_Id) FROM Solde s "
+                                  "WHERE Cli_Id = 1 AND QtéCnt > 0 AND (SELECT count(*) "
+                                  "FROM Solde o WHERE o.Cli_Id = 1 AND o.Cru_Id = s.Cru_Id) = 1"))
+             .toString()
+             .split(u','))
+        if (lignes.size() < 4)
+            lignes.push_back(l.toInt());
+    ASSERT_EQ(lignes.size(), 4u);
+    testsupport::Relais relais(baseCave);
+    ASSERT_TRUE(relais.pret());
+    relais.retarde(std::chrono::milliseconds(20));
+    const long long entrees = Entrees(), sorties = Sorties();
+    QMap<int, long long> stocks;
+    for (const int l : lignes)
+        stocks[l] = Stock(l);
+    long long plusBas = 0;
+    const std::vector<Bilan> bilans =
+        Lance(lignes, 3, 3000, plusBas, Autres{400, 100, relais.adresse(testsupport::NomBase(baseCave))});
+    ASSERT_EQ(bilans.size(), lignes.size());
+    VerifieBilans(bilans, 3000, entrees, sorties, stocks, 4000);
+    EXPECT_EQ(bilans.front().entrees, 3);
+    EXPECT_EQ(bilans.front().questions, 0) << "runs " << bilans.front().courses;
+    for (size_t k = 1; k < bilans.size(); ++k)
+        EXPECT_GT(bilans[k].entrees, 0) << k;
+    RecordProperty("slow_runs", std::to_string(bilans.front().courses));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
+#include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Errors.h"
 #include "platform/ui/Modal.h"
 #include "db/access/RDt.h"
 #include "racks/layout/Rangement.h"
@@ -150,6 +152,65 @@ TEST_F(MouvementsServeur, AConnectionLostMidSaveIsRunAgainOnceTheServerAnswers)
     EXPECT_EQ(Entrees(), entrees + 1);
     EXPECT_EQ(Stock(), stock + 2);
     EXPECT_EQ(f.LCru->currentIndex(), -1);
+}
+
+class LigneTenue : public MouvementsServeur {
+protected:
+    void SetUp() override
+    {
+        adresseProgramme = [this](const QString& base) {
+            baseCave = base;
+            return testsupport::AdresseCave(base);
+        };
+        MouvementsServeur::SetUp();
+    }
+    QString baseCave;  // the cellar's database, as libpq names it
+};
+
+// Another user's psql session holds the stock line in a transaction it leaves
+// open: the save waits once, then asks, naming him, with Retry; given up, his
+// input stays; retried once the other committed, it is saved once.
+TEST_F(LigneTenue, ASaveBehindAnotherSessionsOpenTransactionAsksOnceNamingHim)
+{
+    if (IsSkipped())
+        return;
+    const QString marc = testsupport::NomBase(baseCave) + QStringLiteral("_marc");
+    autre.Execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(marc));
+    autre.Execute(QStringLiteral("GRANT SELECT, UPDATE ON Solde TO \"%1\"").arg(marc));
+    autre.Execute(QStringLiteral("GRANT CONNECT ON DATABASE \"%1\" TO \"%2\"")
+                      .arg(testsupport::NomBase(baseCave), marc));
+    gCnx->Execute(QStringLiteral("SET lock_timeout = 500"));
+    const auto pg = [] { return static_cast<pg_conn*>(gCnx->Driver().NativeHandle()); };
+    Fvadu2& f = Ouvre();
+    for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
+        SCOPED_TRACE(reponse == ui::vbRetry ? "retry" : "cancel");
+        adodb::pg::Connection psql;
+        psql.Open(baseCave + QStringLiteral(" user=") + marc);
+        psql.Begin();
+        psql.Execute(QStringLiteral("UPDATE solde SET prixun = prixun WHERE sol_id = $1"), {ligne});
+        const long long stock = Stock(), entrees = Entrees();
+        ChoisitHautPradelles(f);
+        f.Qté->setText(QStringLiteral("2"));
+        const QString question = TexteProgramme(kTexteLignesTenuesPar, {{QStringLiteral("|1"), marc}}) +
+                                 QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee);
+        ui::ModalScript s;
+        s.message(reponse, question, [&](const ui::ModalCall&) {
+            if (reponse == ui::vbRetry)
+                psql.Commit();
+        });
+        EXPECT_EQ(testsupport::Refus(pg(), adodb::pg::kLockNotHad, [&] { f.Enregistrer_Entree(); }), 1);
+        EXPECT_TRUE(s.done());
+        if (reponse == ui::vbCancel) {
+            EXPECT_EQ(Entrees(), entrees);
+            EXPECT_EQ(f.LCru->currentText(), QStringLiteral("Haut-Pradelles"));
+            EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
+            psql.Rollback();
+            continue;
+        }
+        EXPECT_EQ(Entrees(), entrees + 1);
+        EXPECT_EQ(Stock(), stock + 2);
+        EXPECT_EQ(f.LCru->currentIndex(), -1);
+    }
 }
 
 // The connection lost with the COMMIT: before the server had it (run again,

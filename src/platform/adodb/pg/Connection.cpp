@@ -470,6 +470,47 @@ void Connection::Close()
     m_left.clear();
 }
 
+QStringList Connection::HoldersOfLastWait()
+{
+    const QString sql = std::exchange(m_waitedFor, QString());
+    if (sql.isEmpty() || m_inTransaction || !m_conn)
+        return {};
+    // The table the statement changes, as the program writes it; every table
+    // of the cellar where it names none.
+    static const QRegularExpression table(
+        QStringLiteral("^\\s*(?:UPDATE|INSERT\\s+INTO|DELETE\\s+FROM)\\s+(?:\"?[^\"\\s.]+\"?\\.)?\"?([^\"\\s(]+)\"?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString nom = table.match(sql).captured(1);
+    const Result r = Execute(
+        QStringLiteral(
+            "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+            "JOIN pg_class c ON c.oid = l.relation "
+            "WHERE l.locktype = 'relation' AND l.granted AND l.mode <> 'AccessShareLock' "
+            "AND l.pid <> pg_backend_pid() AND a.usename IS NOT NULL AND c.relkind = 'r' "
+            "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+            "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+            "AND ($1 = '' OR c.relname = lower($1)) ORDER BY 1"),
+        {nom});
+    QStringList roles;
+    for (const QVariantList& row : r.rows)
+        roles << row.value(0).toString();
+    if (roles.isEmpty())
+        return {};
+    // A cellar's account is told by its own name.
+    QHash<QString, QString> noms;
+    if (Scalar(QStringLiteral("SELECT to_regclass('vadu_roles.account') IS NOT NULL")).toBool()) {
+        const Result comptes = Execute(QStringLiteral("SELECT role, name FROM vadu_roles.account "
+                                                      "WHERE role = ANY(string_to_array($1, E'\\n'))"),
+                                       {roles.join(u'\n')});
+        for (const QVariantList& row : comptes.rows)
+            noms.insert(row.value(0).toString(), row.value(1).toString());
+    }
+    QStringList out;
+    for (const QString& role : roles)
+        out << noms.value(role, role);
+    return out;
+}
+
 int Connection::ServerVersion() const
 {
     return m_conn ? PQserverVersion(m_conn) : 0;
@@ -645,6 +686,8 @@ pg_result* Connection::checked(pg_result* r, bool write)
         lose(m, sqlState, write);
     Error e(KindOfSqlState(state), sqlState, m);
     e.write = write;
+    if (sqlState == QLatin1String(kLockNotHad))
+        m_waitedFor = m_running;
     throw e;
 }
 
@@ -718,6 +761,7 @@ pg_result* Connection::exec(const QByteArray& sql, bool write)
 
 void Connection::ExecuteScript(const QString& sql)
 {
+    m_running = sql;
     if (isDesign(sql))
         ++m_designs;
     PQclear(exec(sql.toUtf8(), isWrite(sql)));
@@ -843,6 +887,7 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
         const QByteArray name = prepared.name;
         if (prepared.design)
             ++m_designs;
+        m_running = sql;
         pg_conn* c = live();
         const Envoi e(values);
         const bool write = isWrite(sql);
@@ -934,6 +979,7 @@ std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vecto
     try {
         // As in Run: the connection is the one the statement was prepared on.
         const QByteArray name = Prepare(sql).name;
+        m_running = sql;
         pg_conn* c = live();
         // Sent by slices, each closed by its Sync: the answers of one slice
         // are read before the next is sent.
@@ -1027,7 +1073,10 @@ qint64 Connection::Insert(const QString& sql, const QVariantList& values)
 
 void Connection::Begin()
 {
-    ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+    // One snapshot for the whole save, and a row another transaction changed
+    // since it was taken refused when this one changes it too (40001): saves
+    // of different rows never refuse each other, whatever they read.
+    ExecuteScript(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
     ++m_begun;
 }
 

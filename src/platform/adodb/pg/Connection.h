@@ -170,6 +170,12 @@ public:
     // has not come within the bound of an answer ends the connection as lost.
     Aside TakeAside(Result* out);
     int ServerVersion() const;  // as 150004
+    // The users of the other sessions that hold, in a transaction, the table
+    // whose rows the last statement refused for a lock waited for in vain
+    // (55P03) was to change: each once, by his account's name where the
+    // cellar has accounts. Asked once that statement's transaction has ended
+    // (and only once: empty again until another such refusal).
+    QStringList HoldersOfLastWait();
     // This connection's session on the server; pid 0 while none is open.
     Session OwnSession() const { return m_session; }
 
@@ -187,8 +193,10 @@ public:
     // An INSERT ... RETURNING of one column: the value it returns (the new id).
     qint64 Insert(const QString& sql, const QVariantList& values = {});
 
-    // The program's transactions are serializable: a save that raced another
-    // fails with SerializationFailure, to be run again whole.
+    // The program's transactions read one snapshot (REPEATABLE READ): a save
+    // that changes a row another committed since fails with
+    // SerializationFailure, to be run again whole; the unique keys and the
+    // references keep what spans rows.
     void Begin();
     void Commit();
     void Rollback();
@@ -265,6 +273,8 @@ private:
     bool m_inTransaction = false;  // as the server last said, kept when lost
     quint64 m_begun = 0;
     bool m_retrying = false;
+    QString m_running;  // the statement sent last
+    QString m_waitedFor;  // the last statement refused for a lock not had
     bool m_aside = false;  // a read aside sent, its answer not taken yet
     QElapsedTimer m_asideSent;
     int m_named = 0;  // statements named so far: names are never reused

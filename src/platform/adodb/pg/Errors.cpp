@@ -93,6 +93,18 @@ Error::Error(ErrorKind k, const QString& state, const QString& message)
     // A table or a column not there is a fault of the statement, not of the cellar.
     const bool cellarMissing = state == QLatin1String("3D000") || state == QLatin1String("3F000");
     fault = k == ErrorKind::NotFound && !cellarMissing ? 0 : int(FaultOfKind(k));
+    // A lock waited for in vain: another session holds the rows (HeldByAnotherSession).
+    if (state == QLatin1String(kLockNotHad))
+        values = {state};
 }
 
 }  // namespace adodb::pg
+
+namespace adodb {
+
+bool HeldByAnotherSession(const vb::Error& e)
+{
+    return FaultOf(e) == Fault::Busy && e.values == QStringList{QLatin1String(pg::kLockNotHad)};
+}
+
+}  // namespace adodb

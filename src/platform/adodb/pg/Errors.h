@@ -23,6 +23,9 @@ enum class ErrorKind {
     Unprepared,
 };
 
+// A lock not had within lock_timeout.
+inline constexpr const char* kLockNotHad = "55P03";
+
 // The kind of a five-character SQLSTATE; Other for an unknown or empty one.
 ErrorKind KindOfSqlState(const char* sqlState);
 // The error number the program's layers raise for it.
