@@ -77,6 +77,11 @@ void VerrouilleTables(adodb::Connection& autre, const QStringList& tables)
 
 int AttentesDeVerrou(const std::function<void()>& work)
 {
+    if (gCnx && gCnx->Has(adodb::Feature::LocalFile)) {
+        const quint64 avant = adodb::LockWaits();
+        work();
+        return int(adodb::LockWaits() - avant);
+    }
     return Refus(static_cast<pg_conn*>(gCnx->Driver().NativeHandle()), "55P03", work);
 }
 

@@ -46,7 +46,8 @@ vb::Error ErreurConnexionPerdue();
 // right to write them allows; its rollback lets them go.
 void VerrouilleTables(adodb::Connection& autre, const QStringList& tables = {});
 // The locks the program's connection (gCnx, on a server) waited for, each
-// until its bound, while work ran.
+// until its bound, while work ran; on a cellar file, the waits for another's
+// lock that the process's connections began.
 int AttentesDeVerrou(const std::function<void()>& work);
 
 // In a test or a fixture's SetUp: on the server run, the test is about cellar

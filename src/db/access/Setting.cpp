@@ -17,22 +17,27 @@ namespace {
 // The front database's own table: a data file attached behind it may hold one of that name.
 const QString kSource = QStringLiteral("SELECT * FROM main.Setting;");
 
-// Settings_Lot: how many live, and whether they opened the transaction.
+// Settings_Lot: how many live, whether they opened the transaction, and
+// whether they tried to.
 int tLot = 0;
 bool tLotOuvert = false;
+bool tLotTente = false;
 
 // Before a write: while a lot lives, the first write opens its transaction
-// (the write lock is taken when something is written, as before).
+// (the write lock is taken when something is written, as before). It locks
+// the front database alone: a cellar file attached to the same connection,
+// which another program may hold, is neither waited for nor locked.
 void OuvreLot()
 {
     adodb::Connection* cnx = CnxFrontale();
-    if (tLot == 0 || tLotOuvert || !cnx || cnx->InTransaction())
+    if (tLot == 0 || tLotOuvert || tLotTente || !cnx || cnx->InTransaction())
         return;
+    tLotTente = true;
     try {
-        cnx->BeginTrans();
+        cnx->BeginTransFor(QStringLiteral("main"), QStringLiteral("Setting"));
         tLotOuvert = true;
     } catch (const std::exception&) {
-        // Each write then commits on its own.
+        // Each write then commits on its own, without trying again.
     }
 }
 
@@ -259,7 +264,10 @@ Setting_Lot::Setting_Lot()
 
 Setting_Lot::~Setting_Lot()
 {
-    if (--tLot > 0 || !tLotOuvert)
+    if (--tLot > 0)
+        return;
+    tLotTente = false;
+    if (!tLotOuvert)
         return;
     tLotOuvert = false;
     adodb::Connection* cnx = CnxFrontale();

@@ -43,8 +43,11 @@ void Setting_Save(Rec_Setting& rec, const QString& cle, const QString& valeur);
 // The settings written while it lives (the defaults a window stores as it
 // first reads them, its choices) go to the database in one commit, not one
 // each: the first write opens a transaction, the last lot to end commits it.
-// Nothing changes when a transaction is open already. Keep it around the
-// settings alone: other work does not run inside its transaction.
+// That transaction locks the front database alone, never the cellar file
+// attached beside it: a window's settings do not wait for another program
+// that holds the cellar. Nothing changes when a transaction is open already.
+// Keep it around the settings alone: other work does not run inside its
+// transaction.
 class Setting_Lot {
 public:
     Setting_Lot();

@@ -936,6 +936,17 @@ void Connection::BeginTrans()
     d->began = true;
 }
 
+void Connection::BeginTransFor(const QString& schema, const QString& table)
+{
+    d->requireOpen();
+    if (InTransaction())
+        raiseConnection(vb::ErrDbUnspecified, QStringLiteral("A transaction is already open on this connection."));
+    if (d->trace)
+        std::fprintf(stderr, "SQL: BEGIN (writing %s.%s)\n", qPrintable(schema), qPrintable(table));
+    d->engine->BeginFor(schema, table);
+    d->began = true;
+}
+
 void Connection::CommitTrans()
 {
     d->requireOpen();

@@ -63,6 +63,10 @@ QString LockFileOf(const QString& file);
 // "database is locked", in milliseconds (5 s). Connections opened later use it.
 int BusyTimeout();
 void SetBusyTimeout(int ms);
+// How many times this process's connections to files (Connection) began to
+// wait for another's lock, a number that only grows (tests count the waits
+// of a command).
+quint64 LockWaits();
 
 // Whether a commit waits until the disk holds it (on: what the program always
 // does). Only the test programs turn it off, for speed: their files are
@@ -142,6 +146,11 @@ public:
     // transaction holds the write lock from its start (waiting for another
     // writer up to the busy time-out); on files opened read only it reads.
     void BeginTrans();
+    // A transaction that writes schema.table alone (the settings of the front
+    // database, a cellar attached beside it): it takes that file's write lock
+    // from its start, waiting as BeginTrans does, and no other file's lock but
+    // as far as it reads or writes them. Committed and rolled back as above.
+    void BeginTransFor(const QString& schema, const QString& table);
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;

@@ -238,6 +238,10 @@ public:
 
     // Takes the write lock at once, or reads when the files may not be written.
     virtual void Begin() = 0;
+    // The same for a transaction that writes that table alone: the write lock
+    // of its file only, another file attached beside it locked only as far as
+    // the transaction reads or writes it. An engine of one database begins as Begin.
+    virtual void BeginFor(const QString& /*schema*/, const QString& /*table*/) { Begin(); }
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;

@@ -5,8 +5,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <sqlite3.h>
 
@@ -24,6 +26,8 @@ const char* const kConnection = "adodb.Connection";
 
 // Page cache per attached file, in KiB (negative for SQLite): a cellar's tables and indexes fit.
 constexpr int kCacheKiB = 32768;
+// The waits for another's lock begun by the connections of the process (LockWaits).
+std::atomic<quint64> gAttentesVerrou{0};
 // Small-allocation slots per connection: 1,000 of 1,200 bytes.
 constexpr int kLookasideSlotSize = 1200;
 constexpr int kLookasideSlots = 1000;
@@ -414,7 +418,8 @@ public:
         // small-allocation slots; a long run of writes then goes to the heap for
         // each record it builds. Set before any statement, as the engine requires.
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, kLookasideSlotSize, kLookasideSlots);
-        sqlite3_busy_timeout(m_db, BusyTimeout());
+        m_attenteMs = BusyTimeout();
+        sqlite3_busy_handler(m_db, attendVerrou, this);
         int rc = registerCollation(m_db);
         if (rc == SQLITE_OK && !sqlite3_compileoption_used("ENABLE_MATH_FUNCTIONS"))
             rc = sqlite3_create_function_v2(m_db, "trunc", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -558,6 +563,31 @@ public:
             exec("BEGIN");
         }
     }
+    void BeginFor(const QString& schema, const QString& table) override
+    {
+        // BEGIN IMMEDIATE would take the write lock of every file attached
+        // too: a deferred transaction whose first statement writes nothing to
+        // the table takes its file's alone, waiting as Begin does (a statement
+        // that read first would be refused at its first write, without waiting).
+        m_tables.clear();
+        exec("BEGIN");
+        try {
+            exec(QStringLiteral("DELETE FROM %1.%2 WHERE 0")
+                     .arg(quoteIdent(schema), quoteIdent(table))
+                     .toUtf8()
+                     .constData());
+        } catch (const vb::Error& e) {
+            // A file or a table that may not be written is read in it, as Begin does.
+            const int code = e.lastDllError & 0xFF;
+            if (code == SQLITE_READONLY || code == SQLITE_AUTH)
+                return;
+            try {
+                exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
     void Commit() override
     {
         m_tables.clear();
@@ -594,10 +624,14 @@ public:
         // lock: one held may be a change under way, so the mark moves as for a
         // change (what was kept is read again, and that reading waits once).
         struct SansAttente {
-            sqlite3* db;
-            explicit SansAttente(sqlite3* d) : db(d) { sqlite3_busy_timeout(db, 0); }
-            ~SansAttente() { sqlite3_busy_timeout(db, BusyTimeout()); }
-        } sansAttente(m_db);
+            SqliteEngine* e;
+            explicit SansAttente(SqliteEngine* m) : e(m) { sqlite3_busy_handler(e->m_db, nullptr, nullptr); }
+            ~SansAttente()
+            {
+                e->m_attenteMs = BusyTimeout();
+                sqlite3_busy_handler(e->m_db, attendVerrou, e);
+            }
+        } sansAttente(this);
         for (const QString& schema : Schemas()) {
             sqlite3_stmt* s = own(QStringLiteral("PRAGMA %1.data_version").arg(quoteIdent(schema)));
             OwnUse use{s};
@@ -1011,6 +1045,27 @@ private:
         }
     }
 
+    // Waits for another's lock up to m_attenteMs, a little longer each time,
+    // as the engine's own busy time-out does; each wait begun is counted.
+    static int attendVerrou(void* engine, int fois)
+    {
+        static constexpr int kDelais[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        static constexpr int kCumuls[] = {0, 1, 3, 8, 18, 33, 53, 78, 103, 128, 178, 228};
+        constexpr int n = int(std::size(kDelais));
+        const int borne = static_cast<SqliteEngine*>(engine)->m_attenteMs;
+        int delai = fois < n ? kDelais[fois] : kDelais[n - 1];
+        const int avant = fois < n ? kCumuls[fois] : kCumuls[n - 1] + kDelais[n - 1] * (fois - (n - 1));
+        if (avant + delai > borne) {
+            delai = borne - avant;
+            if (delai <= 0)
+                return 0;
+        }
+        if (fois == 0)
+            gAttentesVerrou.fetch_add(1, std::memory_order_relaxed);
+        sqlite3_sleep(delai);
+        return 1;
+    }
+
     static int pulsed(void* engine)
     {
         static_cast<SqliteEngine*>(engine)->m_pulse();
@@ -1019,6 +1074,8 @@ private:
     static constexpr int kPulseSteps = 8192;
 
     sqlite3* m_db = nullptr;
+    // How long a statement waits for another's lock, in milliseconds.
+    int m_attenteMs = 0;
     Authorizer m_auth;
     std::function<void()> m_pulse;
     // What the hooks saw, read by the statements after each step.
@@ -1041,6 +1098,11 @@ private:
 };
 
 }  // namespace
+
+quint64 LockWaits()
+{
+    return gAttentesVerrou.load(std::memory_order_relaxed);
+}
 
 Fault SqliteFault(int code)
 {

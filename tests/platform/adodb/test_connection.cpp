@@ -12,6 +12,7 @@
 #include <QtCore/QThread>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <chrono>
 #include <semaphore>
@@ -455,6 +456,58 @@ TEST_F(ConnectionTest, TransactionsWaitForAnotherWriter)
     EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
 }
 
+// A transaction for one table takes the write lock of that table's file
+// alone, from its start: a file attached beside it that another program holds
+// is neither waited for nor locked (BeginTrans waits for it once, in vain); a
+// writer of its own file is waited for once, and kept out while it runs.
+TEST_F(ConnectionTest, ATransactionForOneTableLocksItsFileAlone)
+{
+    const auto faute = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const vb::Error& e) {
+            return adodb::FaultOf(e);
+        }
+        return adodb::Fault::None;
+    };
+    const int avant = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(50);
+    adodb::Connection c;
+    c.Open(front);
+    adodb::Connection ecrivain;
+    ecrivain.Open(front);
+    adodb::SetBusyTimeout(avant);
+    c.Attach(data, u"data"_s);
+    adodb::Connection autre;
+    autre.Open(data);
+
+    autre.Execute(u"BEGIN EXCLUSIVE"_s);
+    quint64 attentes = adodb::LockWaits();
+    EXPECT_EQ(faute([&] { c.BeginTrans(); }), adodb::Fault::Busy);
+    EXPECT_EQ(adodb::LockWaits() - attentes, 1u);
+    attentes = adodb::LockWaits();
+    c.BeginTransFor(u"main"_s, u"Setting"_s);
+    c.Execute(u"INSERT INTO main.Setting VALUES (?, ?)"_s, {u"x"_s, u"1"_s});
+    c.CommitTrans();
+    EXPECT_EQ(adodb::LockWaits(), attentes);
+    autre.Execute(u"ROLLBACK"_s);
+
+    c.BeginTransFor(u"main"_s, u"Setting"_s);
+    EXPECT_EQ(faute([&] { ecrivain.Execute(u"INSERT INTO Setting VALUES (?, ?)"_s, {u"y"_s, u"1"_s}); }),
+              adodb::Fault::Busy);
+    EXPECT_NO_THROW(autre.Execute(u"BEGIN IMMEDIATE"_s));
+    autre.Execute(u"ROLLBACK"_s);
+    c.CommitTrans();
+
+    ecrivain.Execute(u"BEGIN IMMEDIATE"_s);
+    attentes = adodb::LockWaits();
+    EXPECT_EQ(faute([&] { c.BeginTransFor(u"main"_s, u"Setting"_s); }), adodb::Fault::Busy);
+    EXPECT_EQ(adodb::LockWaits() - attentes, 1u);
+    EXPECT_FALSE(c.InTransaction());
+    ecrivain.Execute(u"ROLLBACK"_s);
+    EXPECT_EQ(c.Scalar(u"SELECT group_concat(k) FROM Setting"_s).toString(), u"x"_s);
+}
+
 // A cellar on a file system mounted read only: its transactions read, and a
 // write is refused as the engine's read-only condition.
 TEST_F(ConnectionTest, TransactionsOnAReadOnlyFileRead)
@@ -466,10 +519,15 @@ TEST_F(ConnectionTest, TransactionsOnAReadOnlyFileRead)
     QFile::copy(data, lecture + u"/cave.mdb"_s);
     if (QProcess::execute(u"mount"_s, {u"-o"_s, u"remount,ro"_s, lecture}) != 0)
         GTEST_SKIP() << "the file system cannot be made read only here";
-    {
+    for (const bool uneTable : {false, true}) {
+        SCOPED_TRACE(uneTable ? "for one table" : "for all");
         adodb::Connection c;
         c.Open(lecture + u"/cave.mdb"_s);
-        c.BeginTrans();
+        if (uneTable)
+            c.BeginTransFor(u"main"_s, u"Pays"_s);
+        else
+            c.BeginTrans();
+        EXPECT_TRUE(c.InTransaction());
         EXPECT_EQ(c.Scalar(u"SELECT count(*) FROM Pays"_s).toInt(), 1);
         try {
             c.Execute(u"INSERT INTO Pays (Nom) VALUES (?)"_s, {u"Italie"_s});

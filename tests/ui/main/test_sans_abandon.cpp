@@ -33,6 +33,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
 #include "ui/main/Aide.h"
 #include "ui/main/Commandes.h"
@@ -484,6 +485,98 @@ TEST_F(CaveOccupee, RetryOpensTheWindowOnceTheCellarIsFree)
     EXPECT_FALSE(principale->isVisible());
     entree->Unload();
     EXPECT_TRUE(principale->isVisible());
+}
+
+// The settings the front database holds, read by a connection of their own.
+std::map<QString, QString> ReglagesFrontale()
+{
+    adodb::Connection c;
+    c.Open(CnxFrontale()->File());
+    std::map<QString, QString> r;
+    for (const QVariantList& l : c.Query(QStringLiteral("SELECT SetCle, SetLib FROM main.Setting")))
+        r[l.value(0).toString().trimmed()] = l.value(1).toString().trimmed();
+    return r;
+}
+
+// The stock report opened for the first time (Ctrl+T) while another program
+// holds the cellar: the settings it reads as it loads go to the front database
+// at once, without waiting for the cellar; its reading of the cellar waits
+// once, then the question; Retry once the cellar is free shows the report.
+// Nothing of it reaches the cellar.
+TEST_F(CaveOccupee, AFirstReportUnderAHeldCellarWritesItsSettingsThenWaitsOnceAndAsks)
+{
+    const std::map<QString, QString> avant = ReglagesFrontale();
+    ASSERT_EQ(avant.count(QStringLiteral("Fvadu5W")), 0u) << "not a first opening";
+    const QByteArray donnees = testsupport::EmpreinteDonnees(cave);
+    Bloque();
+    std::map<QString, QString> tenue;
+    int attentes = 0;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee), [&](const ui::ModalCall&) {
+            tenue = ReglagesFrontale();
+            Libere();
+        });
+        attentes = testsupport::AttentesDeVerrou(
+            [&] { EXPECT_NO_THROW(principale->Form_KeyUp(Qt::Key_T, Qt::ControlModifier)); });
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(s.shown().size(), 1u);
+    }
+    EXPECT_EQ(attentes, 1);
+    FormBase* etat = FormBase::Forme(QStringLiteral("Fvadu5"));
+    ASSERT_NE(etat, nullptr);
+    EXPECT_TRUE(etat->isVisible());
+
+    // Written while the cellar was held: its place and size, its choices.
+    const std::pair<const char*, const char*> defauts[] = {
+        {"Fvad5Cla", "1"}, {"Fvad5Fou", "0"}, {"Fvad5Emp", "1"},   {"intTriDate", "0"},
+        {"TriMois", "0"},  {"OrdTri", "1"},   {"Fvadu5Tri0", "9"},
+    };
+    for (const auto& [cle, valeur] : defauts) {
+        ASSERT_EQ(tenue.count(QLatin1String(cle)), 1u) << cle;
+        EXPECT_EQ(tenue.at(QLatin1String(cle)), QLatin1String(valeur)) << cle;
+    }
+    for (const char* cle : {"Fvadu5W", "Fvadu5H", "Fvadu5Top", "Fvadu5Left"})
+        EXPECT_EQ(tenue.count(QLatin1String(cle)), 1u) << cle;
+    // Then, the cellar free, the widths of the report shown, the others kept.
+    const std::map<QString, QString> apres = ReglagesFrontale();
+    EXPECT_EQ(apres.count(QStringLiteral("LV11")), 1u);
+    for (const auto& [cle, valeur] : defauts)
+        EXPECT_EQ(apres.at(QLatin1String(cle)), QLatin1String(valeur)) << cle;
+    EXPECT_EQ(testsupport::EmpreinteDonnees(cave), donnees);
+}
+
+// The report moved, then closed while another program holds the cellar: its
+// place goes to the front database without waiting for the cellar, and
+// closing asks nothing.
+TEST_F(CaveOccupee, AReportMovedAndClosedUnderAHeldCellarKeepsItsPlaceWithoutWaiting)
+{
+    {
+        ui::ModalScript s;
+        principale->Form_KeyUp(Qt::Key_T, Qt::ControlModifier);
+    }
+    FormBase* etat = FormBase::Forme(QStringLiteral("Fvadu5"));
+    ASSERT_NE(etat, nullptr);
+    ui::MoveWindowTw(etat, ui::WindowLeftTw(etat) + 600, ui::WindowTopTw(etat) + 300);
+    const QString gauche = QString::number(ui::WindowLeftTw(etat));
+    const QString haut = QString::number(ui::WindowTopTw(etat));
+    ASSERT_NE(ReglagesFrontale().at(QStringLiteral("Fvadu5Left")), gauche);
+    Bloque();
+    int attentes = -1;
+    {
+        ui::ModalScript s;
+        attentes = testsupport::AttentesDeVerrou([&] {
+            etat->close();
+            QApplication::processEvents();
+        });
+    }
+    EXPECT_EQ(attentes, 0);
+    EXPECT_EQ(FormBase::Forme(QStringLiteral("Fvadu5")), nullptr);
+    EXPECT_TRUE(principale->isVisible());
+    Libere();
+    const std::map<QString, QString> apres = ReglagesFrontale();
+    EXPECT_EQ(apres.at(QStringLiteral("Fvadu5Left")), gauche);
+    EXPECT_EQ(apres.at(QStringLiteral("Fvadu5Top")), haut);
 }
 
 // An import that tells of a refused line holds no lock while the user reads
