@@ -4,11 +4,13 @@
 // report again through a relay that delays each way), the entry window opened
 // and its eight lists chosen in, straight and through the relay, an entry
 // save of 2 bottles in 2 cells through the entry window, its statements and
-// round trips counted; and the program's text order on the server, by the
-// columns its families and lists sort on.
+// round trips counted; the program's text order on the server, by the
+// columns its families and lists sort on; and the statements the program
+// left idle sends in 20 s, with each window that tells other users' changes
+// open and once it has closed.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order] [--delay MS] [--runs N]
-//                 [--statements]                          (FILE made by gen_cellar)
+//   serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order,idle] [--delay MS]
+//                 [--runs N] [--statements]               (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
 // with its socket in a folder of /tmp, as the tests start theirs. --only: the
 // parts named (all by default). The relay (tests/support's) listens on
@@ -16,10 +18,15 @@
 // there), holding each chunk MS each way (--delay, default 1). window: at 0, 1
 // and 3 ms each way; tcp: the save over TCP, straight and through the relay.
 // --runs: of each figure on each turn (default 5, at most 10); --statements: the
-// statements of the last save, by text.
+// statements of the last save, and those the idle program sends once a window
+// has closed, by text. idle: 20 s a figure, about 4 minutes in all.
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +36,9 @@
 #include "Programme.h"
 #include "Saisie.h"
 #include "Serveur.h"
+#include "app/FormBase.h"
+#include "app/OuvreFenetres.h"
+#include "base/EtatCommandes.h"
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
@@ -36,9 +46,12 @@
 #include "db/access/Cru.h"
 #include "db/access/Devise.h"
 #include "db/access/ListeNoms.h"
+#include "db/access/Solde.h"
 #include "platform/adodb/Engine.h"
 #include "platform/adodb/pg/TextKeys.h"
 #include "reports/Requetes.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
 #include "ui/movements/Mouvements.h"
 
 #include "Relais.h"
@@ -478,6 +491,120 @@ void Ordre(std::unique_ptr<adodb::Connection>& autre, const QString& adresse, in
     }
 }
 
+// The statements the program sends the server while the event loop runs
+// 20 s and the user does nothing (libpq's trace of the cellar's connection).
+mesure::CompteAllers::Compte EnvoisAuRepos()
+{
+    // What the last window asked answered first, a reading of the marks too.
+    gCnx->Scalar(QStringLiteral("SELECT 1"));
+    mesure::CompteAllers compte(*gCnx);
+    QEventLoop boucle;
+    QTimer::singleShot(20000, &boucle, &QEventLoop::quit);
+    boucle.exec();
+    return compte.compte();
+}
+
+void Evenements()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The program on the server's copy, its main window shown, idle: alone, then
+// with each window that says when another user changed the cellar open, and
+// once that window has been closed by its close button; each window with
+// the main window loaded anew on the cellar opened anew.
+void Repos(const QString& dossier, const QString& adresse, bool textes)
+{
+    const int cli = 1;
+    ui::setFailureHandler([](const QString& m) {
+        std::fprintf(stderr, "serveur_bench: unexpected %s\n", qPrintable(m));
+        std::exit(3);
+    });
+    Fvadu1_BrancheTout();
+    Fvadu1* principale = nullptr;
+    const auto demarre = [&] {
+        mesure::OuvreProgramme(dossier, adresse, cli);
+        principale = new Fvadu1;
+        principale->Load();
+        principale->show();
+        Evenements();
+    };
+    const auto arrete = [&] {
+        gFinProg = true;
+        gModifBase = QStringLiteral("0");  // no backup offered
+        principale->Unload();
+        delete principale;
+        Evenements();
+        gFinProg = false;
+        DB_Close();
+    };
+    const auto surLaLigne = [cli](const char* nom) {
+        return [cli, nom](Fvadu1* p) {
+            gSolIdSel = gSolId =
+                gCnx->Scalar(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0"),
+                             {cli})
+                    .toInt();
+            gSolde = Rec_Solde{};
+            gSolde.Sol_Id = gSolId;
+            Solde_FindById(gSolde);
+            OuvreFenetre(QLatin1String(nom), p);
+        };
+    };
+    const auto commande = [](const char* nom) {
+        return [nom](Fvadu1* p) { p->Commande_Click(QLatin1String(nom)); };
+    };
+    const struct {
+        const char* quoi;
+        const char* nom;
+        std::function<void(Fvadu1*)> ouvre;
+    } fenetres[] = {{"wine sheet (Browse > Wines)", "Fvadu4", commande("MECo")},
+                    {"stock sheet of a line", "Fvadu41", surLaLigne("Fvadu41")},
+                    {"cellar book of a line", "FvaduM", surLaLigne("FvaduM")},
+                    {"wine history", "Fvadu40", commande("MECHi")},
+                    {"undo a movement", "Fvadu31", commande("MSSup")},
+                    {"stock report", "Fvadu5", commande("MEStd")}};
+    const auto textesDe = [textes](const mesure::CompteAllers::Compte& c) {
+        if (textes)
+            mesure::reportTextes(c, 3);
+    };
+    std::printf("statements sent in 20 s by the program left idle:\n");
+    std::printf("  %-30s %12s %14s\n", "window", "while open", "once closed");
+    demarre();
+    const mesure::CompteAllers::Compte seule = EnvoisAuRepos();
+    std::printf("  %-30s %12s %14ld\n", "none (the main window alone)", "", seule.instructions);
+    textesDe(seule);
+    std::fflush(stdout);
+    arrete();
+    for (const auto& w : fenetres) {
+        demarre();
+        w.ouvre(principale);
+        Evenements();
+        auto* f = FormBase::Forme(QLatin1String(w.nom));
+        if (!f || !f->isVisible()) {
+            std::fprintf(stderr, "serveur_bench: %s did not open\n", w.nom);
+            std::exit(3);
+        }
+        const mesure::CompteAllers::Compte ouverte = EnvoisAuRepos();
+        // As the user closes it: the report by its menu's Close.
+        if (auto* fin = f->findChild<QAction*>(QStringLiteral("MFin")))
+            fin->trigger();
+        else if (QAbstractButton* b = f->boutonAnnuler())
+            b->click();
+        Evenements();
+        if (FormBase::Forme(QLatin1String(w.nom))) {
+            std::fprintf(stderr, "serveur_bench: %s did not close\n", w.nom);
+            std::exit(3);
+        }
+        const mesure::CompteAllers::Compte fermee = EnvoisAuRepos();
+        std::printf("  %-30s %12ld %14ld\n", w.quoi, ouverte.instructions, fermee.instructions);
+        textesDe(fermee);
+        std::fflush(stdout);
+        arrete();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -485,8 +612,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order] [--delay MS] "
-                        "[--runs N] [--statements]   (FILE made by gen_cellar)";
+    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order,idle] "
+                        "[--delay MS] [--runs N] [--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
@@ -502,9 +629,10 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
             seules = QString::fromLocal8Bit(argv[++i]).split(u',');
             for (const QString& p : std::as_const(seules))
-                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("window"), QStringLiteral("save"),
-                                         QStringLiteral("tcp"), QStringLiteral("order")}
-                                   .contains(p);
+                ok = ok &&
+                     QStringList{QStringLiteral("report"), QStringLiteral("window"), QStringLiteral("save"),
+                                 QStringLiteral("tcp"),    QStringLiteral("order"),  QStringLiteral("idle")}
+                         .contains(p);
         } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = QByteArray(argv[++i]).toInt(&ok);
             ok = ok && runs > 0 && runs <= 10;  // 2 cells a save, 40 in a row
@@ -574,6 +702,8 @@ int main(int argc, char** argv)
         }
         if (partie("window"))
             Fenetre(dossier.path(), fichier, adresse, adresseRelais, relais, runs, textes);
+        if (partie("idle"))
+            Repos(dossier.path(), adresse, textes);
         if (partie("order")) {
             mesure::OuvreFichier(fichier);
             auto autre = std::make_unique<adodb::Connection>();

@@ -51,10 +51,19 @@ QString texte(const char* cle)
     return t;
 }
 
+// A notice's window is open while it is loaded: a window of the program
+// closed may stay, hidden, until it is deleted.
+bool ouverte(const AvisChangements* a)
+{
+    const auto* f = qobject_cast<const FormBase*>(a->parentWidget());
+    return !f || f->estCharge();
+}
+
 // The cellar's connection tells its changes to the notices (on a server; a
-// file tells none), while a window shows one: asked again whenever such a
-// window comes to the front (a cellar closed and opened again has a new
-// connection), and no more once the last is gone.
+// file tells none), while an open window shows one: asked again whenever such
+// a window comes to the front (a cellar closed and opened again has a new
+// connection), and no more once the last has closed: an idle program then
+// asks the server nothing.
 void ecouteLaCave()
 {
     if (gCnx && gCnx->IsOpen())
@@ -63,7 +72,7 @@ void ecouteLaCave()
 void arreteDEcouter()
 {
     for (const QPointer<AvisChangements>& a : std::as_const(avis()))
-        if (a)
+        if (a && ouverte(a))
             return;
     if (gCnx)
         gCnx->SetChangeListener(nullptr);
@@ -104,8 +113,12 @@ AvisChangements::AvisChangements(QWidget* fenetre, const QStringList& tables, st
     else
         m_superpose = true;
     fenetre->installEventFilter(this);
+    // Closed, whatever closes it: its notice no longer listens.
+    if (auto* f = qobject_cast<FormBase*>(fenetre))
+        connect(f, &FormBase::Dechargee, this, [] { arreteDEcouter(); });
     avis() << this;
-    ecouteLaCave();
+    if (ouverte(this))
+        ecouteLaCave();
 }
 
 AvisChangements::~AvisChangements()
@@ -188,7 +201,7 @@ bool AvisChangements::eventFilter(QObject* o, QEvent* e)
         // A narrower window may take the sentence on two lines.
         place();
         reserve(height(), false);
-    } else if (o == parentWidget() && e->type() == QEvent::WindowActivate)
+    } else if (o == parentWidget() && e->type() == QEvent::WindowActivate && ouverte(this))
         ecouteLaCave();
     return QFrame::eventFilter(o, e);
 }
@@ -300,7 +313,7 @@ void AvisChangements::Montre()
     const QWidget* modale = ui::ModalDepth() > 0 ? QApplication::activeModalWidget() : nullptr;
     bool differe = false;
     for (const QPointer<AvisChangements>& a : std::as_const(avis())) {
-        if (!a || (!a->isHidden() && !perte))
+        if (!a || !ouverte(a) || (!a->isHidden() && !perte))
             continue;
         bool lue = perte;
         for (const QString& t : a->m_tables)

@@ -2,7 +2,8 @@
 // The notice a window that shows the cellar's rows puts above them when
 // another user changed a table it reads: a line of text and a button that
 // reads the rows again. Nothing is read again until the user asks; the notice
-// goes when he does, or with its window.
+// goes when he does, or with its window. The cellar's connection is listened
+// to while a window with a notice is open, and no more once the last closes.
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtWidgets/QFrame>

@@ -173,6 +173,7 @@ void FormBase::Load()
         strFormTrt = m_sectionSauvee;
         m_charge = false;
         formes().removeAll(this);
+        emit Dechargee();
         throw;
     }
     ui::MakeLabelsPlain(this);
@@ -221,6 +222,7 @@ bool FormBase::Unload()
     m_charge = false;
     m_dechargement = false;
     formes().removeAll(this);
+    emit Dechargee();
     return true;
 }
 

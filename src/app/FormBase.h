@@ -109,6 +109,10 @@ public:
     static QList<FormBase*> Formes();
     static FormBase* Forme(const QString& nom);
 
+signals:
+    // No longer loaded: unloaded, whatever closed it, or its load failed.
+    void Dechargee();
+
 protected:
     virtual void Form_Load() {}
     virtual bool Form_QueryUnload() { return true; }

@@ -83,6 +83,8 @@ template <class Fenetre> void Montre(QWidget* appelant, bool modale)
         appelant->hide();
     auto* f = new Fenetre;
     f->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted once closed, whatever closes it: its own buttons unload it.
+    QObject::connect(f, &Fenetre::Dechargee, f, &QObject::deleteLater);
     f->Load();
     f->show();
 }

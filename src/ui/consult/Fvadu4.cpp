@@ -920,6 +920,8 @@ Fvadu4* Fvadu4::Ouvre(QWidget* appelant)
     gSolIdSel = 0;
     auto* f = new Fvadu4(false);
     f->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted once closed, whatever closes it: Close unloads it.
+    connect(f, &FormBase::Dechargee, f, &QObject::deleteLater);
     f->Load();
     f->PlaceSelonReglages();
     f->show();
@@ -932,6 +934,7 @@ Fvadu4* Fvadu4::Ouvre41(QWidget* appelant)
         appelant->hide();
     auto* f = new Fvadu4(true);
     f->setAttribute(Qt::WA_DeleteOnClose);
+    connect(f, &FormBase::Dechargee, f, &QObject::deleteLater);
     f->Load();
     f->PlaceSelonReglages();
     f->show();

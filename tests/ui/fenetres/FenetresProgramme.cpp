@@ -467,12 +467,18 @@ void Programme::Ouvre(const Fenetre& w, const std::function<void(QWidget*)>& con
     principale->show();
 }
 
+const std::vector<const char*>& AvecAvis()
+{
+    static const std::vector<const char*> noms{"Fvadu4", "Fvadu41", "FvaduM", "Fvadu31", "Fvadu40", "Fvadu5"};
+    return noms;
+}
+
 void Programme::ChaqueFenetreAvecAvis(const std::function<void(QWidget*, AvisChangements*)>& controle)
 {
     for (const char* langue : {"French", "Spanish"}) {
         SCOPED_TRACE(langue);
         Langue(langue);
-        for (const char* nom : {"Fvadu4", "Fvadu41", "FvaduM", "Fvadu31", "Fvadu40", "Fvadu5"}) {
+        for (const char* nom : AvecAvis()) {
             SCOPED_TRACE(nom);
             bool vue = false;
             Ouvre(Une(nom), [&](QWidget* f) {

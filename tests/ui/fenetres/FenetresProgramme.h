@@ -33,6 +33,8 @@ struct Fenetre {
 // Every window of the program.
 const std::vector<Fenetre>& Toutes();
 const Fenetre& Une(const char* nom);
+// The windows that say when another user changed the cellar (AvisChangements).
+const std::vector<const char*>& AvecAvis();
 
 // The sample cellar opened with its current owner, every opener wired, the
 // main window shown, F1 recorded and racks in use.

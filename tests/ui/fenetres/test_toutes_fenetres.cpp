@@ -41,6 +41,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -50,6 +51,7 @@
 #include "../../racks/CaveTest.h"
 #include "FenetresProgramme.h"
 #include "base/Aides.h"
+#include "app/AvisChangements.h"
 #include "app/FormBase.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
@@ -333,6 +335,12 @@ protected:
             VerifieLargeurs(f);
             if (f != principale.get())
                 VerifieTitre(f);
+            // A window with a notice listens to a server cellar: test_avis_serveur checks each.
+            const bool avis = f->findChild<AvisChangements*>(QString(), Qt::FindDirectChildrenOnly);
+            const std::vector<const char*>& avecAvis = fenetres::AvecAvis();
+            EXPECT_EQ(avis, std::any_of(avecAvis.begin(), avecAvis.end(),
+                                        [&](const char* n) { return qstrcmp(n, w.nom) == 0; }))
+                << "notice";
             // Data shown in labels is never read as rich text.
             for (const QLabel* l : f->findChildren<QLabel*>())
                 EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
