@@ -154,7 +154,7 @@ void PremierRapport(const QString& dossier, const QString& fichier, const QStrin
         std::vector<double> premier, suivant;
         int lignes = 0;
     };
-    std::vector<Cas> cas{{fichier, 0}, {adresseRelais, 1}, {adresseRelais, 2}, {adresseRelais, 3}};
+    std::vector<Cas> cas{{fichier, 0, {}, {}}, {adresseRelais, 1, {}, {}}, {adresseRelais, 2, {}, {}}, {adresseRelais, 3, {}, {}}};
     for (int tour = 0; tour < runs; ++tour)
         for (Cas& c : cas) {
             relais.retarde(std::chrono::milliseconds(c.retardMs));
