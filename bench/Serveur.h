@@ -175,8 +175,10 @@ inline void Bascule(std::unique_ptr<adodb::Connection>& autre)
 
 // What a routine sends to the server, read from libpq's trace of the
 // connection: statements run (each run counts once, however many rows it
-// gives) and round trips (each a wait for the server's answer), all of them
-// and those inside its transaction (from BEGIN's end to COMMIT, included).
+// gives) and round trips (each a wait for the server's answer: what was sent
+// before the first answer came, however many statements and Syncs, is one),
+// all of them and those inside its transaction (from BEGIN's end to COMMIT,
+// included).
 class CompteAllers {
 public:
     explicit CompteAllers(adodb::Connection& c)
@@ -212,10 +214,17 @@ public:
         std::fflush(m_f);
         Compte n;
         bool dedans = false;
+        // Sent and waiting for its answer; whether it was sent inside the transaction.
+        bool attente = false, attenteDedans = false;
         QHash<QByteArray, QByteArray> textes = m_connus;  // a prepared statement's name -> its text
         QHash<QByteArray, long> runs;
         for (const QByteArray& l : QByteArray(m_texte, qsizetype(m_taille)).split('\n')) {
             const QList<QByteArray> champs = l.split('\t');
+            if (champs.value(0) == "B" && attente) {
+                ++n.allers;
+                n.allersTransaction += attenteDedans;
+                attente = false;
+            }
             if (champs.value(0) != "F")
                 continue;
             const QByteArray& quoi = champs.value(2);
@@ -242,9 +251,9 @@ public:
                 ++n.instructions;
                 n.instructionsTransaction += dedans;
             }
-            if (query || quoi == "Sync") {
-                ++n.allers;
-                n.allersTransaction += dedans;
+            if ((query || quoi == "Sync") && !attente) {
+                attente = true;
+                attenteDedans = dedans;
             }
             if (query && texte.startsWith("BEGIN"))
                 dedans = true;

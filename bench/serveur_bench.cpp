@@ -9,17 +9,18 @@
 // left idle sends in 20 s, with each window that tells other users' changes
 // open and once it has closed.
 //
-//   serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order,idle] [--delay MS]
-//                 [--runs N] [--statements]               (FILE made by gen_cellar)
+//   serveur_bench FILE [--server CONNINFO] [--only report,first,window,save,tcp,order,idle] [--delay MS] [--runs N]
+//                 [--statements]                          (FILE made by gen_cellar)
 // Without --server, a throwaway cluster is started (and stopped at the end)
 // with its socket in a folder of /tmp, as the tests start theirs. --only: the
 // parts named (all by default). The relay (tests/support's) listens on
 // 127.0.0.1 and reaches the server's TCP port there (the server must listen
-// there), holding each chunk MS each way (--delay, default 1). window: at 0, 1
-// and 3 ms each way; tcp: the save over TCP, straight and through the relay.
-// --runs: of each figure on each turn (default 5, at most 10); --statements: the
-// statements of the last save, and those the idle program sends once a window
-// has closed, by text. idle: 20 s a figure, about 4 minutes in all.
+// there), holding each chunk MS each way (--delay, default 1). first: at 1, 2
+// and 3 ms each way; window: at 0, 1 and 3 ms each way; tcp: the save over
+// TCP, straight and through the relay. --runs: of each figure on each turn
+// (default 5, at most 10; first: the sessions of each side); --statements:
+// the statements of the last save (first: of the reports), and those the idle program
+// sends once a window has closed, by text. idle: 20 s a figure, about 4 minutes in all.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
@@ -30,6 +31,7 @@
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "Instructions.h"
 #include "Mesure.h"
@@ -137,6 +139,78 @@ void Rapports(std::unique_ptr<adodb::Connection>& autre, int cli, int runs, cons
             mesure::reportTextes(derniers, 100);
         mesure::reportServeur(QStringLiteral("  its own SQL alone, through the engine"), sql[0], sql[1]);
     }
+}
+
+// The stock report of the owner set up as the bench reads it (mode 0, every
+// line with bottles), its rows read again.
+void RapportStock()
+{
+    gModeEtat = QStringLiteral("0");
+    gFiltreBoire = QStringLiteral("0");
+    gTypeMvt = 7;
+    OublieChargement();
+    qqEtat_Std(9);
+}
+
+// The first stock report of a session (the cellar opened as the program opens
+// it, nothing read before), then the same report again, on the file and on
+// the server through the relay at each delay, by turns, runs sessions each:
+// the best and the median of each, with the ratio to the file's; then the
+// round trips of a first and of a next report on the server (one more
+// session, untimed).
+void PremierRapport(const QString& dossier, const QString& fichier, const QString& adresseRelais,
+                    testsupport::Relais& relais, int cli, int runs, bool textes)
+{
+    struct Cas {
+        QString lieu;
+        int retardMs;
+        std::vector<double> premier, suivant;
+        int lignes = 0;
+    };
+    std::vector<Cas> cas{{fichier, 0, {}, {}}, {adresseRelais, 1, {}, {}}, {adresseRelais, 2, {}, {}}, {adresseRelais, 3, {}, {}}};
+    for (int tour = 0; tour < runs; ++tour)
+        for (Cas& c : cas) {
+            relais.retarde(std::chrono::milliseconds(c.retardMs));
+            mesure::OuvreProgramme(dossier, c.lieu, cli);
+            c.premier.push_back(bestMs(1, RapportStock));
+            c.lignes = gNbLignesEtat;
+            c.suivant.push_back(bestMs(1, RapportStock));
+            if (gNbLignesEtat != c.lignes)
+                std::printf("rows differ between the first report and the next: %d / %d\n", c.lignes,
+                            gNbLignesEtat);
+            DB_Close();
+        }
+    relais.retarde(std::chrono::microseconds(0));
+    const auto mediane = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const Cas& f = cas.front();
+    for (size_t k = 1; k < cas.size(); ++k) {
+        const Cas& c = cas[k];
+        if (c.lignes != f.lignes)
+            std::printf("row counts differ: the file %d, the server %d\n", f.lignes, c.lignes);
+        for (const auto& [quoi, fic, serv] :
+             {std::tuple{"first of a session", &f.premier, &c.premier}, std::tuple{"next", &f.suivant, &c.suivant}}) {
+            const QString titre =
+                QStringLiteral("stock report, %1, %2 ms each way").arg(QLatin1String(quoi)).arg(c.retardMs);
+            mesure::reportServeur(titre + QStringLiteral(", best"), *std::min_element(fic->begin(), fic->end()),
+                                  *std::min_element(serv->begin(), serv->end()));
+            mesure::reportServeur(titre + QStringLiteral(", median"), mediane(*fic), mediane(*serv));
+        }
+    }
+    // Round trips: what a first report sends, then a next one.
+    mesure::OuvreProgramme(dossier, adresseRelais, cli);
+    for (const char* quoi : {"first", "next"}) {
+        mesure::CompteAllers compte(*gCnx);
+        RapportStock();
+        const mesure::CompteAllers::Compte n = compte.compte();
+        std::printf("  the %s report of a session (%d rows): statements %ld, round trips %ld, %ld prepared\n", quoi,
+                    gNbLignesEtat, n.instructions, n.allers, n.preparations);
+        if (textes)
+            mesure::reportTextes(n, 1000);
+    }
+    DB_Close();
 }
 
 // The names the entry window's eight lists are chosen by: a stock line of
@@ -612,8 +686,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,window,save,tcp,order,idle] "
-                        "[--delay MS] [--runs N] [--statements]   (FILE made by gen_cellar)";
+    const char* usage = "serveur_bench FILE [--server CONNINFO] [--only report,first,window,save,tcp,order,idle] [--delay MS] "
+                        "[--runs N] [--statements]   (FILE made by gen_cellar)";
     const QString cave = mesure::Cave(argc, argv, usage);
     if (cave.isEmpty())
         return 2;
@@ -629,10 +703,10 @@ int main(int argc, char** argv)
         } else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) {
             seules = QString::fromLocal8Bit(argv[++i]).split(u',');
             for (const QString& p : std::as_const(seules))
-                ok = ok &&
-                     QStringList{QStringLiteral("report"), QStringLiteral("window"), QStringLiteral("save"),
-                                 QStringLiteral("tcp"),    QStringLiteral("order"),  QStringLiteral("idle")}
-                         .contains(p);
+                ok = ok && QStringList{QStringLiteral("report"), QStringLiteral("first"), QStringLiteral("window"),
+                                         QStringLiteral("save"),
+                                         QStringLiteral("tcp"), QStringLiteral("order"), QStringLiteral("idle")}
+                                   .contains(p);
         } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
             runs = QByteArray(argv[++i]).toInt(&ok);
             ok = ok && runs > 0 && runs <= 10;  // 2 cells a save, 40 in a row
@@ -699,6 +773,14 @@ int main(int argc, char** argv)
             Rapports(autre, cli, runs, QStringLiteral(", %1 ms each way").arg(retardMs));
             relais.retarde(std::chrono::microseconds(0));
             DB_Close();
+        }
+        if (partie("first")) {
+            ui::setFailureHandler([](const QString& m) {
+                std::fprintf(stderr, "serveur_bench: unexpected %s\n", qPrintable(m));
+                std::exit(3);
+            });
+            PremierRapport(dossier.path(), fichier, adresseRelais, relais,
+                           mesure::ProprietairePrincipal(fichier), runs, textes);
         }
         if (partie("window"))
             Fenetre(dossier.path(), fichier, adresse, adresseRelais, relais, runs, textes);

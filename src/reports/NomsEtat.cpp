@@ -15,7 +15,8 @@ QHash<QString, Noms::Gardee>& Noms::Gardees()
     return g;
 }
 
-void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire)
+void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire,
+                  const std::vector<adodb::Reading>& ensuite)
 {
     // After the name, the rows a row leads to (its country, region, article, title).
     static const char* const sql[NbTables] = {
@@ -35,6 +36,17 @@ void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> pro
     static const int kLiens[NbTables] = {0, 1, 0, 2, 3, 0, 0, 0, 0, 0, 0, 0};
     // At most this many tables' rows kept (one owner's wines each).
     constexpr qsizetype kGardees = 32;
+    const quint64 serie = gCnx->Serial();
+    QHash<QString, Gardee>& gardees = Gardees();
+    // The tables whose rows are not kept, each with the marks of its rows as
+    // they are before they are read.
+    struct ALire {
+        Table t;
+        QString cle;
+        std::vector<quint64> marques;
+    };
+    std::vector<ALire> aLire;
+    std::vector<adodb::Reading> lectures;
     for (Table t : tables) {
         m_listes[t].reset();
         QString texte = QLatin1String(sql[t]);
@@ -49,16 +61,24 @@ void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> pro
         const QString cle =
             texte + u'\x1f' + (proprietaire && t == Cru ? QString::number(*proprietaire) : QString());
         std::vector<quint64> marques = gCnx->KeptMarks(texte);
-        const quint64 serie = gCnx->Serial();
-        QHash<QString, Gardee>& gardees = Gardees();
         if (const auto k = gardees.constFind(cle);
             !marques.empty() && k != gardees.cend() && k->serie == serie && k->marques == marques) {
             m_listes[t] = k->liste;
             continue;
         }
+        aLire.push_back({t, cle, std::move(marques)});
+        lectures.push_back({texte, valeurs});
+    }
+    // Their reads and the report's own after them sent together, where the
+    // engine gains by it: one round trip to a server.
+    std::vector<adodb::Reading> envoi = lectures;
+    envoi.insert(envoi.end(), ensuite.begin(), ensuite.end());
+    gCnx->ReadAhead(envoi);
+    for (size_t i = 0; i < aLire.size(); ++i) {
+        const Table t = aLire[i].t;
         auto l = std::make_shared<Liste>();
         qint64 plusGrand = 0;
-        gCnx->Each(texte, valeurs, [&](const adodb::Row& r) {
+        gCnx->Each(lectures[i].sql, lectures[i].params, [&](const adodb::Row& r) {
             l->ids.push_back(r.Int(0));
             l->stockes.push_back(r.Text(1));
             plusGrand = std::max(plusGrand, l->ids.back());
@@ -71,19 +91,19 @@ void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> pro
         const bool dense = plusGrand < qint64(4 * l->ids.size() + 4096);
         if (dense)
             l->places.assign(size_t(plusGrand + 1), -1);
-        for (size_t i = 0; i < l->ids.size(); ++i) {
-            if (dense && l->ids[i] >= 0)
-                l->places[size_t(l->ids[i])] = int32_t(i);
+        for (size_t k = 0; k < l->ids.size(); ++k) {
+            if (dense && l->ids[k] >= 0)
+                l->places[size_t(l->ids[k])] = int32_t(k);
             else
-                l->autres.insert(l->ids[i], int32_t(i));
+                l->autres.insert(l->ids[k], int32_t(k));
         }
         l->noms.assign(l->ids.size(), QString());
         l->convertis.assign(l->ids.size(), false);
         m_listes[t] = l;
-        if (!marques.empty()) {
+        if (!aLire[i].marques.empty()) {
             if (gardees.size() >= kGardees)
                 gardees.clear();
-            gardees.insert(cle, {serie, std::move(marques), std::move(l)});
+            gardees.insert(aLire[i].cle, {serie, std::move(aLire[i].marques), std::move(l)});
         }
     }
 }

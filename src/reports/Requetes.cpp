@@ -631,19 +631,32 @@ void Ordonne(const std::vector<int>& tris)
     gNbLignesEtat = static_cast<int32_t>(n);
 }
 
-// The stock lines with occupied cells of the owner's racks, with the racks' names in name order.
-std::vector<std::pair<int32_t, QString>> Rangements(int32_t cli)
+// The query of the stock lines with occupied cells of the owner's racks, with
+// the racks' names in name order.
+TexteRequete TexteRangements(int32_t cli)
 {
-    const auto paires = famille::Requete(
-        // From the owner's racks to their cells and the cells' lines: never
-        // through every stock line of the owner for each rack.
-        QStringLiteral("SELECT DISTINCT Solde.Sol_Id, Rng.Nom FROM Client"
-                       " INNER JOIN Rng ON Client.Cli_Id = Rng.Cli_Id"
-                       " INNER JOIN RDt ON Rng.Rng_Id = RDt.Rng_Id"
-                       " INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id AND %1Solde.Cli_Id = Client.Cli_Id"
-                       " WHERE Solde.QtéCnt > 0 AND Client.Cli_Id = ? ORDER BY Rng.Nom")
-            .arg(SansIndex()),
-        {cli});
+    // From the owner's racks to their cells and the cells' lines: never
+    // through every stock line of the owner for each rack, nor through them
+    // all to find no rack (an owner without any reads nothing). A line once a
+    // rack, grouped by the rack's key and ordered by the program's text
+    // order: no comparison of the names under the engine's own collation,
+    // whose first use costs a server a moment.
+    return {QStringLiteral("SELECT Solde.Sol_Id, Rng.Nom FROM Client"
+                           " INNER JOIN Rng ON Client.Cli_Id = Rng.Cli_Id"
+                           " INNER JOIN RDt ON Rng.Rng_Id = RDt.Rng_Id"
+                           " INNER JOIN Solde ON Solde.Sol_Id = RDt.Sol_Id AND %1Solde.Cli_Id = Client.Cli_Id"
+                           " WHERE Solde.QtéCnt > 0 AND Client.Cli_Id = ?"
+                           " AND EXISTS (SELECT 1 FROM Rng AS Casier WHERE Casier.Cli_Id = ?)"
+                           " GROUP BY Solde.Sol_Id, Rng.Rng_Id ORDER BY %2")
+                .arg(SansIndex(), gCnx && gCnx->IsOpen() ? gCnx->Sql().textOrder(QStringLiteral("Rng.Nom"), false)
+                                                         : QStringLiteral("Rng.Nom")),
+            {cli, cli}};
+}
+
+// Its rows (TexteRangements), the names cut as a row shows them.
+std::vector<std::pair<int32_t, QString>> Rangements(const TexteRequete& q)
+{
+    const auto paires = famille::Requete(q.sql, q.params);
     std::vector<std::pair<int32_t, QString>> r;
     r.reserve(paires.size());
     for (const QVariantList& p : paires)
@@ -705,11 +718,17 @@ void ChargeStock(const std::function<TexteRequete(bool parcours)>& texte, int16_
                     q = texte(true);
                 c.rangs.reserve(size_t(lignes));
                 c.places.reserve(size_t(lignes));
+                // The racks' and the lines' reads go with the names'.
+                const TexteRequete r = TexteRangements(cli);
+                std::vector<adodb::Reading> ensuite;
+                if (rangements)
+                    ensuite.push_back({r.sql, r.params});
+                ensuite.push_back({q.sql, q.params});
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
                              Noms::Art, Noms::Tit, Noms::Cla},
-                            cli);
+                            cli, ensuite);
                 if (rangements)
-                    c.rangements = Rangements(cli);
+                    c.rangements = Rangements(r);
             },
             [&](const adodb::Row& l) {
                 std::array<qint64, TCnt + 1> ids{};
@@ -932,7 +951,7 @@ void qqEnt_Std(int16_t layout)
             [&] {
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
                              Noms::Art, Noms::Tit, Noms::Fou},
-                            gClient.Cli_Id);
+                            gClient.Cli_Id, {{q.sql, q.params}});
             },
             [&](const adodb::Row& l) {
                 // Columns after the stock line's (ColStock up to SSol).
@@ -1122,7 +1141,8 @@ void qqEtat_Sp()
         q, QStringLiteral("qqEtat_Sp"), QStringLiteral("Trt_Err_Bd1"),
         [&] {
             noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt, Noms::Art,
-                         Noms::Tit, Noms::ClaPoint, Noms::Fou});
+                         Noms::Tit, Noms::ClaPoint, Noms::Fou},
+                        std::nullopt, {{q.sql, q.params}});
         },
         [&](const adodb::Row& l) {
             Rec_Etat& r = lues.emplace_back();

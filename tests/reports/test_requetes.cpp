@@ -382,6 +382,77 @@ TEST_F(Requetes, KeptRowsFollowTheDatabase)
     EXPECT_EQ(gNbLignesEtat, 0);
 }
 
+// The first report of a session reads its names, racks and rows together (in
+// one round trip to a server): it shows what the next one shows, and what a
+// session opened again shows, whichever lists the report before left kept.
+TEST_F(Requetes, TheFirstReportOfASessionShowsWhatTheNextShows)
+{
+    const Ligne latour{};
+    const int six = Stock(latour);
+    const int cellier = Stock({.cru = kVignes, .qte = 3, .empl = "Cellier"});
+    const int orme = Stock({.cru = kOrme, .mil = k2018, .qte = 2});
+    Stock({.cli = kBruno, .cru = kClassico, .qte = 5});
+    const int zeta = Casier("Zeta"), alpha = Casier("Alpha");
+    Cellules(six, zeta, 2);
+    Cellules(orme, alpha, 3);
+    Mouvement(true, latour, 41990);
+    Mouvement(false, latour, 41995, 2, 15);
+    gDateDebut = 41980;
+    gDateFin = 42000;
+    const auto rapport = [](const char* mode) {
+        gModeEtat = QLatin1String(mode);
+        gTypeMvt = *mode == '2' ? 8 : 7;
+        if (*mode == '1' || *mode == '2')
+            qqEnt_Std(9);
+        else
+            qqEtat_Std(9);
+        std::vector<Rec_Etat> v;
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            v.push_back(gLignesEtat(i));
+        return v;
+    };
+    const auto session = [this] {
+        DB_Close();
+        Ouvre();
+    };
+    Ouvre();
+    std::map<std::string, std::vector<Rec_Etat>> premiers;
+    for (const char* mode : {"0", "9", "7", "1", "2"}) {
+        session();
+        premiers[mode] = rapport(mode);
+        OublieChargement();
+        EXPECT_EQ(rapport(mode), premiers[mode]) << mode;
+    }
+    // What the file shows (the same on a server).
+    const std::vector<Rec_Etat>& stock = premiers["0"];
+    ASSERT_EQ(stock.size(), 3u);
+    EXPECT_EQ(stock[0].Sol_Id, six);
+    EXPECT_EQ(stock[0].Empl, "Zeta");
+    EXPECT_EQ(stock[0].CruLib, "Latour");
+    EXPECT_EQ(stock[1].Sol_Id, orme);
+    EXPECT_EQ(stock[1].Empl, "Alpha");
+    EXPECT_EQ(stock[1].QtéCnt, "2");
+    EXPECT_EQ(stock[2].Sol_Id, cellier);
+    EXPECT_EQ(stock[2].Empl, "Cellier");
+    EXPECT_EQ(stock[2].ArtLib, "des");
+    ASSERT_EQ(premiers["9"].size(), 1u);
+    EXPECT_EQ(premiers["9"][0].QtéCnt, "1");
+    ASSERT_EQ(premiers["2"].size(), 1u);
+    EXPECT_EQ(premiers["2"][0].PrixUn, "15");
+
+    // The lists the entries kept serve the stock report read after them in
+    // the session, and a wine renamed meanwhile is read again with its rows.
+    session();
+    rapport("1");
+    cnx.Execute("UPDATE Cru SET CruLib = 'Aaron' WHERE Cru_Id = ?", {kOrme});
+    const std::vector<Rec_Etat> apres = rapport("0");
+    ASSERT_EQ(apres.size(), 3u);
+    EXPECT_EQ(apres[0].Sol_Id, orme);
+    EXPECT_EQ(apres[0].CruLib, "Aaron");
+    EXPECT_EQ(apres[1], stock[0]);
+    EXPECT_EQ(apres[2], stock[2]);
+}
+
 // Another layout orders the rows kept in gLignesEtat in place: the same rows
 // as read afresh, racks' names included; rows put there by anything else
 // meanwhile are read again.

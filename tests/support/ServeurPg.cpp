@@ -267,9 +267,17 @@ QByteArray Trace(pg_conn* connexion, const std::function<void()>& work)
 
 int AllersRetour(pg_conn* connexion, const std::function<void()>& work)
 {
+    // What is sent before the first answer comes, however many Syncs, is one.
     int n = 0;
-    for (const QByteArray& l : Trace(connexion, work).split('\n'))
-        n += l.startsWith("F\t") && (l.contains("\tSync") || l.contains("\tQuery\t"));
+    bool attente = false;
+    for (const QByteArray& l : Trace(connexion, work).split('\n')) {
+        if (l.startsWith("F\t") && (l.contains("\tSync") || l.contains("\tQuery\t")))
+            attente = true;
+        else if (l.startsWith("B\t") && attente) {
+            ++n;
+            attente = false;
+        }
+    }
     return n;
 }
 

@@ -70,8 +70,9 @@ QString NomBase(const QString& connexion);
 // as the address a cellar on it is opened by (postgresql://user@/db?host=...).
 QString AdresseCave(const QString& connexion);
 
-// The round trips (each a wait for the server's answer: a Sync or a plain
-// query) work makes on a libpq connection, read from libpq's trace of it.
+// The round trips (each a wait for the server's answer: what is sent before
+// it comes, Syncs or plain queries, however many) work makes on a libpq
+// connection, read from libpq's trace of it.
 int AllersRetour(pg_conn* connexion, const std::function<void()>& work);
 // The statements the server refused with that SQLSTATE while work ran on a
 // libpq connection ("55P03": a lock not had within the lock wait), read from

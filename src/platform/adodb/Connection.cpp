@@ -870,6 +870,12 @@ std::vector<QVariantList> Connection::QueryKept(const QString& sql, const QVaria
     return rows;
 }
 
+void Connection::ReadAhead(const std::vector<Reading>& reads)
+{
+    if (d->open && !d->trace && !InTransaction())
+        d->engine->ReadAhead(reads);
+}
+
 std::vector<std::vector<QVariantList>> Connection::QueryEach(const QString& sql,
                                                              const std::vector<QVariantList>& values)
 {

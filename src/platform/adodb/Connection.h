@@ -122,6 +122,12 @@ public:
     // rows may be kept while they are the same (and Serial too). Empty when
     // the query names no table.
     std::vector<quint64> KeptMarks(const QString& sql);
+    // Reads the caller runs next, in this order (Each, Query...), each with
+    // its values: an engine that gains by it sends them at once, in one round
+    // trip on a server, each then taking its rows from there; what else the
+    // connection runs meanwhile drops those not run yet. Outside a
+    // transaction; nothing on a file.
+    void ReadAhead(const std::vector<Reading>& reads);
     // Each row of a query, handed to row as it is read.
     void Each(const QString& sql, const QVariantList& params, const std::function<void(const Row&)>& row);
     // The first row of a query handed to row; false when there is none.

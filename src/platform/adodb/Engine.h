@@ -18,6 +18,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <QtCore/QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -206,6 +207,13 @@ enum class DesignStep {
 
 // What a statement would change in a table.
 enum class WriteKind { Insert, Update, Delete, Design };
+
+// A read a caller is about to run: its text and values (Engine::ReadAhead).
+struct Reading {
+    QString sql;
+    QVariantList params;
+};
+
 // Says whether a write may reach a table of a schema ("main", an attached alias);
 // a design change of a schema names no table.
 using WriteGuard = std::function<bool(WriteKind kind, const QString& schema, const QString& table)>;
@@ -312,6 +320,12 @@ public:
     {
         return false;
     }
+
+    // Reads the caller runs next, in this order, outside a transaction: an
+    // engine that gains by it (a server's) sends them now, in one round trip,
+    // and each, when it is run with the same text and values, takes its rows
+    // from there; whatever else runs meanwhile drops those not run yet.
+    virtual void ReadAhead(const std::vector<Reading>&) {}
 
     // The engine's own handle, for tests and benchmarks beside the raw engine.
     virtual void* NativeHandle() const = 0;

@@ -46,6 +46,10 @@ bool readsInBinary(Oid t);
 QString serverSql(const QString& sql, const std::function<QString(int)>& marker = {});
 // The first word of a statement, in capitals.
 QString firstWord(const QString& sql);
+// Whether a statement only reads (SELECT, VALUES, SHOW, EXPLAIN, a WITH that writes nothing).
+bool readsOnly(const QString& sql);
+// The number of values a statement of the program's SQL takes (its largest marker).
+int valuesOf(const QString& sql);
 // The table a write names after its first words ("INSERT INTO", "UPDATE",
 // "DELETE FROM", "CREATE TABLE"...), without quotes or schema.
 QString writtenTable(const QString& sql);
@@ -102,6 +106,30 @@ public:
         }
     }
     bool Busy() const override { return m_run; }
+    // A value as it is sent for a value of that type.
+    static pg::Param valueFor(const QVariant& v, Oid type)
+    {
+        pg::Param p = pg::ParamOf(v);
+        if (p.null)
+            return p;
+        // A number with a fraction for an integer: rounded half to even, as
+        // the program's own conversions do (the server would refuse the text).
+        if (isInteger(type) && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)) {
+            const double d = v.toDouble();
+            if (std::isfinite(d))
+                p.data = QByteArray::number(qint64(std::nearbyint(d)));
+        } else if (type == kBytea && !p.binary) {
+            p.binary = true;  // a text for bytes: its UTF-8 bytes
+        }
+        return p;
+    }
+    // Whether a value's form hangs on the type it is sent for (a fraction
+    // for a whole number, a text for bytes): sent once its type is known.
+    static bool formHangsOnType(const QVariant& v)
+    {
+        return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
+               (v.typeId() == QMetaType::QString && v.toString().contains(u'\\'));
+    }
     bool ReadOnly() const override { return m_readOnly; }
     // The statement described by the server (prepared now when it was not),
     // its values then taking the form of their types.
@@ -168,24 +196,10 @@ private:
                             QString::fromLatin1(m_source));
         return m_values[size_t(n - 1)];
     }
-    static pg::Param valueFor(const QVariant& v, Oid type)
-    {
-        pg::Param p = pg::ParamOf(v);
-        if (p.null)
-            return p;
-        // A number with a fraction for an integer: rounded half to even, as
-        // the program's own conversions do (the server would refuse the text).
-        if (isInteger(type) && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)) {
-            const double d = v.toDouble();
-            if (std::isfinite(d))
-                p.data = QByteArray::number(qint64(std::nearbyint(d)));
-        } else if (type == kBytea && !p.binary) {
-            p.binary = true;  // a text for bytes: its UTF-8 bytes
-        }
-        return p;
-    }
     void described();
     PGresult* prepareAndRun();
+    // The result of this read sent ahead with the same values, when it was.
+    PGresult* takenAhead();
     void clear()
     {
         if (m_result)
@@ -338,6 +352,11 @@ public:
     // row's values take the columns' types (the others follow them).
     bool UpdateRows(const QString& table, const QString& key, const QStringList& columns,
                     const std::vector<QVariantList>& rows) override;
+
+    // Sent in pipeline mode (pg::Connection::SendAhead), up to the first
+    // that goes as usual: one new to the connection whose values' form hangs
+    // on their types, or no read. They serve until the event loop runs again.
+    void ReadAhead(const std::vector<Reading>& reads) override;
 
     void SetWriteGuard(WriteGuard guard) override { m_guard = std::move(guard); }
 

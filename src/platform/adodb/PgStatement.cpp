@@ -3,6 +3,7 @@
 #include "platform/adodb/PgEngine.h"
 
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/adodb/pg/TextKeys.h"
@@ -144,6 +145,28 @@ QString writtenTable(const QString& sql)
     return re.match(sql).captured(1);
 }
 
+bool readsOnly(const QString& sql)
+{
+    const QString word = firstWord(sql);
+    return word == QLatin1String("SELECT") || word == QLatin1String("VALUES") || word == QLatin1String("SHOW") ||
+           word == QLatin1String("EXPLAIN") ||
+           (word == QLatin1String("WITH") &&
+            !QRegularExpression(QStringLiteral("\\b(INSERT|UPDATE|DELETE)\\b"),
+                                QRegularExpression::CaseInsensitiveOption)
+                 .match(sql)
+                 .hasMatch());
+}
+
+int valuesOf(const QString& sql)
+{
+    int values = 0;
+    serverSql(sql, [&values](int n) {
+        values = std::max(values, n);
+        return QString();
+    });
+    return values;
+}
+
 bool isDesignWord(const QString& w)
 {
     return w == QLatin1String("CREATE") || w == QLatin1String("ALTER") || w == QLatin1String("DROP") ||
@@ -175,13 +198,7 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* sourc
 {
     const QString word = firstWord(sql);
     m_design = isDesignWord(word);
-    m_readOnly = word == QLatin1String("SELECT") || word == QLatin1String("VALUES") ||
-                 word == QLatin1String("SHOW") || word == QLatin1String("EXPLAIN") ||
-                 (word == QLatin1String("WITH") &&
-                  !QRegularExpression(QStringLiteral("\\b(INSERT|UPDATE|DELETE)\\b"),
-                                      QRegularExpression::CaseInsensitiveOption)
-                       .match(sql)
-                       .hasMatch());
+    m_readOnly = readsOnly(sql);
     m_kind = m_design                             ? WriteKind::Design
              : word == QLatin1String("INSERT") ? WriteKind::Insert
              : word == QLatin1String("DELETE") ? WriteKind::Delete
@@ -192,11 +209,7 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* sourc
     // A read new to the connection is prepared with its first run, in the
     // same round trip; its values wait until then.
     if (m_readOnly && !engine.Cnx().Prepared_(sql)) {
-        int values = 0;
-        serverSql(sql, [&values](int n) {
-            values = std::max(values, n);
-            return QString();
-        });
+        const int values = valuesOf(sql);
         m_values.assign(size_t(values), pg::Param{QByteArray(), true, false});
         m_pending.assign(size_t(values), QVariant());
     } else {
@@ -236,8 +249,7 @@ void PgStatement::described()
 PGresult* PgStatement::prepareAndRun()
 {
     for (const QVariant& v : m_pending)
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
-            (v.typeId() == QMetaType::QString && v.toString().contains(u'\\'))) {
+        if (formHangsOnType(v)) {
             Describe();
             return m_engine.Cnx().Run(m_sql, m_values, m_binary, true);
         }
@@ -268,6 +280,70 @@ PGresult* PgStatement::prepareAndRun()
     return r;
 }
 
+void PgEngine::ReadAhead(const std::vector<Reading>& reads)
+{
+    if (reads.size() < 2 || !m_cnx.Handle() || m_cnx.InTransaction())
+        return;
+    // Those before the first that cannot go ahead: running it drops what follows.
+    std::vector<pg::Connection::Ahead> ahead;
+    for (const Reading& r : reads) {
+        pg::Connection::Ahead a{serverSql(r.sql), {}, true};
+        if (!readsOnly(a.sql))
+            break;
+        if (const pg::Prepared* p = m_cnx.Prepared_(a.sql)) {
+            // Its values in the form of their types, its rows in binary form where it reads them so.
+            if (p->parameters.size() != size_t(r.params.size()))
+                break;
+            for (qsizetype i = 0; i < r.params.size(); ++i)
+                a.values.push_back(PgStatement::valueFor(r.params[i], p->parameters[size_t(i)]));
+            for (const pg::Prepared::Column& c : p->columns)
+                a.binary = a.binary && readsInBinary(c.type);
+        } else {
+            if (valuesOf(r.sql) != r.params.size() ||
+                std::any_of(r.params.cbegin(), r.params.cend(), PgStatement::formHangsOnType))
+                break;
+            for (const QVariant& v : r.params)
+                a.values.push_back(pg::ParamOf(v));
+        }
+        ahead.push_back(std::move(a));
+    }
+    if (ahead.size() < 2 || !m_cnx.SendAhead(ahead))
+        return;
+    // What they read serves the operation that sent them, not a later one.
+    QMetaObject::invokeMethod(&m_context, [this] { m_cnx.StopAhead(); }, Qt::QueuedConnection);
+}
+
+PGresult* PgStatement::takenAhead()
+{
+    pg::Connection& c = m_engine.Cnx();
+    if (!m_readOnly || !c.HasAhead())
+        return nullptr;
+    std::vector<pg::Param> values;
+    if (m_describedYet) {
+        values = m_values;
+    } else {
+        values.reserve(m_pending.size());
+        for (const QVariant& v : m_pending)
+            values.push_back(pg::ParamOf(v));
+    }
+    const pg::Prepared* p = nullptr;
+    PGresult* r = c.TakeAhead(m_sql, values, &p);
+    if (!r)
+        return nullptr;
+    if (!m_describedYet) {
+        m_described = *p;
+        described();
+        m_values = std::move(values);
+        m_pending.clear();
+    }
+    // Read in binary form, while a column is read in text form: run again so.
+    if (!m_binary && PQbinaryTuples(r)) {
+        PQclear(r);
+        return nullptr;
+    }
+    return r;
+}
+
 bool PgStatement::Step()
 {
     if (!m_run) {
@@ -279,8 +355,11 @@ bool PgStatement::Step()
             throw e;
         }
         try {
-            // A read cut by a lost connection is run again on the connection opened again.
-            m_result = m_describedYet ? m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly) : prepareAndRun();
+            // A read sent ahead takes its rows from there; a read cut by a lost
+            // connection is run again on the connection opened again.
+            m_result = takenAhead();
+            if (!m_result)
+                m_result = m_describedYet ? m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly) : prepareAndRun();
         } catch (pg::Error& e) {
             e.source = QString::fromLatin1(m_source);
             e.write = e.write || !m_readOnly;

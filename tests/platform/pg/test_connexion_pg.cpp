@@ -154,11 +154,15 @@ TEST_F(ConnexionPg, AKeptStatementFollowsATableThatGainedAColumn)
 
 TEST_F(ConnexionPg, ANewStatementIsPreparedAndDescribedInOneRoundTrip)
 {
+    // Prepared, described and run together the first time, then run alone.
     const QString lire = QStringLiteral("SELECT qte FROM stock WHERE id = $1");
     const auto lu = [&] { EXPECT_EQ(cnx.Execute(lire, {1}).rows.at(0).at(0).toInt(), 4); };
-    EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), lu), 2);
     EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), lu), 1);
-    EXPECT_EQ(cnx.PreparedCount(), 1);
+    EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), lu), 1);
+    // Prepared for its description alone.
+    const auto prepare = [&] { EXPECT_EQ(cnx.Prepare(QStringLiteral("SELECT id FROM stock")).columns.size(), 1u); };
+    EXPECT_EQ(testsupport::AllersRetour(cnx.Handle(), prepare), 1);
+    EXPECT_EQ(cnx.PreparedCount(), 2);
 }
 
 TEST_F(ConnexionPg, AStatementThatCannotBePreparedSaysWhyAndTheConnectionGoesOn)

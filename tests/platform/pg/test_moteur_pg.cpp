@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
+#include <QtCore/QThread>
 
 #include "BasePg.h"
 #include "ServeurPg.h"
@@ -214,6 +215,96 @@ TEST_F(MoteurPg, ANewReadIsPreparedAndRunInOneRoundTrip)
     for (int i = 0; i < 2; ++i)
         EXPECT_THROW(a.Scalar(u"SELECT qte FROM nulle_part WHERE id = ?"_s, {1}), vb::Error);
     EXPECT_EQ(a.Scalar(u"SELECT count(*) FROM stock"_s).toInt(), 1);
+}
+
+// Reads announced together go in one round trip, new to the connection or
+// prepared before, each run then taking its own rows; one whose value's form
+// hangs on its type goes the usual way.
+TEST_F(MoteurPg, ReadsSentAheadGoInOneRoundTrip)
+{
+    cnx.ExecuteScript(u"INSERT INTO stock VALUES (2, 7), (3, 9)"_s);
+    auto* c = static_cast<pg_conn*>(a.Driver().NativeHandle());
+    const QString parId = u"SELECT qte FROM stock WHERE id = ?"_s;
+    const QString tout = u"SELECT id, qte FROM stock ORDER BY id"_s;
+    const QString autres = u"SELECT sum(qte) FROM stock WHERE id <> ?"_s;
+    EXPECT_EQ(a.Scalar(parId, {1}).toInt(), 4);
+    const auto lit = [&] {
+        a.ReadAhead({{parId, {2}}, {tout, {}}, {parId, {3}}, {autres, {1}}});
+        EXPECT_EQ(a.Scalar(parId, {2}).toInt(), 7);
+        const std::vector<QVariantList> lignes = a.Query(tout);
+        ASSERT_EQ(lignes.size(), 3u);
+        EXPECT_EQ(lignes[2], (QVariantList{3, 9}));
+        EXPECT_EQ(a.Scalar(parId, {3}).toInt(), 9);
+        EXPECT_EQ(a.Scalar(autres, {1}).toInt(), 16);
+    };
+    EXPECT_EQ(testsupport::AllersRetour(c, lit), 1);
+    EXPECT_EQ(testsupport::AllersRetour(c, lit), 1);
+    // From a read whose value's form hangs on its type on, the usual way:
+    // that one described, then run; the one after it alone.
+    const QString fraction = u"SELECT count(*) FROM stock WHERE qte > ?"_s;
+    EXPECT_EQ(testsupport::AllersRetour(c,
+                                        [&] {
+                                            a.ReadAhead({{tout, {}}, {parId, {2}}, {fraction, {6.5}}, {parId, {3}}});
+                                            EXPECT_EQ(a.Query(tout).size(), 3u);
+                                            EXPECT_EQ(a.Scalar(parId, {2}).toInt(), 7);
+                                            EXPECT_EQ(a.Scalar(fraction, {6.5}).toInt(), 2);
+                                            EXPECT_EQ(a.Scalar(parId, {3}).toInt(), 9);
+                                        }),
+              4);
+}
+
+// Reads sent ahead serve the operation that sent them and only it: a read run
+// out of their order, after a write, after the event loop ran, or once the
+// connection was lost gives what the table holds then; one the server refuses
+// says why, as before; inside a transaction nothing is sent ahead.
+TEST_F(MoteurPg, ReadsSentAheadNeverGiveRowsOutOfDate)
+{
+    adodb::Connection b;
+    b.Open(adresse);
+    const QString qte = u"SELECT qte FROM stock WHERE id = ?"_s;
+    const QString nombre = u"SELECT count(*) FROM stock"_s;
+    a.ReadAhead({{qte, {1}}, {nombre, {}}});
+    EXPECT_EQ(a.Scalar(nombre).toInt(), 1);
+    EXPECT_EQ(a.Scalar(qte, {1}).toInt(), 4);
+
+    a.ReadAhead({{qte, {1}}, {nombre, {}}});
+    EXPECT_EQ(a.Scalar(qte, {1}).toInt(), 4);
+    a.Execute(u"INSERT INTO stock VALUES (2, 7)"_s);
+    EXPECT_EQ(a.Scalar(nombre).toInt(), 2);
+
+    // Both answers in before another user's commit; the event loop runs after it.
+    a.ReadAhead({{qte, {1}}, {nombre, {}}});
+    EXPECT_EQ(a.Scalar(nombre).toInt(), 2);
+    b.Execute(u"UPDATE stock SET qte = 5 WHERE id = 1"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a.Scalar(qte, {1}).toInt(), 5);
+
+    const QString nullePart = u"SELECT qte FROM nulle_part WHERE id = ?"_s;
+    a.ReadAhead({{nullePart, {1}}, {qte, {1}}, {nombre, {}}});
+    EXPECT_EQ(testsupport::errorOf([&] { a.Scalar(nullePart, {1}); }), vb::ErrDbNoTable);
+    EXPECT_EQ(a.Scalar(qte, {1}).toInt(), 5);
+    EXPECT_EQ(a.Scalar(nombre).toInt(), 2);
+
+    // Sent on a connection the server ended.
+    const QVariant session = a.Scalar(u"SELECT pg_backend_pid()"_s);
+    b.Execute(u"SELECT pg_terminate_backend(?)"_s, {session});
+    for (int i = 0; i < 100 && b.Scalar(u"SELECT count(*) FROM pg_stat_activity WHERE pid = ?"_s, {session}).toInt();
+         ++i)
+        QThread::msleep(20);
+    a.ReadAhead({{qte, {1}}, {nombre, {}}});
+    EXPECT_EQ(a.Scalar(qte, {1}).toInt(), 5);
+    EXPECT_EQ(a.Scalar(nombre).toInt(), 2);
+
+    auto* c = static_cast<pg_conn*>(a.Driver().NativeHandle());
+    a.BeginTrans();
+    EXPECT_EQ(testsupport::AllersRetour(c,
+                                        [&] {
+                                            a.ReadAhead({{qte, {1}}, {nombre, {}}});
+                                            EXPECT_EQ(a.Scalar(qte, {1}).toInt(), 5);
+                                            EXPECT_EQ(a.Scalar(nombre).toInt(), 2);
+                                        }),
+              2);
+    a.RollbackTrans();
 }
 
 // The write guard sees the connection's writes before they reach the server.

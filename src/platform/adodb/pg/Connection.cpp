@@ -11,10 +11,12 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace adodb::pg {
 
@@ -460,6 +462,7 @@ int EndOwnSessions(Connection& cnx, const std::vector<Session>& sessions)
 void Connection::Close()
 {
     m_aside = false;
+    clearAhead();
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
@@ -520,6 +523,8 @@ pg_conn* Connection::live()
 {
     if (m_aside)
         settleAside();
+    if (!m_ahead.empty())
+        settleAhead();
     if (m_conn)
         return m_conn;
     if (!m_lost)
@@ -565,6 +570,7 @@ void Connection::drop()
 {
     if (m_onLost)
         m_onLost();
+    clearAhead();
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
@@ -593,8 +599,8 @@ void Connection::settleAside()
 
 bool Connection::SendAside(const QString& sql)
 {
-    if (m_aside || !m_conn || m_inTransaction || PQtransactionStatus(m_conn) != PQTRANS_IDLE ||
-        PQisBusy(m_conn))
+    if (m_aside || !m_ahead.empty() || !m_conn || m_inTransaction ||
+        PQtransactionStatus(m_conn) != PQTRANS_IDLE || PQisBusy(m_conn))
         return false;
     if (!PQsendQueryParams(m_conn, sql.toUtf8().constData(), 0, nullptr, nullptr, nullptr, nullptr, 1))
         return false;
@@ -819,6 +825,7 @@ const Prepared& Connection::Prepare(const QString& sql)
 
 pg_result* Connection::PrepareAndRun(const QString& sql, const std::vector<Param>& values, const Prepared** out)
 {
+    m_running = sql;
     const bool write = isWrite(sql);
     pg_conn* c = live();
     const QByteArray name = newName();
@@ -881,6 +888,12 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
     // Whether the loss may be mended by running it again: a read, outside a transaction.
     const bool again = rerun && m_reconnect && !m_inTransaction;
     try {
+        // A text new to the connection: prepared, described and run in one
+        // round trip (its values' form is the caller's, whatever their types).
+        if (binary && !Prepared_(sql)) {
+            const Prepared* described = nullptr;
+            return PrepareAndRun(sql, values, &described);
+        }
         // Prepared first: a preparation cut by a loss is made again on the
         // connection opened again, which the statement then goes to.
         const Prepared& prepared = Prepare(sql);
@@ -924,8 +937,8 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
 
 // The answers to n commands sent in pipeline mode, then their Sync's: each
 // command's first result, in order (the caller's to clear); the connection
-// left out of pipeline mode. A link that fails on the way is lost.
-std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write)
+// left out of pipeline mode with leave. A link that fails on the way is lost.
+std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write, bool leave)
 {
     pg_conn* c = m_conn;
     const auto next = [&] {
@@ -959,8 +972,129 @@ std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write)
             PQclear(r);
         throw;
     }
-    PQexitPipelineMode(c);
+    if (leave)
+        PQexitPipelineMode(c);
     return out;
+}
+
+bool Connection::SendAhead(const std::vector<Ahead>& reads)
+{
+    if (reads.empty() || !m_conn || m_inTransaction)
+        return false;
+    try {
+        live();
+        // Room for the new ones first: a name given now is not let go before its answer.
+        if (m_prepared.size() + qsizetype(reads.size()) >= kKeptStatements) {
+            PQclear(exec("DEALLOCATE ALL", false));
+            m_prepared.clear();
+        }
+        pg_conn* c = m_conn;
+        if (PQtransactionStatus(c) != PQTRANS_IDLE || !PQenterPipelineMode(c))
+            return false;
+        QHash<QString, QByteArray> nouveaux;  // texts prepared on the way, by name
+        for (const Ahead& a : reads) {
+            Sent s{a, {}, false, false, nullptr};
+            if (const Prepared* p = Prepared_(a.sql)) {
+                s.name = p->name;
+            } else if (const auto n = nouveaux.constFind(a.sql); n != nouveaux.cend()) {
+                s.name = *n;
+            } else {
+                s.name = newName();
+                s.prepares = true;
+                nouveaux.insert(a.sql, s.name);
+            }
+            m_ahead.push_back(std::move(s));
+            const Sent& e = m_ahead.back();
+            const Envoi v(e.read.values);
+            const QByteArray text = e.read.sql.toUtf8();
+            if ((e.prepares && (!PQsendPrepare(c, e.name.constData(), text.constData(), 0, nullptr) ||
+                                !PQsendDescribePrepared(c, e.name.constData()))) ||
+                !PQsendQueryPrepared(c, e.name.constData(), v.count(), v.data.data(), v.lengths.data(),
+                                     v.formats.data(), e.read.binary ? 1 : 0) ||
+                !PQpipelineSync(c))
+                lose(message(PQerrorMessage(c)), {}, false);
+        }
+        // What can go goes now; the answers are read as they are asked for.
+        await(false, false);
+    } catch (const Error&) {
+        // Lost (dropped by then): each read meets it again the usual way.
+        return false;
+    }
+    m_aheadStopped = false;
+    return true;
+}
+
+void Connection::takeInAhead(size_t upTo)
+{
+    for (; m_aheadIn <= upTo && m_aheadIn < m_ahead.size(); ++m_aheadIn) {
+        Sent& s = m_ahead[m_aheadIn];
+        const bool last = m_aheadIn + 1 == m_ahead.size();
+        // Its prepare's and description's answers, then its run's; a failed
+        // prepare skips the others.
+        std::vector<PGresult*> a = pipelineAnswers(s.prepares ? 3 : 1, false, last);
+        PGresult* run = a.back();
+        bool ok = PQresultStatus(run) == PGRES_TUPLES_OK;
+        if (s.prepares) {
+            ok = ok && PQresultStatus(a[0]) == PGRES_COMMAND_OK && PQresultStatus(a[1]) == PGRES_COMMAND_OK;
+            if (PQresultStatus(a[0]) == PGRES_COMMAND_OK && PQresultStatus(a[1]) == PGRES_COMMAND_OK)
+                m_prepared.insert(s.read.sql, described(s.name, s.read.sql, a[1]));
+            PQclear(a[0]);
+            PQclear(a[1]);
+        }
+        if (ok)
+            s.result = run;
+        else
+            PQclear(run);
+    }
+}
+
+pg_result* Connection::TakeAhead(const QString& sql, const std::vector<Param>& values, const Prepared** out)
+{
+    if (!HasAhead())
+        return nullptr;
+    size_t k = 0;
+    while (k < m_ahead.size() &&
+           (m_ahead[k].taken || m_ahead[k].read.sql != sql || m_ahead[k].read.values != values))
+        ++k;
+    if (k == m_ahead.size())
+        return nullptr;
+    try {
+        takeInAhead(k);
+    } catch (const Error&) {
+        // Lost (dropped by then): the read is run again the usual way.
+        return nullptr;
+    }
+    Sent& s = m_ahead[k];
+    s.taken = true;
+    PGresult* r = std::exchange(s.result, nullptr);
+    *out = Prepared_(sql);
+    if (r && !*out) {
+        PQclear(r);
+        r = nullptr;
+    }
+    if (m_aheadIn == m_ahead.size() &&
+        std::all_of(m_ahead.cbegin(), m_ahead.cend(), [](const Sent& e) { return e.taken; }))
+        clearAhead();
+    return r;
+}
+
+void Connection::settleAhead()
+{
+    try {
+        takeInAhead(m_ahead.size());
+    } catch (const Error&) {
+        // Lost (dropped by then): the statement that comes opens it again.
+    }
+    clearAhead();
+}
+
+void Connection::clearAhead()
+{
+    for (Sent& s : m_ahead)
+        PQclear(s.result);
+    m_ahead.clear();
+    m_aheadIn = 0;
+    m_aheadStopped = false;
 }
 
 std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vector<std::vector<Param>>& sets,

@@ -57,6 +57,7 @@ struct Param {
     QByteArray data;
     bool null = false;
     bool binary = false;
+    bool operator==(const Param&) const = default;
 };
 // The program's values (SqliteValue.h's convention: Booleans -1 / 0, dates
 // as OLE day numbers, Null an invalid QVariant).
@@ -236,6 +237,32 @@ public:
     std::vector<pg_result*> RunEach(const QString& sql, const std::vector<std::vector<Param>>& sets,
                                     bool binary = true);
 
+    // Reads sent together without waiting for their answers (libpq's
+    // pipeline mode): a text new to the connection prepared and described on
+    // the way, each run with its values (results in binary form where binary)
+    // and closed by a Sync of its own, so that each goes through or fails
+    // alone, as when it is sent by itself. Only on an open connection outside
+    // a transaction; false when they did not go. Their answers come in while
+    // the caller works on those before (TakeAhead); any other use of the
+    // connection first takes in what is left of them and drops it.
+    struct Ahead {
+        QString sql;
+        std::vector<Param> values;
+        bool binary = true;
+    };
+    bool SendAhead(const std::vector<Ahead>& reads);
+    // The result of the first read sent ahead with this text and these values
+    // and not taken yet, its statement's description in *described; null when
+    // there is none, or it failed (run the usual way, it says why). The answers
+    // of the reads sent before it are taken in on the way. The result is the
+    // caller's to clear.
+    pg_result* TakeAhead(const QString& sql, const std::vector<Param>& values, const Prepared** described);
+    // Whether reads sent ahead may still be taken.
+    bool HasAhead() const { return !m_ahead.empty() && !m_aheadStopped; }
+    // The reads sent ahead serve no more (what they read may be out of date);
+    // the next use of the connection takes in and drops what is left of them.
+    void StopAhead() { m_aheadStopped = true; }
+
     // The copy protocol (CopyIn.h), within the same bounds: the COPY ... FROM
     // STDIN started, data sent, the end sent (error: the copy abandoned) and
     // its result checked.
@@ -261,7 +288,13 @@ private:
     pg_result* collect(bool write);
     pg_result* exec(const QByteArray& sql, bool write);
     pg_result* prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql);
-    std::vector<pg_result*> pipelineAnswers(size_t n, bool write);
+    // leave: out of pipeline mode once they are in.
+    std::vector<pg_result*> pipelineAnswers(size_t n, bool write, bool leave = true);
+    // The answers of the reads sent ahead taken in, up to the one at upTo.
+    void takeInAhead(size_t upTo);
+    // What is left of them taken in and dropped.
+    void settleAhead();
+    void clearAhead();
     // A new statement's name, the kept ones let go when there are too many.
     QByteArray newName();
     // Its description read from the server's.
@@ -280,6 +313,17 @@ private:
     int m_named = 0;  // statements named so far: names are never reused
     quint64 m_designs = 0;
     QHash<QString, Prepared> m_prepared;  // by statement text
+    // The reads sent ahead, in order, and their results once taken in.
+    struct Sent {
+        Ahead read;
+        QByteArray name;
+        bool prepares = false;  // its prepare and description sent before it
+        bool taken = false;
+        pg_result* result = nullptr;  // null until in, or when it failed
+    };
+    std::vector<Sent> m_ahead;
+    size_t m_aheadIn = 0;  // how many have their answers in
+    bool m_aheadStopped = false;
     std::function<void()> m_onOpen, m_onLost;
     Session m_session;
     // Sessions of this connection that a loss left, maybe still on the
