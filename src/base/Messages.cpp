@@ -142,7 +142,8 @@ int CleErreurBase(const vb::Error& err)
     const bool ecriture = err.write;
     switch (adodb::FaultOf(err)) {
     case adodb::Fault::Busy:
-        if (adodb::HeldByAnotherSession(err))
+        // A read kept waiting by another session's lock saves nothing: told as in use.
+        if (ecriture && adodb::HeldByAnotherSession(err))
             return kTexteLignesTenues;
         if (!ecriture)
             return kTexteEnUsage;

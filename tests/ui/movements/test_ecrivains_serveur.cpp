@@ -399,3 +399,40 @@ TEST_F(EcrivainLent, SavesWhileOthersSaveOtherWines)
 }
 
 }  // namespace
+
+namespace {
+
+// As above at 40 ms each way, the others saving about once a second, the slow
+// copy saving ten times: never a question.
+TEST_F(EcrivainLent, SavesAtFortyMsEachWayWhileOthersSaveOnceASecond)
+{
+    std::vector<int> lignes;
+    for (const QString& l :
+         SqlValeur(QStringLiteral("SELECT string_agg(Sol_Id::text, ',' ORDER BY Sol_Id) FROM Solde s "
+                                  "WHERE Cli_Id = 1 AND QtéCnt > 0 AND (SELECT count(*) "
+                                  "FROM Solde o WHERE o.Cli_Id = 1 AND o.Cru_Id = s.Cru_Id) = 1"))
+             .toString()
+             .split(u','))
+        if (lignes.size() < 4)
+            lignes.push_back(l.toInt());
+    ASSERT_EQ(lignes.size(), 4u);
+    testsupport::Relais relais(baseCave);
+    ASSERT_TRUE(relais.pret());
+    relais.retarde(std::chrono::milliseconds(40));
+    const long long entrees = Entrees(), sorties = Sorties();
+    QMap<int, long long> stocks;
+    for (const int l : lignes)
+        stocks[l] = Stock(l);
+    long long plusBas = 0;
+    const std::vector<Bilan> bilans =
+        Lance(lignes, 10, 3000, plusBas, Autres{400, 700, relais.adresse(testsupport::NomBase(baseCave))});
+    ASSERT_EQ(bilans.size(), lignes.size());
+    VerifieBilans(bilans, 3000, entrees, sorties, stocks, 4000);
+    EXPECT_EQ(bilans.front().entrees, 10);
+    EXPECT_EQ(bilans.front().questions, 0) << "runs " << bilans.front().courses;
+    for (size_t k = 1; k < bilans.size(); ++k)
+        EXPECT_GT(bilans[k].entrees, 0) << k;
+    EXPECT_GE(plusBas, 0);
+}
+
+}  // namespace

@@ -476,27 +476,56 @@ void Connection::Close()
 QStringList Connection::HoldersOfLastWait()
 {
     const QString sql = std::exchange(m_waitedFor, QString());
+    const QString contexte = std::exchange(m_waitedContext, QString());
     if (sql.isEmpty() || m_inTransaction || !m_conn)
         return {};
-    // The table the statement changes, as the program writes it; every table
-    // of the cellar where it names none.
-    static const QRegularExpression table(
-        QStringLiteral("^\\s*(?:UPDATE|INSERT\\s+INTO|DELETE\\s+FROM)\\s+(?:\"?[^\"\\s.]+\"?\\.)?\"?([^\"\\s(]+)\"?"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString nom = table.match(sql).captured(1);
-    const Result r = Execute(
-        QStringLiteral(
+    QStringList roles;
+    // A row waited for: the server names it; whoever holds it is the
+    // transaction its xmax names (one locker, or the members of a shared lock).
+    static const QRegularExpression rangee(
+        QStringLiteral("tuple \\((\\d+,\\d+)\\) in relation \"([^\"]+)\""));
+    const QRegularExpressionMatch m = rangee.match(contexte);
+    if (m.hasMatch()) {
+        const QString xmax =
+            Scalar(QStringLiteral("SELECT xmax::text FROM %1 WHERE ctid = $1::tid")
+                       .arg(Scalar(QStringLiteral("SELECT quote_ident($1)"), {m.captured(2)}).toString()),
+                   {QStringLiteral("(%1)").arg(m.captured(1))})
+                .toString();
+        if (xmax.isEmpty() || xmax == QLatin1String("0"))
+            return {};
+        const QString qui = QStringLiteral(
+            "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+            "WHERE l.locktype = 'transactionid' AND l.granted AND l.pid <> pg_backend_pid() "
+            "AND a.usename IS NOT NULL AND l.transactionid::text = ANY(string_to_array($1, ',')) ORDER BY 1");
+        Result r = Execute(qui, {xmax});
+        if (r.rows.empty()) {
+            // No transaction of that id: the members of a lock several share.
+            try {
+                QStringList xids;
+                for (const QVariantList& row :
+                     Execute(QStringLiteral("SELECT xid::text FROM pg_get_multixact_members($1::xid)"), {xmax}).rows)
+                    xids << row.value(0).toString();
+                if (!xids.isEmpty())
+                    r = Execute(qui, {xids.join(u',')});
+            } catch (const Error&) {
+            }
+        }
+        for (const QVariantList& row : r.rows)
+            roles << row.value(0).toString();
+    } else {
+        // A table held whole: only a lock a save's own could not live beside
+        // (another save's RowExclusiveLock keeps nobody waiting).
+        const Result r = Execute(QStringLiteral(
             "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
             "JOIN pg_class c ON c.oid = l.relation "
-            "WHERE l.locktype = 'relation' AND l.granted AND l.mode <> 'AccessShareLock' "
+            "WHERE l.locktype = 'relation' AND l.granted "
+            "AND l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock') "
             "AND l.pid <> pg_backend_pid() AND a.usename IS NOT NULL AND c.relkind = 'r' "
             "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-            "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
-            "AND ($1 = '' OR c.relname = lower($1)) ORDER BY 1"),
-        {nom});
-    QStringList roles;
-    for (const QVariantList& row : r.rows)
-        roles << row.value(0).toString();
+            "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) ORDER BY 1"));
+        for (const QVariantList& row : r.rows)
+            roles << row.value(0).toString();
+    }
     if (roles.isEmpty())
         return {};
     // A cellar's account is told by its own name.
@@ -687,13 +716,16 @@ pg_result* Connection::checked(pg_result* r, bool write)
     if (m.isEmpty() && m_conn)
         m = message(PQerrorMessage(m_conn));
     const QString sqlState = QString::fromLatin1(state ? state : "");
+    const QByteArray contexte(r ? PQresultErrorField(r, PG_DIAG_CONTEXT) : nullptr);
     PQclear(r);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         lose(m, sqlState, write);
     Error e(KindOfSqlState(state), sqlState, m);
     e.write = write;
-    if (sqlState == QLatin1String(kLockNotHad))
+    if (sqlState == QLatin1String(kLockNotHad)) {
         m_waitedFor = m_running;
+        m_waitedContext = QString::fromUtf8(contexte);
+    }
     throw e;
 }
 

@@ -171,10 +171,11 @@ public:
     // has not come within the bound of an answer ends the connection as lost.
     Aside TakeAside(Result* out);
     int ServerVersion() const;  // as 150004
-    // The users of the other sessions that hold, in a transaction, the table
-    // whose rows the last statement refused for a lock waited for in vain
-    // (55P03) was to change: each once, by his account's name where the
-    // cellar has accounts. Asked once that statement's transaction has ended
+    // The users of the other sessions that held what the last statement
+    // refused for a lock waited for in vain (55P03) waited for: the row the
+    // server named (its locker, or each sharer), else a table held whole
+    // against writers; each once, by his account's name where the cellar has
+    // accounts. Asked once that statement's transaction has ended
     // (and only once: empty again until another such refusal).
     QStringList HoldersOfLastWait();
     // This connection's session on the server; pid 0 while none is open.
@@ -308,6 +309,7 @@ private:
     bool m_retrying = false;
     QString m_running;  // the statement sent last
     QString m_waitedFor;  // the last statement refused for a lock not had
+    QString m_waitedContext;  // the server's context of that refusal (the row waited for)
     bool m_aside = false;  // a read aside sent, its answer not taken yet
     QElapsedTimer m_asideSent;
     int m_named = 0;  // statements named so far: names are never reused
