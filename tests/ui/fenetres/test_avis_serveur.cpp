@@ -194,4 +194,15 @@ TEST_F(AvisServeur, AWindowLeftOpenIsToldOnceTheOneOverItHasClosed)
     EXPECT_EQ(EnvoyePendant(kDeuxLectures), 0);
 }
 
+// Every window of the program, opened and closed again: the idle program
+// left with its main window sends the server nothing.
+TEST_F(AvisServeur, EveryWindowOpenedThenClosedLeavesTheIdleProgramSilent)
+{
+    for (const fenetres::Fenetre& w : fenetres::Toutes()) {
+        SCOPED_TRACE(w.nom);
+        Ouvre(w, [](QWidget*) {});
+        EXPECT_EQ(EnvoyePendant(kDeuxLectures), 0);
+    }
+}
+
 }  // namespace

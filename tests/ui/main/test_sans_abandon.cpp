@@ -2,6 +2,7 @@
 // open, an error that reaches the event loop, a cellar held by another program.
 #include <QtCore/QDirIterator>
 #include <QtCore/QEvent>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -870,6 +871,93 @@ TEST_F(DossierLectureSeule, EveryWindowOpensAndARecipeToo)
     }
     EXPECT_TRUE(gFicRecette.startsWith(TempPath())) << gFicRecette.toStdString();
     f.Unload();
+}
+
+// Another program (the sqlite3 shell) holds the cellar in BEGIN EXCLUSIVE, at
+// the program's own wait: the first stock report (Ctrl+T) waits once and asks;
+// a report moved and closed under the hold asks nothing; its settings are in
+// the front database afterwards, and the cellar file is as it was.
+class CaveTenueDehors : public CaveOccupee {
+protected:
+    void SetUp() override
+    {
+        CaveOccupee::SetUp();
+        adodb::SetBusyTimeout(attente);
+        if (principale && principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        DB_Close();
+        Ouvrir_Base();
+        ASSERT_EQ(gBaseOuverte, -1);
+        Charge();
+    }
+    void TearDown() override
+    {
+        Lache();
+        CaveOccupee::TearDown();
+    }
+    void Tient()
+    {
+        AttendControleDiffere();
+        shell = std::make_unique<QProcess>();
+        shell->start(QStringLiteral("sqlite3"), {cave});
+        ASSERT_TRUE(shell->waitForStarted());
+        shell->write("BEGIN EXCLUSIVE; SELECT 'held';\n");
+        ASSERT_TRUE(shell->waitForReadyRead(5000));
+        ASSERT_TRUE(shell->readAllStandardOutput().contains("held"));
+    }
+    void Lache()
+    {
+        if (!shell)
+            return;
+        shell->write("ROLLBACK;\n.quit\n");
+        shell->closeWriteChannel();
+        shell->waitForFinished(5000);
+        shell.reset();
+    }
+    std::unique_ptr<QProcess> shell;
+};
+
+TEST_F(CaveTenueDehors, TheFirstReportWaitsOnceAndAsksItsSettingsKeptOutsideTheCellar)
+{
+    ASSERT_EQ(ReglagesFrontale().count(QStringLiteral("Fvadu5W")), 0u) << "not a first opening";
+    const QByteArray donnees = testsupport::EmpreinteDonnees(cave);
+    ASSERT_NO_FATAL_FAILURE(Tient());
+    int attentes = -1;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbCancel, TexteProgramme(kTexteOuvertureOccupee));
+        attentes = testsupport::AttentesDeVerrou(
+            [&] { EXPECT_NO_THROW(principale->Form_KeyUp(Qt::Key_T, Qt::ControlModifier)); });
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(attentes, 1);
+    // Ctrl+T again, then the report moved and closed, all under the hold.
+    {
+        ui::ModalScript s;
+        s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee), [&](const ui::ModalCall&) { Lache(); });
+        principale->Form_KeyUp(Qt::Key_T, Qt::ControlModifier);
+        EXPECT_TRUE(s.done());
+    }
+    FormBase* etat = FormBase::Forme(QStringLiteral("Fvadu5"));
+    ASSERT_NE(etat, nullptr);
+    ASSERT_TRUE(etat->isVisible());
+    ASSERT_NO_FATAL_FAILURE(Tient());
+    ui::MoveWindowTw(etat, ui::WindowLeftTw(etat) + 600, ui::WindowTopTw(etat) + 300);
+    const QString gauche = QString::number(ui::WindowLeftTw(etat));
+    {
+        ui::ModalScript s;
+        attentes = testsupport::AttentesDeVerrou([&] {
+            etat->close();
+            QApplication::processEvents();
+        });
+    }
+    EXPECT_EQ(attentes, 0);
+    Lache();
+    const std::map<QString, QString> apres = ReglagesFrontale();
+    ASSERT_EQ(apres.count(QStringLiteral("Fvadu5Left")), 1u);
+    EXPECT_EQ(apres.at(QStringLiteral("Fvadu5Left")), gauche);
+    EXPECT_EQ(testsupport::EmpreinteDonnees(cave), donnees);
 }
 
 }  // namespace
