@@ -1,8 +1,14 @@
 // A rack of a cellar on the run's server placed in while another copy of the
 // program changes its layout: no bottle is left in a cell the rack no longer has.
 #include <QtWidgets/QPushButton>
+#include <libpq-fe.h>
+
+#include <functional>
+#include <future>
+#include <thread>
 
 #include "CaveTest.h"
+#include "ServeurPg.h"
 #include "db/TableSet.h"
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
@@ -14,6 +20,10 @@ class CasierServeur : public testsupport::BaseTest {
 protected:
     void SetUp() override
     {
+        adresseProgramme = [this](const QString& base) {
+            baseCave = base;
+            return testsupport::AdresseCave(base);
+        };
         BaseTest::SetUp();
         surServeur = true;
         OuvreExempleDe(QStringLiteral("Claire"));
@@ -29,11 +39,13 @@ protected:
         QFile::remove(CheminRngmnt());
         BaseTest::TearDown();
     }
+    QString baseCave;  // the cellar's database, as libpq names it
 };
 
-// Claire places a bottle in a free cell of Main rack; between her check of the
-// rack and her COMMIT, another copy's rack change (its own transaction: the
-// placements read, the layout written without that cell) commits.
+// Claire places a bottle in a free cell of Main rack while another copy of
+// the program changes the rack's layout without that cell, its snapshot taken
+// before her COMMIT: of the two saves, the one that comes second is refused
+// (and, run again, reads the other's), never both stored.
 TEST_F(CasierServeur, APlacementAndARackChangeLeaveNoBottleOutsideTheRack)
 {
     if (IsSkipped())
@@ -56,51 +68,88 @@ TEST_F(CasierServeur, APlacementAndARackChangeLeaveNoBottleOutsideTheRack)
     const QString position = PositionCase(gRngLignes[size_t(r)], c);
     f.Picture1_MouseDown(Qt::LeftButton, f.Picture1->CentreCase(r, c));
     ASSERT_EQ(f.LC.size(), 1);
-    adodb::Connection autre;
-    autre.Open(adresse);
-    static std::function<void()> change;
-    bool fait = false;
-    change = [&] {
-        if (fait)
-            return;
-        fait = true;
-        autre.BeginTrans();
-        // The wizard reads the rack's placements (none there in its snapshot) ...
-        EXPECT_EQ(autre.Scalar(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND "
-                                              "trim(Lig) || ', ' || trim(Col) = ?"),
-                               {rng, position})
-                      .toInt(),
-                  0);
+    // The layout the other copy writes: the rack without that cell.
+    QByteArray sans;
+    {
+        adodb::Connection autre;
+        autre.Open(adresse);
         const QByteArray tab = autre.Scalar(QStringLiteral("SELECT Tab FROM Rng WHERE Rng_Id = ?"), {rng}).toByteArray();
         Rec_RngEntete e;
         std::vector<Rec_RngLigne> lignes;
         ASSERT_EQ(Lire_Rangement(LecteurRangement::Fenetre, tab, e, lignes), EtatRangement::Ok);
         lignes[size_t(r)].Cases[size_t(c)].Couleur = 0;
         Finaliser_Rangement(e, lignes);
-        // ... and writes the layout without that cell.
-        autre.Execute(QStringLiteral("UPDATE Rng SET Tab = ? WHERE Rng_Id = ?"), {Rangement_Octets(e, lignes, true), rng});
-        autre.CommitTrans();
+        sans = Rangement_Octets(e, lignes, true);
+    }
+    // The other copy, in a thread of its own: its transaction reads the
+    // placements (none there in its snapshot), then writes the layout.
+    static std::promise<void>* lu = nullptr;
+    static std::thread* autreCopie = nullptr;
+    static QString etatAutre;
+    std::promise<void> promesse;
+    lu = &promesse;
+    etatAutre.clear();
+    const QByteArray conninfo = baseCave.toUtf8();
+    const QByteArray cellule = position.toUtf8();
+    const QByteArray rack = QByteArray::number(rng);
+    std::thread fil;
+    autreCopie = &fil;
+    static std::function<void()> lance;
+    lance = [&] {
+        fil = std::thread([conninfo, cellule, rack, sans] {
+            PGconn* pg = PQconnectdb(conninfo.constData());
+            const auto etat = [](PGresult* res) {
+                const char* e = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+                const QString s = e ? QString::fromLatin1(e) : QString();
+                PQclear(res);
+                return s;
+            };
+            etat(PQexec(pg, "BEGIN ISOLATION LEVEL REPEATABLE READ"));
+            const char* v[2] = {rack.constData(), cellule.constData()};
+            PGresult* n = PQexecParams(pg,
+                                       "SELECT count(*) FROM rdt WHERE rng_id = $1::int AND "
+                                       "trim(lig) || ', ' || trim(col) = $2",
+                                       2, nullptr, v, nullptr, nullptr, 0);
+            const bool vide = PQresultStatus(n) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(n, 0, 0)) == "0";
+            PQclear(n);
+            lu->set_value();
+            const char* w[2] = {sans.constData(), rack.constData()};
+            const int l[2] = {int(sans.size()), 0};
+            const int fmt[2] = {1, 0};
+            etatAutre = vide ? etat(PQexecParams(pg, "UPDATE rng SET tab = $1 WHERE rng_id = $2::int", 2, nullptr, w,
+                                                 l, fmt, 0))
+                             : QStringLiteral("seen");
+            if (etatAutre.isEmpty())
+                etatAutre = etat(PQexec(pg, "COMMIT"));
+            else
+                etat(PQexec(pg, "ROLLBACK"));
+            if (etatAutre.isEmpty())
+                etatAutre = QStringLiteral("committed");
+            PQfinish(pg);
+        });
+        lu->get_future().wait();
     };
     gAutourCommit = [](bool apres) {
-        if (!apres)
-            change();
+        if (!apres && !autreCopie->joinable())
+            lance();
     };
     {
-        ui::ModalScript s;
-        s.message(ui::vbOK, QStringLiteral("changed meanwhile"));
+        ui::ModalScript aucuneQuestion;
         f.Valider->click();
         gAutourCommit = nullptr;
     }
-    ASSERT_TRUE(fait);
+    ASSERT_TRUE(fil.joinable());
+    fil.join();
+    // Hers first: the other's change is refused, as a save that another's came first to.
+    EXPECT_EQ(etatAutre, QStringLiteral("40001"));
     const bool casePresente = CasePresenteStockee(rng, position.section(u',', 0, 0).trimmed(),
                                                   position.section(u',', 1).trimmed());
     const int bouteilles = SqlValeur(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND "
                                                     "trim(Lig) || ', ' || trim(Col) = ?"),
                                      {rng, position})
                                .toInt();
-    EXPECT_FALSE(casePresente);
-    EXPECT_EQ(bouteilles, 0) << "a bottle placed in " << position.toStdString()
-                             << ", a cell the stored rack no longer has";
+    EXPECT_TRUE(casePresente && bouteilles == 1)
+        << "cell " << position.toStdString() << (casePresente ? " kept" : " gone") << ", bottles " << bouteilles;
     if (f.estCharge())
         f.Unload();
 }

@@ -1,6 +1,8 @@
 #include "db/access/RDt.h"
 
 #include <QtCore/QHash>
+#include <algorithm>
+#include <vector>
 
 #include "base/Saisie.h"
 #include "base/Selection.h"
@@ -202,8 +204,28 @@ std::optional<Rec_RDt> RDt_ParCellule(int32_t rngId, const QString& lig, const Q
     });
 }
 
+namespace {
+// A bottle placed in a rack of a server cellar: the rack's own row is written
+// too, so that a change of the rack's layout saved meanwhile (which writes
+// that row) and this save refuse each other; the one run again reads the
+// other's cells. A file's save holds the whole file.
+void RetientCasiers(const std::vector<int32_t>& casiers)
+{
+    if (!gCnx || !gCnx->IsOpen() || !gCnx->Has(adodb::Feature::SharedByUsers) || !gCnx->InTransaction())
+        return;
+    std::vector<int32_t> faits;
+    for (const int32_t rng : casiers) {
+        if (rng == 0 || std::find(faits.begin(), faits.end(), rng) != faits.end())
+            continue;
+        faits.push_back(rng);
+        gCnx->Execute(QStringLiteral("UPDATE Rng SET Rng_Id = Rng_Id WHERE Rng_Id = ?;"), {rng});
+    }
+}
+}  // namespace
+
 void RDt_AddNew(Rec_RDt& r)
 {
+    RetientCasiers({r.Rng_Id});
     RDt_Open();
     adodb::Recordset& rs = *gEtatRDt.Rs;
     rs.AddNew();
@@ -221,6 +243,7 @@ void RDt_AddNew(Rec_RDt& r)
 
 void RDt_Update(Rec_RDt& r)
 {
+    RetientCasiers({r.Rng_Id});
     // The current row of the last find or move.
     EcritCellule(r);
     gEtatRDt.Rs->Update();
@@ -487,6 +510,10 @@ std::vector<Rec_RDt> RDt_DuCasier(int32_t rngId)
 void RDt_Reecrit(const std::vector<Rec_RDt>& deplacees, const std::vector<int32_t>& supprimees)
 {
     RDt_Open();
+    std::vector<int32_t> casiers;
+    for (const Rec_RDt& r : deplacees)
+        casiers.push_back(r.Rng_Id);
+    RetientCasiers(casiers);
     SetMajStamp();
     // A cell holds one bottle at every step: the rows that go first, then each
     // moved row through a label of its own that no row holds (private-use

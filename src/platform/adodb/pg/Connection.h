@@ -198,7 +198,8 @@ public:
     // The program's transactions read one snapshot (REPEATABLE READ): a save
     // that changes a row another committed since fails with
     // SerializationFailure, to be run again whole; the unique keys and the
-    // references keep what spans rows.
+    // references keep what spans rows (and, where none does, a row both
+    // saves write: a rack's, by its layout's change and by each placement).
     void Begin();
     void Commit();
     void Rollback();
