@@ -475,9 +475,9 @@ void Connection::Close()
 
 QStringList Connection::HoldersOfLastWait()
 {
-    const QString sql = std::exchange(m_waitedFor, QString());
+    const bool attendu = std::exchange(m_waited, false);
     const QString contexte = std::exchange(m_waitedContext, QString());
-    if (sql.isEmpty() || m_inTransaction || !m_conn)
+    if (!attendu || m_inTransaction || !m_conn)
         return {};
     QStringList roles;
     // A row waited for: the server names it; whoever holds it is the
@@ -723,7 +723,7 @@ pg_result* Connection::checked(pg_result* r, bool write)
     Error e(KindOfSqlState(state), sqlState, m);
     e.write = write;
     if (sqlState == QLatin1String(kLockNotHad)) {
-        m_waitedFor = m_running;
+        m_waited = true;
         m_waitedContext = QString::fromUtf8(contexte);
     }
     throw e;
@@ -799,7 +799,6 @@ pg_result* Connection::exec(const QByteArray& sql, bool write)
 
 void Connection::ExecuteScript(const QString& sql)
 {
-    m_running = sql;
     if (isDesign(sql))
         ++m_designs;
     PQclear(exec(sql.toUtf8(), isWrite(sql)));
@@ -857,7 +856,6 @@ const Prepared& Connection::Prepare(const QString& sql)
 
 pg_result* Connection::PrepareAndRun(const QString& sql, const std::vector<Param>& values, const Prepared** out)
 {
-    m_running = sql;
     const bool write = isWrite(sql);
     pg_conn* c = live();
     const QByteArray name = newName();
@@ -932,7 +930,6 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
         const QByteArray name = prepared.name;
         if (prepared.design)
             ++m_designs;
-        m_running = sql;
         pg_conn* c = live();
         const Envoi e(values);
         const bool write = isWrite(sql);
@@ -1145,7 +1142,6 @@ std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vecto
     try {
         // As in Run: the connection is the one the statement was prepared on.
         const QByteArray name = Prepare(sql).name;
-        m_running = sql;
         pg_conn* c = live();
         // Sent by slices, each closed by its Sync: the answers of one slice
         // are read before the next is sent.

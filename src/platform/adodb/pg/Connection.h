@@ -308,8 +308,7 @@ private:
     bool m_inTransaction = false;  // as the server last said, kept when lost
     quint64 m_begun = 0;
     bool m_retrying = false;
-    QString m_running;  // the statement sent last
-    QString m_waitedFor;  // the last statement refused for a lock not had
+    bool m_waited = false;  // a statement refused for a lock not had, not asked about yet
     QString m_waitedContext;  // the server's context of that refusal (the row waited for)
     bool m_aside = false;  // a read aside sent, its answer not taken yet
     QElapsedTimer m_asideSent;
