@@ -66,6 +66,7 @@ struct LigneStockee {
     QStringList champs;
     QStringList reponses;
     bool fusionnee = false;  // its bottles went to a stock line already there
+    CleLigne cle;            // what it holds (LignesConnues.h)
 };
 
 // A line assigned and its reference values found or added (Prepare): its

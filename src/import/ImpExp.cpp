@@ -414,44 +414,15 @@ void ImpExp::btnValider_Click()
                 chkTitres->setChecked(false);
         }
     }
-    // A run on this file stopped before: it may go on where it stopped.
-    int reprise = 0, stockees = 0;
-    if (const int ligne = RepriseImport(txtCSV->text(), &stockees); ligne > 0 && ModeImport) {
-        QString question;
-        for (const char* cle : {"Import2320mes", "Import2322mes", "Import2324mes", "Import2326mes"})
-            question +=
-                Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(ligne)},
-                                                     {QStringLiteral("|2"), QString::number(stockees)}}) +
-                u'\n';
-        const int choix =
-            ui::MsgBox(question.trimmed(), ui::vbYesNoCancel | ui::vbQuestion, texteImpExp("Import2006tit"));
-        if (choix == ui::vbCancel)
-            return;
-        reprise = choix == ui::vbYes ? ligne : 0;
-    }
     ParametresImport p;
     p.fichier = txtCSV->text();
     p.titres = chkTitres->isChecked();
     p.nbColonnes = ModeImport ? NbColonnes : 0;
     p.appariement = appariement;
-    p.reprise = reprise;
     p.separateur = Separateur;
     p.page = Page;
-    // This very list imported already into this cellar: its bottles would count twice.
-    QDateTime quand;
-    int avant = 0;
-    if (reprise == 0 && ModeImport && ImportFait(p, quand, avant)) {
-        const QString date =
-            quand.toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy hh:mm")
-                                                          : QStringLiteral("dd/MM/yyyy hh:mm"));
-        const QString question =
-            Lire_Lang(QStringLiteral("Import2394mes"),
-                      {{QStringLiteral("|1"), date}, {QStringLiteral("|2"), QString::number(avant)}}) +
-            u'\n' + texteImpExp("Import2396mes");
-        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2,
-                       texteImpExp("Import2006tit")) != ui::vbYes)
-            return;
-    }
+    if (ModeImport && !LignesAImporter(p))
+        return;
     int nbProprietaires = 0;
     Rec_Client c;
     for (Client_MoveFirst(c); gEtatClient.Fin == 0; Client_MoveNext(c))
@@ -519,7 +490,8 @@ void ImpExp::btnValider_Click()
             Unload();
         return;
     }
-    btnValider->setEnabled(false);
+    // A stopped run resumes at OK, the file and its pairings kept.
+    btnValider->setEnabled(r.reprise > 0);
     gModifBase = QStringLiteral("1");
     // How far a stopped run went, and how to go on.
     const auto arret = [&r](const char* cle) {
@@ -546,6 +518,7 @@ void ImpExp::btnValider_Click()
         if (n > 0)
             message += u'\n' + Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(n)}});
     };
+    compte("Import2500mes", r.passees);
     compte("Import2428mes", r.converties);
     compte("Import2430mes", r.autreCodage);
     compte("Import2442mes", r.jointes);
@@ -555,6 +528,74 @@ void ImpExp::btnValider_Click()
     else if (!r.erreurJournal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}});
     ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texteImpExp("Import2006tit"));
+}
+
+// Which lines of the list p imports: a stopped run on the file resumes where
+// the list's lines before its stop are the lines it handled; a list changed
+// since is told, with its lines not stored yet offered; lines earlier runs
+// stored (of this list or another) are told before anything is stored, and
+// imported again or skipped as the user says. False: nothing is imported.
+bool ImpExp::LignesAImporter(ParametresImport& p)
+{
+    const EtatListe etat = EtatDeLaListe(p);
+    const auto lignes = [](std::initializer_list<const char*> cles, int a, int b, int c = 0) {
+        QStringList t;
+        for (const char* cle : cles)
+            t << Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(a)},
+                                                      {QStringLiteral("|2"), QString::number(b)},
+                                                      {QStringLiteral("|3"), QString::number(c)}});
+        return t.join(u'\n');
+    };
+    const QString titre = texteImpExp("Import2006tit");
+    if (etat.reprise > 0 && !etat.modifiee) {
+        const int choix = ui::MsgBox(
+            lignes({"Import2320mes", "Import2322mes", "Import2324mes", "Import2326mes"}, etat.reprise, etat.stockees),
+            ui::vbYesNoCancel | ui::vbQuestion, titre);
+        if (choix == ui::vbCancel)
+            return false;
+        if (choix == ui::vbYes) {
+            p.reprise = etat.reprise;
+            p.nouvellesSeules = etat.nouvellesSeules;
+            if (etat.nouvellesSeules)
+                p.passer = etat.aPasser(etat.reprise);
+            return true;
+        }
+    } else if (etat.reprise > 0) {
+        // Lines deleted, added or changed before the stop, or another list
+        // under the same name: its lines not stored yet, none twice.
+        const int n = etat.nombre(0), connues = etat.connues(0);
+        if (ui::MsgBox(lignes({"Import2502mes"}, etat.reprise, etat.stockees) + u'\n' +
+                           lignes({"Import2504mes", "Import2506mes", "Import2508mes"}, n, connues, n - connues),
+                       ui::vbOKCancel | ui::vbExclamation, titre) != ui::vbOK)
+            return false;
+        p.passer = etat.aPasser(0);
+        p.nouvellesSeules = true;
+        return true;
+    }
+    // This very list imported already into this cellar: its bottles would count twice.
+    if (etat.faite) {
+        const QString date = etat.quand.toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy hh:mm")
+                                                                                : QStringLiteral("dd/MM/yyyy hh:mm"));
+        const QString question =
+            Lire_Lang(QStringLiteral("Import2394mes"),
+                      {{QStringLiteral("|1"), date}, {QStringLiteral("|2"), QString::number(etat.stockeesFaite)}}) +
+            u'\n' + texteImpExp("Import2396mes");
+        return ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, titre) == ui::vbYes;
+    }
+    // Some of its lines stored by earlier runs: the new ones only, all, or none.
+    const int n = etat.nombre(0), connues = etat.connues(0);
+    if (connues == 0)
+        return true;
+    const int choix =
+        ui::MsgBox(lignes({"Import2510mes", "Import2512mes", "Import2514mes", "Import2516mes"}, n, connues, n - connues),
+                   ui::vbYesNoCancel | ui::vbQuestion, titre);
+    if (choix == ui::vbCancel)
+        return false;
+    if (choix == ui::vbYes) {
+        p.passer = etat.aPasser(0);
+        p.nouvellesSeules = true;
+    }
+    return true;
 }
 
 void ImpExp::btnArret_Click()

@@ -62,6 +62,7 @@ private:
     void activeTout(bool actif);
     QStringList NombresDesTitres() const;
     void afficheCodage(const Apercu& a);
+    bool LignesAImporter(ParametresImport& p);
     bool m_enCours = false;  // a run is going on
     bool m_pageChoisie = false;  // the user chose the code page for this file
     bool m_arret = false;    // the user stopped it: it ends before its next line

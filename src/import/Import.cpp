@@ -24,6 +24,7 @@
 #include "db/access/TypFou.h"
 #include "import/Course.h"
 #include "import/LecteurCsv.h"
+#include "import/LignesConnues.h"
 #include "import/LibErr.h"
 #include "platform/adodb/Engine.h"
 #include "platform/settings/Settings.h"
@@ -73,6 +74,11 @@ void LotValide(size_t n)
 {
     Course& c = g_course;
     const auto fin = c.lot.begin() + static_cast<std::ptrdiff_t>(n);
+    std::vector<CleLigne> cles;
+    cles.reserve(n);
+    for (auto l = c.lot.begin(); l != fin; ++l)
+        cles.push_back(l->cle);
+    NoteLignesStockees(cles);
     c.stockees += int(n);
     c.fusionnees += int(std::count_if(c.lot.begin(), fin, [](const LigneStockee& l) { return l.fusionnee; }));
     c.lot.erase(c.lot.begin(), fin);
@@ -369,108 +375,6 @@ void FermeFamillesProprietaire()
     Sortie_Close();
 }
 
-// Where the last run on a file stopped, kept for the next program start too:
-// the line, the lines stored, the cellar and the file.
-const QString kCleReprise = QStringLiteral("ImportReprise");
-
-// The open cellar in the keys: a file by its full path, a server cellar by
-// its address (a path made of it would change with the current folder).
-QString CleCave()
-{
-    return adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile) ? QFileInfo(gFicOuvert).absoluteFilePath() : adodb::NormalizeCellar(gFicOuvert);
-}
-
-QString CleFichier(const QString& fichier)
-{
-    return CleCave() + u'|' + QFileInfo(fichier).absoluteFilePath();
-}
-
-// Each run that went to its end, by cellar and by what the file's lines hold
-// (the same list, whatever its name, line ends, encoding, separator, quotes
-// or the way a spreadsheet writes its numbers now): when, and the lines stored.
-const QString kCleFaits = QStringLiteral("ImportsFaits");
-constexpr qsizetype kFaitsGardes = 200;
-
-// A record's fields, or the line as read when it could not be cut.
-QStringList ChampsLus(const EnregistrementCsv& e, const LecteurCsv& lecteur)
-{
-    return e.defaut == EnregistrementCsv::Aucun ? e.champs : QStringList{lecteur.texte(e.brut)};
-}
-
-class Empreinte {
-public:
-    void ajoute(const QString& champ)
-    {
-        m_h.addData(champ.toUtf8());
-        m_h.addData("\x1F");
-    }
-    void finLigne() { m_h.addData("\x1E"); }
-    QString cle(const char* genre)
-    {
-        return CleCave() + u'|' + QLatin1String(genre) + u':' + QString::fromLatin1(m_h.result().toHex());
-    }
-
-private:
-    QCryptographicHash m_h{QCryptographicHash::Sha256};
-};
-
-// The key of the runs noted by the releases that compared the records' text:
-// each record's fields in one Unicode form, the title line with them.
-class EmpreinteTexte {
-public:
-    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
-    {
-        for (const QString& c : ChampsLus(e, lecteur))
-            m_e.ajoute(UneForme(c));
-        m_e.finLigne();
-    }
-    QString cle() { return m_e.cle("lignes"); }
-
-private:
-    Empreinte m_e;
-};
-
-// What the lines of the list hold as the run reads them: each one by the
-// values of its import fields (ValeurLue), one it refuses whole by its fields
-// as written. The first line counts as a line whether it holds the titles or
-// not: a list taken with its first wine as titles holds lines already stored.
-class EmpreinteValeurs {
-public:
-    explicit EmpreinteValeurs(const ParametresImport& p) : m_p(p), m_marque(MarqueUtilisateur()) {}
-    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
-    {
-        if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != m_p.nbColonnes || !e.illisible.isEmpty()) {
-            m_e.ajoute(QStringLiteral("\x1D"));
-            for (const QString& c : ChampsLus(e, lecteur))
-                m_e.ajoute(UneForme(c));
-        } else {
-            for (int n = 1; n <= kNbChampsImport; ++n) {
-                const int colonne = m_p.appariement.colonne[n];
-                m_e.ajoute(colonne >= 0 && colonne < e.champs.size()
-                               ? ValeurLue(n, e.champs[colonne], m_marque)
-                               : QString());
-            }
-        }
-        m_e.finLigne();
-    }
-    QString cle() { return m_e.cle("valeurs"); }
-
-private:
-    const ParametresImport& m_p;
-    MarqueDecimale m_marque;
-    Empreinte m_e;
-};
-
-// The key of the runs noted before the lines were compared: the file's bytes.
-QString CleOctets(const QString& fichier)
-{
-    QFile f(fichier);
-    QCryptographicHash h(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
-        return {};
-    return CleCave() + u'|' + QString::fromLatin1(h.result().toHex());
-}
-
 // Why a file cannot be imported as it is written, told before anything is
 // stored: a UTF-16 file holding what UTF-16 cannot, or a line of the list
 // (of `colonnes` fields) that does not read in the code page: read in the one
@@ -497,114 +401,9 @@ QString CodageFautif(const QString& fichier, char separateur, int colonnes, std:
     return {};
 }
 
-void NoteImportFait(const QString& cle, int stockees)
-{
-    if (cle.isEmpty())
-        return;
-    QStringList faits = settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts);
-    faits.removeIf([&cle](const QString& f) { return f.startsWith(cle + u'|'); });
-    faits.prepend(cle + u'|' + QDateTime::currentDateTime().toString(Qt::ISODate) + u'|' +
-                  QString::number(stockees));
-    while (faits.size() > kFaitsGardes)
-        faits.removeLast();
-    settings::Save(kCleFaits, faits.join(u'\n'));
-}
-
-// The connection went under a run and could not be opened again then: what
-// comes next opens it first (raises while the server cannot be reached).
-bool g_connexionARetablir = false;
-void RetablitConnexion()
-{
-    if (!g_connexionARetablir)
-        return;
-    ReconnecteCave(false);
-    g_connexionARetablir = false;
-}
-
-// A run stopped when the connection went with the answer to its last commit:
-// the token of that commit, and where the run resumes if it went through.
-const QString kCleJetonReprise = QStringLiteral("ImportRepriseJeton");
-
-void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton,
-                 int ligneSiFait, int stockeesSiFait)
-{
-    const QString valeur =
-        ligne > 0 ? QStringLiteral("%1|%2|").arg(ligne).arg(stockees) + CleFichier(fichier) : QString();
-    if (ligne > 0 || settings::Get(kCleReprise).endsWith(u'|' + CleFichier(fichier)))
-        settings::Save(kCleReprise, valeur);
-    const bool incertain = ligne > 0 && jeton.Incertain();
-    if (incertain || !settings::Get(kCleJetonReprise).isEmpty())
-        settings::Save(kCleJetonReprise, incertain ? QStringLiteral("%1|%2|%3|").arg(jeton.Id()).arg(ligneSiFait).arg(
-                                                         stockeesSiFait) + CleFichier(fichier)
-                                                   : QString());
-}
-
-// Once the server answers, the token of a commit left unknown tells where the
-// stopped run on this file resumes: after the lines of that commit when it
-// went through.
-void ResoutJetonReprise(const QString& fichier)
-{
-    const QString v = settings::Get(kCleJetonReprise);
-    const QStringList champs = v.split(u'|');
-    if (champs.size() < 4 || v.section(u'|', 3) != CleFichier(fichier))
-        return;
-    try {
-        RetablitConnexion();
-        JetonSauvegarde jeton(JetonSauvegarde::AParti{}, champs[0]);
-        if (jeton.Enregistre())
-            settings::Save(kCleReprise, champs[1] + u'|' + champs[2] + u'|' + CleFichier(fichier));
-        settings::Save(kCleJetonReprise, QString());
-    } catch (const std::exception&) {
-        // Not reachable yet: the next look asks again.
-    }
-}
-
 }  // namespace import_run
 
 using namespace import_run;
-
-bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees)
-{
-    // The list as the run reads it, and the keys the runs of older releases noted.
-    QStringList cles;
-    if (QFile f(p.fichier); f.open(QIODevice::ReadOnly)) {
-        LecteurCsv lecteur(f, p.separateur, p.page);
-        lecteur.colonnes(p.nbColonnes);
-        EmpreinteValeurs valeurs(p);
-        EmpreinteTexte texte;
-        EnregistrementCsv e;
-        while (lecteur.suivant(e)) {
-            valeurs.ajoute(e, lecteur);
-            texte.ajoute(e, lecteur);
-        }
-        cles << valeurs.cle() << texte.cle();
-    }
-    if (const QString octets = CleOctets(p.fichier); !octets.isEmpty())
-        cles << octets;
-    for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
-        const auto cle = std::find_if(cles.cbegin(), cles.cend(),
-                                      [&f](const QString& c) { return f.startsWith(c + u'|'); });
-        if (cle == cles.cend())
-            continue;
-        const QStringList champs = f.mid(cle->size() + 1).split(u'|');
-        quand = QDateTime::fromString(champs.value(0), Qt::ISODate);
-        stockees = champs.value(1).toInt();
-        return quand.isValid();
-    }
-    return false;
-}
-
-int RepriseImport(const QString& fichier, int* stockees)
-{
-    ResoutJetonReprise(fichier);
-    const QString v = settings::Get(kCleReprise);
-    const qsizetype a = v.indexOf(u'|'), b = v.indexOf(u'|', a + 1);
-    if (a < 0 || b < 0 || v.mid(b + 1) != CleFichier(fichier))
-        return 0;
-    if (stockees)
-        *stockees = v.mid(a + 1, b - a - 1).toInt();
-    return std::max(0, v.left(a).toInt());
-}
 
 bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur,
                      Apercu* apercu)
@@ -680,8 +479,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     }
     LecteurCsv lecteur(source, p.separateur, p.page);
     lecteur.colonnes(p.nbColonnes);
-    // What the file's lines hold as they are read now, for the note of the run.
+    // What the file's lines hold as they are read now: each line's key, and the list's.
     EmpreinteValeurs empreinte(p);
+    std::vector<std::pair<int, CleLigne>> suite;  // the lines read, titles aside
+    ClesComptees passer = p.passer;
+    CleLigne cleLigne;
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
     if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)
@@ -894,6 +696,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         QString refus;
         if (Prepare(pret, refus)) {
             pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses)};
+            pret.ligne.cle = cleLigne;
             c.attente.push_back(std::move(pret));
             c.ligneFinie = true;
             ++r.traites;
@@ -917,7 +720,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     try {
         while (lecteur.suivant(e)) {
             r.lignes = lecteur.lignesLues();
-            empreinte.ajoute(e, lecteur);
+            cleLigne = empreinte.ajoute(e, lecteur);
             progression(false);
             if (premier && p.titres) {
                 premier = false;
@@ -925,8 +728,15 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 continue;
             }
             premier = false;
+            suite.emplace_back(e.ligne, cleLigne);
             if (e.ligne < depuis)
                 continue;
+            // A line an earlier run stored, skipped as the user chose: each stored line once.
+            if (const auto k = passer.find(cleLigne); k != passer.end() && k.value() > 0) {
+                --k.value();
+                ++r.passees;
+                continue;
+            }
             // Stopped by the user: what is stored is committed, the run
             // resumes at this line.
             if (d.arret && d.arret()) {
@@ -1010,7 +820,15 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.autreCodage = int(c.autreCodage.size());
     r.vides = lecteur.vides();
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
-    NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait);
+    NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
+                SuiteDesLignes(suite, r.reprise), p.nouvellesSeules);
+    // The lines of a commit whose answer went with the connection count once it is known.
+    if (r.reprise > 0 && jeton.Incertain()) {
+        std::vector<CleLigne> cles;
+        for (const LigneStockee& l : c.lot)
+            cles.push_back(l.cle);
+        NoteLignesStockees(cles, jeton.Id());
+    }
     if (r.reprise == 0 && r.stockees > 0)
         NoteImportFait(empreinte.cle(), r.stockees);
     return r;

@@ -2,15 +2,18 @@
 // The import of wines and stock from a delimited text file: the pairing of the
 // file's columns with the seventeen import fields, the assignment of a line's
 // fields to the working records and the storing of a line.
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "import/PageDeCode.h"
 
-class QDateTime;
 class QSaveFile;
 
 // Help page of the import windows (the file commands' page, which tells of the import).
@@ -62,6 +65,10 @@ struct DialoguesImport {
     std::function<bool()> arret;
 };
 
+// A line of a list known by the values it holds, whatever its place.
+using CleLigne = QByteArray;
+using ClesComptees = QHash<CleLigne, int>;
+
 struct ParametresImport {
     QString fichier;
     bool titres = true;  // the first line names the columns and is not imported
@@ -75,6 +82,10 @@ struct ParametresImport {
     // showed them; none: Windows-1252, a guess, whose lines that read as no
     // language writes are refused.
     std::optional<PageDeCode> page;
+    // Lines stored by earlier runs, by key (CleLigne) and how many: the
+    // first lines from `reprise` on that hold them are skipped, each once.
+    ClesComptees passer;
+    bool nouvellesSeules = false;  // the user chose to store the new lines only
 };
 
 struct ResultatImport {
@@ -85,6 +96,7 @@ struct ResultatImport {
     int traites = 0;     // lines handed to storing
     int stockees = 0;    // lines stored (by the runs since the first, when resumed)
     int fusionnees = 0;  // of this run's, lines whose bottles went to a stock line already there
+    int passees = 0;     // lines skipped, stored by earlier runs (ParametresImport::passer)
     int32_t rejets = 0;
     // A run stopped (by the user, or by a full disk, then `disquePlein` tells
     // the engine's words) before this line: every line before it is stored or
@@ -130,6 +142,38 @@ int RepriseImport(const QString& fichier, int* stockees = nullptr);
 // spreadsheet that saved it again writes its numbers) went to its end into
 // the open cellar: when, and the lines it stored (with the runs it resumed).
 bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees);
+
+// A list against the lines the runs stored into the open cellar, before
+// anything is stored (its keys depend on the pairing of p).
+struct EtatListe {
+    // A stopped run on this file: the line it resumes at, the lines it stored,
+    // whether the list's lines before it are no longer those it handled, and
+    // whether it stored the new lines only.
+    int reprise = 0;
+    int stockees = 0;
+    bool modifiee = false;
+    bool nouvellesSeules = false;
+    // The whole list noted by a run of an earlier release, or by a run that
+    // went to its end: when, and the lines it stored.
+    bool faite = false;
+    QDateTime quand;
+    int stockeesFaite = 0;
+    // The list's lines (titles aside) in order: their line, their key, and
+    // whether an earlier run stored it (each stored line meets one line).
+    struct Ligne {
+        int ligne = 0;
+        CleLigne cle;
+        bool connue = false;
+    };
+    std::vector<Ligne> lignes;
+    // From line `depuis` on: the lines, those known, and the keys to skip.
+    int nombre(int depuis) const;
+    int connues(int depuis) const;
+    ClesComptees aPasser(int depuis) const;
+};
+EtatListe EtatDeLaListe(const ParametresImport& p);
+// Tests: the lines and lists the runs stored into the open cellar forgotten, as for a new cellar.
+void OublieLignesStockees();
 
 // Tests: called before the lines waiting are written together, told the first
 // of them; may end the connection there.

@@ -745,6 +745,7 @@ TEST_F(ImpExpTest, TheClosingMessageCountsStoredAndMergedLines)
         f.btnValider->click();
         EXPECT_TRUE(script.done());
         Sql(QStringLiteral("DELETE FROM Solde"));
+        OublieLignesStockees();
     }
 }
 
@@ -867,6 +868,9 @@ TEST_F(ImpExpTest, AListSavedAgainByASpreadsheetIsAskedAbout)
         if (e.demande) {
             script.message(ui::vbNo, deja);
         } else {
+            // Another list holding one line of the first: all of it imported.
+            if (e.stock != 9)
+                script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2510mes"), {{"|1", "2"}, {"|2", "1"}, {"|3", "1"}}));
             script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
             script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
             script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
@@ -989,6 +993,7 @@ TEST_F(ImpExpTest, EveryLineOfAListIsStoredRefusedOrNamed)
         EXPECT_EQ(Rangees(QString::fromUtf8(c.requete)), c.rangees);
         EXPECT_EQ(Rangees("SELECT count(*) FROM Pays"), Rangees("SELECT count(DISTINCT Pay_Id) FROM Solde"));
         Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+        OublieLignesStockees();
     }
 }
 

@@ -627,6 +627,7 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                 Sql(QStringLiteral("DELETE FROM Solde"));
                 Sql(QStringLiteral("DELETE FROM Entree"));
                 Sql(QStringLiteral("DELETE FROM Sortie"));
+                OublieLignesStockees();
             }
         }
     }

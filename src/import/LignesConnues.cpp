@@ -1,0 +1,419 @@
+#include "import/LignesConnues.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <algorithm>
+#include <memory>
+
+#include "base/MVadu1.h"
+#include "db/TableSet.h"
+#include "import/Course.h"
+#include "import/LecteurCsv.h"
+#include "platform/adodb/Address.h"
+#include "platform/adodb/Connection.h"
+#include "platform/settings/Settings.h"
+
+namespace import_run {
+
+// Where the last run on a file stopped, kept for the next program start too:
+// the line, the lines stored, the cellar and the file.
+const QString kCleReprise = QStringLiteral("ImportReprise");
+
+// The open cellar in the keys: a file by its full path, a server cellar by
+// its address (a path made of it would change with the current folder).
+QString CleCave()
+{
+    return adodb::AddressHas(gFicOuvert, adodb::Feature::LocalFile) ? QFileInfo(gFicOuvert).absoluteFilePath() : adodb::NormalizeCellar(gFicOuvert);
+}
+
+QString CleFichier(const QString& fichier)
+{
+    return CleCave() + u'|' + QFileInfo(fichier).absoluteFilePath();
+}
+
+// Each run that went to its end, by cellar and by what the file's lines hold
+// (the same list, whatever its name, line ends, encoding, separator, quotes
+// or the way a spreadsheet writes its numbers now): when, and the lines stored.
+const QString kCleFaits = QStringLiteral("ImportsFaits");
+constexpr qsizetype kFaitsGardes = 200;
+
+// A record's fields, or the line as read when it could not be cut.
+QStringList ChampsLus(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+{
+    return e.defaut == EnregistrementCsv::Aucun ? e.champs : QStringList{lecteur.texte(e.brut)};
+}
+
+class Empreinte {
+public:
+    void ajoute(const QString& champ)
+    {
+        m_h.addData(champ.toUtf8());
+        m_h.addData("\x1F");
+    }
+    void ajouteOctets(const QByteArray& octets) { m_h.addData(octets); }
+    void finLigne() { m_h.addData("\x1E"); }
+    QString cle(const char* genre)
+    {
+        return CleCave() + u'|' + QLatin1String(genre) + u':' + QString::fromLatin1(m_h.result().toHex());
+    }
+
+private:
+    QCryptographicHash m_h{QCryptographicHash::Sha256};
+};
+
+// The key of the runs noted by the releases that compared the records' text:
+// each record's fields in one Unicode form, the title line with them.
+class EmpreinteTexte {
+public:
+    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+    {
+        for (const QString& c : ChampsLus(e, lecteur))
+            m_e.ajoute(UneForme(c));
+        m_e.finLigne();
+    }
+    QString cle() { return m_e.cle("lignes"); }
+
+private:
+    Empreinte m_e;
+};
+
+// The key of the runs noted before the lines were compared: the file's bytes.
+QString CleOctets(const QString& fichier)
+{
+    QFile f(fichier);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return CleCave() + u'|' + QString::fromLatin1(h.result().toHex());
+}
+
+
+// What the lines of the list hold, each line's key with the list's.
+struct EmpreinteValeurs::Etat {
+    const ParametresImport& p;
+    MarqueDecimale marque;
+    Empreinte liste;
+};
+
+EmpreinteValeurs::EmpreinteValeurs(const ParametresImport& p) : m_etat(new Etat{p, MarqueUtilisateur(), {}}) {}
+
+EmpreinteValeurs::~EmpreinteValeurs()
+{
+    delete m_etat;
+}
+
+CleLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+{
+    QByteArray octets;
+    const auto champ = [&octets](const QString& t) {
+        octets += t.toUtf8();
+        octets += '\x1F';
+    };
+    const ParametresImport& p = m_etat->p;
+    if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != p.nbColonnes || !e.illisible.isEmpty()) {
+        champ(QStringLiteral("\x1D"));
+        for (const QString& c : ChampsLus(e, lecteur))
+            champ(UneForme(c));
+    } else {
+        for (int n = 1; n <= kNbChampsImport; ++n) {
+            const int colonne = p.appariement.colonne[n];
+            champ(colonne >= 0 && colonne < e.champs.size() ? ValeurLue(n, e.champs[colonne], m_etat->marque)
+                                                              : QString());
+        }
+    }
+    m_etat->liste.ajouteOctets(octets);
+    m_etat->liste.finLigne();
+    return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).left(16);
+}
+
+QString EmpreinteValeurs::cle()
+{
+    return m_etat->liste.cle("valeurs");
+}
+
+void NoteImportFait(const QString& cle, int stockees)
+{
+    if (cle.isEmpty())
+        return;
+    QStringList faits = settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts);
+    faits.removeIf([&cle](const QString& f) { return f.startsWith(cle + u'|'); });
+    faits.prepend(cle + u'|' + QDateTime::currentDateTime().toString(Qt::ISODate) + u'|' +
+                  QString::number(stockees));
+    while (faits.size() > kFaitsGardes)
+        faits.removeLast();
+    settings::Save(kCleFaits, faits.join(u'\n'));
+}
+
+// The connection went under a run and could not be opened again then: what
+// comes next opens it first (raises while the server cannot be reached).
+bool g_connexionARetablir = false;
+void RetablitConnexion()
+{
+    if (!g_connexionARetablir)
+        return;
+    ReconnecteCave(false);
+    g_connexionARetablir = false;
+}
+
+
+// The keys of the lines the runs stored, by cellar and how many times each:
+// a small SQLite file beside the settings, so that a commit of a run adds its
+// own keys without writing the others again. A key whose commit's answer was
+// lost waits under its token until that commit is known.
+QString FichierLignesStockees()
+{
+    const QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vadu8"), QStringLiteral("Vadu8"));
+    const QString dossier = QFileInfo(s.fileName()).absolutePath();
+    QDir().mkpath(dossier);
+    return dossier + QStringLiteral("/ImportLignes.db");
+}
+
+void OuvreLignesStockees(adodb::Connection& c)
+{
+    c.Open(FichierLignesStockees(), true);
+    c.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS Ligne (Cave TEXT NOT NULL, Cle TEXT NOT NULL, "
+                             "Nombre INTEGER NOT NULL, Jeton TEXT NOT NULL DEFAULT '', "
+                             "PRIMARY KEY (Cave, Jeton, Cle)) WITHOUT ROWID"));
+}
+
+ClesComptees LignesStockees()
+{
+    ClesComptees cles;
+    try {
+        adodb::Connection c;
+        OuvreLignesStockees(c);
+        for (const QVariantList& r :
+             c.Query(QStringLiteral("SELECT Cle, Nombre FROM Ligne WHERE Cave = ? AND Jeton = ''"), {CleCave()}))
+            cles.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
+    } catch (const std::exception&) {
+        // Unreadable: no line is known, and the list is imported as a new one.
+    }
+    return cles;
+}
+
+void NoteLignesStockees(const std::vector<CleLigne>& cles, const QString& jeton)
+{
+    if (cles.empty())
+        return;
+    ClesComptees comptes;
+    for (const CleLigne& k : cles)
+        ++comptes[k];
+    try {
+        adodb::Connection c;
+        OuvreLignesStockees(c);
+        c.BeginTrans();
+        const QString cave = CleCave();
+        for (auto i = comptes.cbegin(); i != comptes.cend(); ++i)
+            c.Execute(QStringLiteral("INSERT INTO Ligne (Cave, Cle, Nombre, Jeton) VALUES (?, ?, ?, ?) "
+                                     "ON CONFLICT (Cave, Jeton, Cle) DO UPDATE SET Nombre = Nombre + excluded.Nombre"),
+                      {cave, QString::fromLatin1(i.key().toHex()), i.value(), jeton});
+        c.CommitTrans();
+    } catch (const std::exception&) {
+        // Not noted: these lines will not be told as stored.
+    }
+}
+
+void ResoutLignesEnAttente(const QString& jeton, bool faites)
+{
+    if (jeton.isEmpty())
+        return;
+    try {
+        adodb::Connection c;
+        OuvreLignesStockees(c);
+        c.BeginTrans();
+        if (faites)
+            c.Execute(QStringLiteral("INSERT INTO Ligne (Cave, Cle, Nombre, Jeton) "
+                                     "SELECT Cave, Cle, Nombre, '' FROM Ligne WHERE Jeton = ? AND true "
+                                     "ON CONFLICT (Cave, Jeton, Cle) DO UPDATE SET Nombre = Nombre + excluded.Nombre"),
+                      {jeton});
+        c.Execute(QStringLiteral("DELETE FROM Ligne WHERE Jeton = ?"), {jeton});
+        c.CommitTrans();
+    } catch (const std::exception&) {
+    }
+}
+
+QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const auto& [ligne, cle] : lignes)
+        if (ligne < jusqua)
+            h.addData(cle);
+    return h.result().toHex();
+}
+
+// A run stopped when the connection went with the answer to its last commit:
+// the token of that commit, and where the run resumes if it went through.
+const QString kCleJetonReprise = QStringLiteral("ImportRepriseJeton");
+// The lines a stopped run on a file handled before its stop, as one key, and
+// whether it stored the new lines only: "key|0 or 1|cellar|file".
+const QString kCleSuiteReprise = QStringLiteral("ImportRepriseLignes");
+
+void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
+                 int stockeesSiFait, const QByteArray& suite, bool nouvellesSeules)
+{
+    const QString valeur =
+        ligne > 0 ? QStringLiteral("%1|%2|").arg(ligne).arg(stockees) + CleFichier(fichier) : QString();
+    if (ligne > 0 || settings::Get(kCleReprise).endsWith(u'|' + CleFichier(fichier))) {
+        settings::Save(kCleReprise, valeur);
+        settings::Save(kCleSuiteReprise, ligne > 0 ? QString::fromLatin1(suite) + u'|' +
+                                                         QString::number(int(nouvellesSeules)) + u'|' +
+                                                         CleFichier(fichier)
+                                                   : QString());
+    }
+    const bool incertain = ligne > 0 && jeton.Incertain();
+    if (incertain || !settings::Get(kCleJetonReprise).isEmpty())
+        settings::Save(kCleJetonReprise, incertain ? QStringLiteral("%1|%2|%3|").arg(jeton.Id()).arg(ligneSiFait).arg(
+                                                         stockeesSiFait) + CleFichier(fichier)
+                                                   : QString());
+}
+
+// Once the server answers, the token of a commit left unknown tells where the
+// stopped run on this file resumes: after the lines of that commit when it
+// went through, which then count as stored. The lines it handled before the
+// stop are then known by their values only.
+void ResoutJetonReprise(const QString& fichier)
+{
+    const QString v = settings::Get(kCleJetonReprise);
+    const QStringList champs = v.split(u'|');
+    if (champs.size() < 4 || v.section(u'|', 3) != CleFichier(fichier))
+        return;
+    try {
+        RetablitConnexion();
+        JetonSauvegarde jeton(JetonSauvegarde::AParti{}, champs[0]);
+        const bool fait = jeton.Enregistre();
+        if (fait) {
+            settings::Save(kCleReprise, champs[1] + u'|' + champs[2] + u'|' + CleFichier(fichier));
+            settings::Save(kCleSuiteReprise, QString());
+        }
+        ResoutLignesEnAttente(champs[0], fait);
+        settings::Save(kCleJetonReprise, QString());
+    } catch (const std::exception&) {
+        // Not reachable yet: the next look asks again.
+    }
+}
+
+}  // namespace import_run
+
+using namespace import_run;
+
+namespace {
+
+// Whether one of these keys of the whole list was noted by a run: when, and
+// the lines it stored.
+bool ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees)
+{
+    for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
+        const auto cle = std::find_if(cles.cbegin(), cles.cend(),
+                                      [&f](const QString& c) { return f.startsWith(c + u'|'); });
+        if (cle == cles.cend())
+            continue;
+        const QStringList champs = f.mid(cle->size() + 1).split(u'|');
+        quand = QDateTime::fromString(champs.value(0), Qt::ISODate);
+        stockees = champs.value(1).toInt();
+        return quand.isValid();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees)
+{
+    const EtatListe etat = EtatDeLaListe(p);
+    quand = etat.quand;
+    stockees = etat.stockeesFaite;
+    return etat.faite;
+}
+
+int EtatListe::nombre(int depuis) const
+{
+    return int(std::count_if(lignes.cbegin(), lignes.cend(), [depuis](const Ligne& l) { return l.ligne >= depuis; }));
+}
+
+int EtatListe::connues(int depuis) const
+{
+    return int(std::count_if(lignes.cbegin(), lignes.cend(),
+                             [depuis](const Ligne& l) { return l.ligne >= depuis && l.connue; }));
+}
+
+ClesComptees EtatListe::aPasser(int depuis) const
+{
+    ClesComptees cles;
+    for (const Ligne& l : lignes)
+        if (l.ligne >= depuis && l.connue)
+            ++cles[l.cle];
+    return cles;
+}
+
+EtatListe EtatDeLaListe(const ParametresImport& p)
+{
+    EtatListe etat;
+    etat.reprise = RepriseImport(p.fichier, &etat.stockees);
+    // The list as the run reads it, and the keys of the whole list the runs
+    // of this release and older ones noted.
+    QStringList cles;
+    std::vector<std::pair<int, CleLigne>> suite;
+    if (QFile f(p.fichier); f.open(QIODevice::ReadOnly)) {
+        LecteurCsv lecteur(f, p.separateur, p.page);
+        lecteur.colonnes(p.nbColonnes);
+        EmpreinteValeurs valeurs(p);
+        EmpreinteTexte texte;
+        EnregistrementCsv e;
+        bool premier = true;
+        while (lecteur.suivant(e)) {
+            const CleLigne cle = valeurs.ajoute(e, lecteur);
+            texte.ajoute(e, lecteur);
+            if (!std::exchange(premier, false) || !p.titres) {
+                etat.lignes.push_back({e.ligne, cle, false});
+                suite.emplace_back(e.ligne, cle);
+            }
+        }
+        cles << valeurs.cle() << texte.cle();
+    }
+    if (const QString octets = CleOctets(p.fichier); !octets.isEmpty())
+        cles << octets;
+    etat.faite = ListeNotee(cles, etat.quand, etat.stockeesFaite);
+    // Each line an earlier run stored meets the first line of the list holding it.
+    ClesComptees stockees = LignesStockees();
+    for (EtatListe::Ligne& l : etat.lignes) {
+        const auto k = stockees.find(l.cle);
+        if (k != stockees.end() && k.value() > 0) {
+            --k.value();
+            l.connue = true;
+        }
+    }
+    // A stopped run resumes where the lines before its stop are those it handled.
+    if (etat.reprise > 0) {
+        const QString v = settings::Get(kCleSuiteReprise);
+        if (v.section(u'|', 2) == CleFichier(p.fichier)) {
+            etat.modifiee = v.section(u'|', 0, 0).toLatin1() != SuiteDesLignes(suite, etat.reprise);
+            etat.nouvellesSeules = v.section(u'|', 1, 1) == u"1";
+        }
+    }
+    return etat;
+}
+
+void OublieLignesStockees()
+{
+    adodb::Connection c;
+    OuvreLignesStockees(c);
+    c.Execute(QStringLiteral("DELETE FROM Ligne WHERE Cave = ?"), {CleCave()});
+    QStringList faits = settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts);
+    faits.removeIf([](const QString& f) { return f.startsWith(CleCave() + u'|'); });
+    settings::Save(kCleFaits, faits.join(u'\n'));
+}
+
+int RepriseImport(const QString& fichier, int* stockees)
+{
+    ResoutJetonReprise(fichier);
+    const QString v = settings::Get(kCleReprise);
+    const qsizetype a = v.indexOf(u'|'), b = v.indexOf(u'|', a + 1);
+    if (a < 0 || b < 0 || v.mid(b + 1) != CleFichier(fichier))
+        return 0;
+    if (stockees)
+        *stockees = v.mid(a + 1, b - a - 1).toInt();
+    return std::max(0, v.left(a).toInt());
+}

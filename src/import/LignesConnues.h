@@ -1,0 +1,60 @@
+#pragma once
+// The lines the runs stored, known by the values they hold: each line's key,
+// the keys of the lines stored into each cellar, and where a stopped run on a
+// file resumes. Not for use outside the import.
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <vector>
+
+#include "import/Import.h"
+
+class JetonSauvegarde;
+struct EnregistrementCsv;
+class LecteurCsv;
+
+namespace import_run {
+
+// The open cellar in the keys, and a file of it.
+QString CleCave();
+QString CleFichier(const QString& fichier);
+
+// What the lines of the list hold as the run reads them: each one by the
+// values of its import fields (ValeurLue), one it refuses whole by its fields
+// as written. The first line counts as a line whether it holds the titles or
+// not: a list taken with its first wine as titles holds lines already stored.
+class EmpreinteValeurs {
+public:
+    explicit EmpreinteValeurs(const ParametresImport& p);
+    ~EmpreinteValeurs();
+    // The record's key (CleLigne), added to the list's.
+    CleLigne ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur);
+    QString cle();
+
+private:
+    struct Etat;
+    Etat* m_etat;
+};
+
+// The keys of the lines stored into the open cellar, and how many times each.
+ClesComptees LignesStockees();
+// The keys of lines whose commit went through, added; those of a commit whose
+// answer was lost (jeton), kept apart until it is known (ResoutLignesEnAttente).
+void NoteLignesStockees(const std::vector<CleLigne>& cles, const QString& jeton = {});
+void ResoutLignesEnAttente(const QString& jeton, bool faites);
+
+void NoteImportFait(const QString& cle, int stockees);
+// A stopped run: the line it resumes at, the lines stored; the key of the
+// lines it handled before it (SuiteDesLignes) and whether it stores the new
+// lines only. A run that went to its end forgets its file's stop.
+void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
+                 int stockeesSiFait, const QByteArray& suite, bool nouvellesSeules);
+// The lines of the list before `jusqua`, by value and in order, as one key.
+QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua);
+
+// The connection went under a run and could not be opened again then: what
+// comes next opens it first (raises while the server cannot be reached).
+extern bool g_connexionARetablir;
+void RetablitConnexion();
+
+}  // namespace import_run
