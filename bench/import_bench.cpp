@@ -17,6 +17,7 @@
 // the cellar on the server, each every 0 to 800 ms.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -371,6 +372,8 @@ int main(int argc, char** argv)
         }
     }
     QTemporaryDir dossier;
+    // The settings, and the lines the runs note beside them, in the work folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dossier.filePath(QStringLiteral("reglages")));
     try {
         // The lines: existing wines of owner 1's stock, and as many new ones.
         std::vector<Vin> vins;
@@ -460,6 +463,9 @@ int main(int argc, char** argv)
         // The best of a few rounds, each on fresh copies: the machine may be busy.
         ResultatImport r;
         double ours = 1e300, raw = 1e300, rawSans = 1e300;
+        // What the list holds against the lines stored, before anything is stored
+        // (the keys of its lines and the lines known): a new list, then one stored.
+        double etatNeuve = 1e300, etatConnue = 1e300;
         for (int manche = 0; manche < 5; ++manche) {
             const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
             const QString brut = dossier.filePath(QStringLiteral("brut%1.mdb").arg(manche));
@@ -472,8 +478,17 @@ int main(int argc, char** argv)
                 mesure::OuvreProgramme(dossier.path(), nous, 1);
                 QElapsedTimer t;
                 t.start();
+                const EtatListe neuve = EtatDeLaListe(p);
+                etatNeuve = std::min(etatNeuve, t.nsecsElapsed() / 1e6);
+                t.restart();
                 r = ImporterFichier(p);
                 ours = std::min(ours, t.nsecsElapsed() / 1e6);
+                t.restart();
+                const EtatListe connue = EtatDeLaListe(p);
+                etatConnue = std::min(etatConnue, t.nsecsElapsed() / 1e6);
+                if (neuve.connues(0) != 0 || connue.connues(0) != r.traites - r.rejets)
+                    std::printf("lines known: %d before the run, %d after it\n", neuve.connues(0), connue.connues(0));
+                OublieLignesStockees();
                 DB_Close();
             }
             if (!nousSeul) {
@@ -492,6 +507,9 @@ int main(int argc, char** argv)
             std::printf("not started: %s\n", r.erreur.toUtf8().constData());
         std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n,
                     r.traites, r.rejets, n / (ours / 1000));
+        if (!brutSeul)
+            std::printf("the list against the lines stored, before the run: %.0f ms new, %.0f ms once stored\n",
+                        etatNeuve, etatConnue);
         if (brutSeul) {
             std::printf("raw side alone: %.2f ms, without the number guards %.2f ms\n", raw, rawSans);
         } else if (!nousSeul) {
