@@ -137,12 +137,6 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
 // Where the last stopped run on this file into the open cellar stopped, and
 // the lines it stored; 0 when there is none to resume.
 int RepriseImport(const QString& fichier, int* stockees = nullptr);
-// A run of a list whose lines hold the values the run p reads from the file
-// (whatever its line ends, encoding, separator, quotes, or the way a
-// spreadsheet that saved it again writes its numbers) went to its end into
-// the open cellar: when, and the lines it stored (with the runs it resumed).
-bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees);
-
 // A list against the lines the runs stored into the open cellar, before
 // anything is stored (its keys depend on the pairing of p).
 struct EtatListe {
@@ -153,8 +147,10 @@ struct EtatListe {
     int stockees = 0;
     bool modifiee = false;
     bool nouvellesSeules = false;
-    // The whole list noted by a run of an earlier release, or by a run that
-    // went to its end: when, and the lines it stored.
+    // A run of a list whose lines hold the values the run p reads from the
+    // file (whatever its line ends, encoding, separator, quotes, or the way a
+    // spreadsheet that saved it again writes its numbers) went to its end into
+    // the open cellar: when, and the lines it stored (with the runs it resumed).
     bool faite = false;
     QDateTime quand;
     int stockeesFaite = 0;

@@ -320,14 +320,6 @@ bool ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees)
 
 }  // namespace
 
-bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees)
-{
-    const EtatListe etat = EtatDeLaListe(p);
-    quand = etat.quand;
-    stockees = etat.stockeesFaite;
-    return etat.faite;
-}
-
 int EtatListe::nombre(int depuis) const
 {
     return int(std::count_if(lignes.cbegin(), lignes.cend(), [depuis](const Ligne& l) { return l.ligne >= depuis; }));

@@ -610,6 +610,9 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                 // The same lines, with or without titles, as another case before: imported again.
                 if (cas > 2)
                     script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
+                // The first with titles: the lines of the one before, stored again.
+                else if (cas == 2)
+                    script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2514mes"), {{"|1", "3"}, {"|2", "3"}}));
                 script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
                 script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
                 script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "3"}, {"|2", "0"}}),
@@ -627,7 +630,6 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                 Sql(QStringLiteral("DELETE FROM Solde"));
                 Sql(QStringLiteral("DELETE FROM Entree"));
                 Sql(QStringLiteral("DELETE FROM Sortie"));
-                OublieLignesStockees();
             }
         }
     }

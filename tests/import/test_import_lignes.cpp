@@ -106,7 +106,7 @@ TEST_F(ImportLignesTest, AStoppedListEditedSinceImportsEachLineOnce)
         f.Unload();
         EXPECT_EQ(Totaux(), QLatin1String(c.totaux));
         // No wine twice.
-        EXPECT_EQ(SqlValeur("SELECT count(*) FROM (SELECT CruLib FROM Cru GROUP BY CruLib HAVING count(*) > 1)").toInt(), 0);
+        EXPECT_EQ(SqlValeur("SELECT count(*) FROM (SELECT CruLib FROM Cru GROUP BY CruLib HAVING count(*) > 1) AS d").toInt(), 0);
         EXPECT_EQ(RepriseImport(csv), c.reponse == ui::vbCancel ? 8 : 0);
         Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
         OublieLignesStockees();
