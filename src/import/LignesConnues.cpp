@@ -198,19 +198,21 @@ void NoteLignesStockees(const std::vector<CleLigne>& cles, const QString& jeton)
 {
     if (cles.empty())
         return;
-    ClesComptees comptes;
-    for (const CleLigne& k : cles)
-        ++comptes[k];
+    // The keys in one statement, as a JSON array of their hexadecimal forms.
+    QByteArray tableau = "[";
+    for (const CleLigne& k : cles) {
+        if (tableau.size() > 1)
+            tableau += ',';
+        tableau += '"' + k.toHex() + '"';
+    }
+    tableau += ']';
     try {
         adodb::Connection c;
         OuvreLignesStockees(c);
-        c.BeginTrans();
-        const QString cave = CleCave();
-        for (auto i = comptes.cbegin(); i != comptes.cend(); ++i)
-            c.Execute(QStringLiteral("INSERT INTO Ligne (Cave, Cle, Nombre, Jeton) VALUES (?, ?, ?, ?) "
-                                     "ON CONFLICT (Cave, Jeton, Cle) DO UPDATE SET Nombre = Nombre + excluded.Nombre"),
-                      {cave, QString::fromLatin1(i.key().toHex()), i.value(), jeton});
-        c.CommitTrans();
+        c.Execute(QStringLiteral("INSERT INTO Ligne (Cave, Cle, Nombre, Jeton) "
+                                 "SELECT ?, value, count(*), ? FROM json_each(?) WHERE true GROUP BY value "
+                                 "ON CONFLICT (Cave, Jeton, Cle) DO UPDATE SET Nombre = Nombre + excluded.Nombre"),
+                  {CleCave(), jeton, QString::fromLatin1(tableau)});
     } catch (const std::exception&) {
         // Not noted: these lines will not be told as stored.
     }
