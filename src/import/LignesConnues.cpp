@@ -6,7 +6,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <algorithm>
-#include <memory>
 
 #include "base/MVadu1.h"
 #include "db/TableSet.h"

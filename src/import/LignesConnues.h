@@ -27,6 +27,8 @@ class EmpreinteValeurs {
 public:
     explicit EmpreinteValeurs(const ParametresImport& p);
     ~EmpreinteValeurs();
+    EmpreinteValeurs(const EmpreinteValeurs&) = delete;
+    EmpreinteValeurs& operator=(const EmpreinteValeurs&) = delete;
     // The record's key (CleLigne), added to the list's.
     CleLigne ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur);
     QString cle();
