@@ -821,7 +821,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.vides = lecteur.vides();
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
-                SuiteDesLignes(suite, r.reprise), p.nouvellesSeules);
+                SuiteDesLignes(suite, r.reprise), SuiteDesLignes(suite, repriseSiFait), p.nouvellesSeules);
     // The lines of a commit whose answer went with the connection count once it is known.
     if (r.reprise > 0 && jeton.Incertain()) {
         std::vector<CleLigne> cles;

@@ -248,19 +248,20 @@ QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, i
 // A run stopped when the connection went with the answer to its last commit:
 // the token of that commit, and where the run resumes if it went through.
 const QString kCleJetonReprise = QStringLiteral("ImportRepriseJeton");
-// The lines a stopped run on a file handled before its stop, as one key, and
-// whether it stored the new lines only: "key|0 or 1|cellar|file".
+// The lines a stopped run on a file handled before its stop, as one key (and
+// before the stop it has if the commit whose answer was lost went through),
+// and whether it stored the new lines only: "key|key if done|0 or 1|cellar|file".
 const QString kCleSuiteReprise = QStringLiteral("ImportRepriseLignes");
 
 void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
-                 int stockeesSiFait, const QByteArray& suite, bool nouvellesSeules)
+                 int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules)
 {
     const QString valeur =
         ligne > 0 ? QStringLiteral("%1|%2|").arg(ligne).arg(stockees) + CleFichier(fichier) : QString();
     if (ligne > 0 || settings::Get(kCleReprise).endsWith(u'|' + CleFichier(fichier))) {
         settings::Save(kCleReprise, valeur);
-        settings::Save(kCleSuiteReprise, ligne > 0 ? QString::fromLatin1(suite) + u'|' +
-                                                         QString::number(int(nouvellesSeules)) + u'|' +
+        settings::Save(kCleSuiteReprise, ligne > 0 ? QString::fromLatin1(suite) + u'|' + QString::fromLatin1(suiteSiFait) +
+                                                         u'|' + QString::number(int(nouvellesSeules)) + u'|' +
                                                          CleFichier(fichier)
                                                    : QString());
     }
@@ -273,8 +274,7 @@ void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSau
 
 // Once the server answers, the token of a commit left unknown tells where the
 // stopped run on this file resumes: after the lines of that commit when it
-// went through, which then count as stored. The lines it handled before the
-// stop are then known by their values only.
+// went through, which then count as stored.
 void ResoutJetonReprise(const QString& fichier)
 {
     const QString v = settings::Get(kCleJetonReprise);
@@ -287,7 +287,9 @@ void ResoutJetonReprise(const QString& fichier)
         const bool fait = jeton.Enregistre();
         if (fait) {
             settings::Save(kCleReprise, champs[1] + u'|' + champs[2] + u'|' + CleFichier(fichier));
-            settings::Save(kCleSuiteReprise, QString());
+            const QString suite = settings::Get(kCleSuiteReprise);
+            if (suite.section(u'|', 3) == CleFichier(fichier))
+                settings::Save(kCleSuiteReprise, suite.section(u'|', 1, 1) + u'|' + suite.section(u'|', 1));
         }
         ResoutLignesEnAttente(champs[0], fait);
         settings::Save(kCleJetonReprise, QString());
@@ -381,9 +383,9 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     // A stopped run resumes where the lines before its stop are those it handled.
     if (etat.reprise > 0) {
         const QString v = settings::Get(kCleSuiteReprise);
-        if (v.section(u'|', 2) == CleFichier(p.fichier)) {
+        if (v.section(u'|', 3) == CleFichier(p.fichier)) {
             etat.modifiee = v.section(u'|', 0, 0).toLatin1() != SuiteDesLignes(suite, etat.reprise);
-            etat.nouvellesSeules = v.section(u'|', 1, 1) == u"1";
+            etat.nouvellesSeules = v.section(u'|', 2, 2) == u"1";
         }
     }
     return etat;

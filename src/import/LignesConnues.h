@@ -47,10 +47,11 @@ void ResoutLignesEnAttente(const QString& jeton, bool faites);
 
 void NoteImportFait(const QString& cle, int stockees);
 // A stopped run: the line it resumes at, the lines stored; the key of the
-// lines it handled before it (SuiteDesLignes) and whether it stores the new
-// lines only. A run that went to its end forgets its file's stop.
+// lines it handled before it (SuiteDesLignes: before `ligne`, and before
+// `ligneSiFait` when its last commit's answer was lost) and whether it stores
+// the new lines only. A run that went to its end forgets its file's stop.
 void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
-                 int stockeesSiFait, const QByteArray& suite, bool nouvellesSeules);
+                 int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules);
 // The lines of the list before `jusqua`, by value and in order, as one key.
 QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua);
 

@@ -7,7 +7,7 @@ using namespace importtest;
 
 namespace {
 
-class ImportLignesTest : public ImportBaseTest {
+class ImpExpTestLignes : public ImportBaseTest {
 protected:
     // "Vin 2" to "Vin n": line i of the list holds "Vin i".
     static QStringList Vins(int n, const char* nom = "Vin")
@@ -68,7 +68,7 @@ protected:
 // or inserted above the stop, or another list under the same name, is told
 // with its counts and its lines not stored yet are imported: every wine once,
 // the closing counts true.
-TEST_F(ImportLignesTest, AStoppedListEditedSinceImportsEachLineOnce)
+TEST_F(ImpExpTestLignes, AStoppedListEditedSinceImportsEachLineOnce)
 {
     const QStringList base = Vins(13);
     struct Cas {
@@ -118,7 +118,7 @@ TEST_F(ImportLignesTest, AStoppedListEditedSinceImportsEachLineOnce)
 // known lines; Yes stores the new lines only, No all of them, Cancel none.
 // Two lines alike are two purchases: a list holding one of them once more
 // has one new line.
-TEST_F(ImportLignesTest, ALineStoredBeforeIsAskedAboutWithTheCounts)
+TEST_F(ImpExpTestLignes, ALineStoredBeforeIsAskedAboutWithTheCounts)
 {
     const QString a = Ligne("Alpha"), b = Ligne("Beta"), c = Ligne("Gamma"), d = Ligne("Delta");
     const QString aCorrige = Ligne("Alpha", "Pauillac", "Bordeaux", 6, 2, 4, "13,00");
@@ -156,7 +156,7 @@ TEST_F(ImportLignesTest, ALineStoredBeforeIsAskedAboutWithTheCounts)
 
 // A list with no line stored before goes in without a question; the same
 // list again after it is known line by line, even under another name.
-TEST_F(ImportLignesTest, OnlyKnownLinesAreAskedAbout)
+TEST_F(ImpExpTestLignes, OnlyKnownLinesAreAskedAbout)
 {
     ImpExp f;
     Ouvre(f, Csv(kTitres + Ligne("Alpha") + Ligne("Beta")));
@@ -177,7 +177,7 @@ TEST_F(ImportLignesTest, OnlyKnownLinesAreAskedAbout)
 
 // Stopped by the window's Stop, the window keeps the file and its pairings:
 // OK is offered at once and resumes where the run stopped, every line once.
-TEST_F(ImportLignesTest, AfterAStopOkResumesWithThePairingsKept)
+TEST_F(ImpExpTestLignes, AfterAStopOkResumesWithThePairingsKept)
 {
     constexpr int kVins = 1200;
     const QString csv = Csv(kTitres + Vins(kVins + 1).join(QString()));
