@@ -213,4 +213,74 @@ TEST_F(ImpExpTestLignes, AfterAStopOkResumesWithThePairingsKept)
     EXPECT_EQ(RepriseImport(csv), 0);
 }
 
+// On a server, the answer to the commit of a run's first line lost with the
+// connection, and the server unreachable a while: the run resumes from the
+// start until the commit is known. Once the server answers, the commit went
+// through: the resume is offered after it, its line known as stored.
+class ImpExpTestLignesServeur : public ImpExpTestLignes {
+protected:
+    void SetUp() override
+    {
+        ImpExpTestLignes::SetUp();
+        if (!surServeur)
+            GTEST_SKIP() << "about a cellar on a server";
+        autre.Open(adresse);
+    }
+    void TearDown() override
+    {
+        gAutourCommit = nullptr;
+        ImpExpTestLignes::TearDown();
+    }
+
+public:
+    // New connections to the cellar's database refused by the server, or taken again.
+    void Connexions(bool admises)
+    {
+        adodb::Connection serveur;
+        serveur.Open(testsupport::AdresseCave(testsupport::ServeurPg::Commun().connexion()));
+        serveur.Execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                            .arg(testsupport::NomBase(baseServeur), admises ? QStringLiteral("true")
+                                                                            : QStringLiteral("false")));
+    }
+    adodb::Connection autre;  // another user's
+    static inline ImpExpTestLignesServeur* courant = nullptr;
+};
+
+TEST_F(ImpExpTestLignesServeur, TheLinesOfACommitWhoseAnswerWasLostCountOnceItIsKnown)
+{
+    // Line 2 Alpha, 3 wrong (refused, its message commits Alpha first), 4 Beta.
+    const QString csv = Csv(kTitres + Ligne("Alpha") + QStringLiteral("a;b\n") + Ligne("Beta"));
+    courant = this;
+    gAutourCommit = [](bool apres) {
+        if (!apres)
+            return;
+        gAutourCommit = nullptr;
+        testsupport::CoupeConnexionProgramme(courant->autre);
+        courant->Connexions(false);
+        throw testsupport::ErreurConnexionPerdue();
+    };
+    const ResultatImport r = ImporterFichier(Parametres(csv));
+    Connexions(true);
+    EXPECT_EQ(r.reprise, 1);
+    const EtatListe etat = EtatDeLaListe(Parametres(csv));
+    EXPECT_EQ(etat.reprise, 4);  // the wrong line was handled before that commit
+    EXPECT_EQ(etat.stockees, 1);
+    EXPECT_FALSE(etat.modifiee);
+    ASSERT_EQ(etat.lignes.size(), 3u);
+    EXPECT_TRUE(etat.lignes[0].connue);
+    EXPECT_EQ(etat.connues(0), 1);
+
+    ImpExp f;
+    Ouvre(f, csv);
+    ui::ModalScript script;
+    script.message(ui::vbYes, Texte("Import2320mes", 4, 1));
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    EXPECT_EQ(Stock(), QStringLiteral("Alpha|4|1,Beta|4|1"));
+}
+
 }  // namespace
