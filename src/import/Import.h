@@ -110,10 +110,16 @@ struct ResultatImport {
 // guessed for a list that is not all UTF-8 (none for one that is); `apercu`
 // then its first lines as they read in it (those beyond ASCII first).
 inline constexpr int kLignesApercu = 8;
+// Several pages read the list plausibly: none is taken (`page` stays empty),
+// `candidats` holds them, best first, and `differences` the lines whose
+// readings differ, each as it reads in every candidate.
 struct Apercu {
     std::optional<PageDeCode> page;
     QStringList lignes;
     bool utf16 = false;  // the list is in UTF-16 (with its mark, when no page)
+    std::vector<PageDeCode> candidats;
+    QList<QStringList> differences;
+    bool aChoisir() const { return !page && candidats.size() > 1; }
 };
 bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur = nullptr,
                      Apercu* apercu = nullptr);
