@@ -63,8 +63,8 @@ std::vector<CasPage> Cas()
     using P = PageDeCode;
     return {
         {"French", "CP1252",
-         Liste({"France;Rhône;Côtes du Rhône Villages", "France;Bourgogne;Mâcon-Villages", "France;Alsace;Crémant d'Alsace",
-                "France;Bordeaux;Château Cœur de Pessac-Léognan", "France;Jura;Vin de paille à l'ancienne"}),
+         Liste({"France;Rhône;Côtes du Rhône Villages", "France;Bourgogne;Mâcon-Villages", "France;Loire;Crémant de Loire",
+                "France;Bordeaux;Château Cœur de Pessac-Léognan", "France;Jura;Vin de paille à la ferme"}),
          P::Occidentale, true},
         {"French, a single Château and a Médoc", "CP1252", Liste({"France;Bordeaux;Château Lafite", "France;Médoc;Rouge"}),
          P::Occidentale, true},
@@ -146,7 +146,7 @@ std::vector<CasPage> Cas()
 // with the right one among the candidates; never a wrong page taken alone.
 // The lists of the languages Windows-1252 serves, and those whose letters
 // tell their page, are guessed without a question.
-TEST(PagesTest, AListIsGuessedInItsPageOrAskedNeverTakenInAnother)
+TEST(DevinePageTest, AListIsGuessedInItsPageOrAskedNeverTakenInAnother)
 {
     for (const CasPage& c : Cas()) {
         SCOPED_TRACE(c.nom);
@@ -167,4 +167,141 @@ TEST(PagesTest, AListIsGuessedInItsPageOrAskedNeverTakenInAnother)
             EXPECT_TRUE(d.page.has_value()) << ClePage(d.candidats.front()) << " among " << d.candidats.size();
         }
     }
+}
+
+class ImpExpTestPages : public ImportBaseTest {
+protected:
+    // A list of the import's thirteen columns, a line per country;region;name:
+    // the name is the appellation's (stored as written; a wine's loses its "Château").
+    static QString Liste13(const QString& liste)
+    {
+        QString t = kTitres;
+        int n = 0;
+        for (const QString& l : liste.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+            const QStringList c = l.split(u';');
+            t += c[0] + u';' + c[1] + u';' + c[2] + QStringLiteral(";Cave;Vin %1").arg(++n) +
+                 QStringLiteral(";Rouge;Bouteille;2016;Cru;12,50;0;6;6\n");
+        }
+        return t;
+    }
+    static QString Vins(const QString& liste)
+    {
+        QStringList v;
+        for (const QString& l : liste.split(u'\n', Qt::SkipEmptyParts).mid(1))
+            v << l.section(u';', 2);
+        return v.join(u',');
+    }
+};
+
+// Run with no page chosen, every list stores its names as written, or nothing:
+// the pages its lines show beyond doubt are read, several are asked about in
+// words, and lists in pages not offered (or a line pasted from one) are told
+// before anything is stored.
+TEST_F(ImpExpTestPages, ARunStoresTheNamesAsWrittenOrNothing)
+{
+    struct Fichier {
+        const char* nom;
+        QByteArray octets;
+        QString vins;
+        bool stockee;  // stored without a question
+    };
+    std::vector<Fichier> listes;
+    for (const CasPage& c : Cas()) {
+        const QString t = Liste13(c.texte);
+        listes.push_back({c.nom, Ecrit(c.iconv, t), Vins(c.texte), c.sur});
+    }
+    // Pages not offered: Vietnamese, Baltic and Nordic ISO pages.
+    const QString vietnamien = Liste({"Việt Nam;Đà Lạt;Vang Đà Lạt", "Việt Nam;Ninh Thuận;Rượu vang đỏ"});
+    listes.push_back({"Vietnamese, Windows-1258", Ecrit("CP1258", Liste13(vietnamien)), Vins(vietnamien), false});
+    const QString balte = Liste({"Latvija;Kurzeme;Sabiles Vīna kalns", "Lietuva;Aukštaitija;Anykščių vynas"});
+    listes.push_back({"Baltic, ISO-8859-13", Ecrit("ISO-8859-13", Liste13(balte)), Vins(balte), false});
+    // Czech pasted in Windows-1250 into a UTF-8 list.
+    const QString tcheque = Liste({"Česko;Morava;Ryzlink vlašský"});
+    listes.push_back({"Windows-1250 lines in a UTF-8 list",
+                      Liste13(Liste({"France;Rhône;Côte Rôtie"})).toUtf8() +
+                          Ecrit("CP1250", Liste13(tcheque).section(u'\n', 1)),
+                      QStringLiteral("Côte Rôtie,") + Vins(tcheque), true});
+    const QString plusieurs = Lire_Lang(QStringLiteral("Import2586mes"), {{"|1", "@"}}).section(u'@', 0, 0);
+    for (const Fichier& l : listes) {
+        SCOPED_TRACE(l.nom);
+        const ResultatImport r = ImporterFichier(Parametres(CsvOctets(l.octets)));
+        if (r.lance) {
+            EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs), l.vins)
+                << Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs).toStdString();
+            EXPECT_EQ(r.rejets, 0);
+        } else {
+            EXPECT_FALSE(l.stockee) << r.erreur.toStdString();
+            EXPECT_FALSE(r.erreur.isEmpty());
+            EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
+            // Asked in words when several of the pages offered read it.
+            const Devinette d = Devine(l.octets);
+            if (!d.page && d.candidats.size() > 1) {
+                EXPECT_TRUE(r.erreur.contains(plusieurs)) << r.erreur.toStdString();
+            }
+        }
+        Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+    }
+}
+
+// A list several pages read: Read the header takes none and shows the lines
+// that differ as each candidate reads them, in a font that tells ş from ș;
+// OK waits until he chooses (here by keyboard); the run then stores the
+// names as written.
+TEST_F(ImpExpTestPages, SeveralPagesReadingAListAreShownAndOneIsChosenByKeyboard)
+{
+    const QString texte = Liste13(Liste({"România;Drăgăşani;Crâmpoşie Selecţionată", "România;Dealu Mare;Fetească Neagră"}));
+    const QString csv = CsvOctets(Ecrit("CP1250", texte));
+    ImpExp f;
+    {
+        ui::ModalScript aucun;
+        Ouvre(f, csv);
+    }
+    EXPECT_FALSE(f.Page.has_value());
+    EXPECT_EQ(f.cbbCodage->currentIndex(), -1);
+    EXPECT_EQ(f.cbbCodage->placeholderText(), Lire_Lang(QStringLiteral("Import2582lst")));
+    EXPECT_EQ(f.lblApercu->text(), Lire_Lang(QStringLiteral("Import2584lab")));
+    EXPECT_FALSE(f.btnValider->isEnabled());
+    EXPECT_GE(f.lstApercu->font().pointSizeF(), 12.0);
+    const auto comme = [](PageDeCode p, const char* region, const char* vin) {
+        return Lire_Lang(QStringLiteral("Import2588lab"),
+                         {{"|1", Lire_Lang(QString::fromLatin1(ClePage(p)))},
+                          {"|2", QStringLiteral("România;%1;%2;Cave;Vin 1;Rouge;Bouteille;2016;Cru;12,50;0;6;6")
+                                     .arg(QString::fromUtf8(region), QString::fromUtf8(vin))}});
+    };
+    QStringList montrees;
+    for (int i = 0; i < f.lstApercu->count(); ++i)
+        montrees << f.lstApercu->item(i)->text();
+    EXPECT_TRUE(montrees.contains(comme(PageDeCode::EuropeCentrale, "Drăgăşani", "Crâmpoşie Selecţionată")))
+        << montrees.join(u'\n').toStdString();
+    EXPECT_TRUE(montrees.contains(comme(PageDeCode::EuropeSudEst, "Drăgășani", "Crâmpoșie Selecționată")))
+        << montrees.join(u'\n').toStdString();
+    // OK does nothing while none is chosen (no message either).
+    {
+        ui::ModalScript aucun;
+        f.btnValider_Click();
+        EXPECT_TRUE(aucun.done());
+    }
+    // Tab from the separator, then the arrows down to Central European.
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.cbbSep->setFocus();
+    QTest::keyClick(f.cbbSep, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.cbbCodage);
+    for (int i = -1; i < int(PageDeCode::EuropeCentrale); ++i)
+        QTest::keyClick(f.cbbCodage, Qt::Key_Down);
+    ASSERT_EQ(f.Page, PageDeCode::EuropeCentrale);
+    EXPECT_TRUE(f.btnValider->isEnabled());
+    EXPECT_EQ(f.lblApercu->text(), Lire_Lang(QStringLiteral("Import2496lab")));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs),
+              QStringLiteral("Crâmpoşie Selecţionată,Fetească Neagră"));
+    EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir ORDER BY Ter_Id", u","_qs),
+              QStringLiteral("Drăgăşani,Dealu Mare"));
 }
