@@ -543,7 +543,10 @@ bool ImportFait(const ParametresImport& p, QDateTime& quand, int& stockees)
     // The list as the run reads it, and the keys the runs of older releases noted.
     QStringList cles;
     if (QFile f(p.fichier); f.open(QIODevice::ReadOnly)) {
-        LecteurCsv lecteur(f, p.separateur, p.page);
+        // In the code page the run reads it in.
+        std::optional<PageDeCode> page = p.page;
+        PageSansChoix(p.fichier, p.separateur, p.nbColonnes, page);
+        LecteurCsv lecteur(f, p.separateur, page);
         lecteur.colonnes(p.nbColonnes);
         EmpreinteValeurs valeurs(p);
         EmpreinteTexte texte;
