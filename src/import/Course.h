@@ -45,6 +45,7 @@
 #include "platform/vb/Vb.h"
 
 class LecteurCsv;
+struct EnregistrementCsv;
 
 namespace import_run {
 
@@ -287,6 +288,20 @@ void Valide();
 void ValideMalgreCourses();
 int Message(const QString& t, int style);
 void Signale(const QString& message, int ligne);
+
+// Why a file cannot be imported as it is written, told before anything is
+// stored: a UTF-16 file holding what UTF-16 cannot, or a line of the list
+// (of `colonnes` fields) that does not read in the code page: read in the one
+// guessed, as no language writes; in the one chosen, with a byte it leaves
+// undefined. Empty when none.
+QString CodageFautif(const QString& fichier, char separateur, int colonnes, std::optional<PageDeCode> page);
+// The code page a list not all UTF-8 is read in when none was chosen: the one
+// its lines show beyond doubt. Empty when it has one or none reads it (then
+// CodageFautif tells its lines), else why it cannot be read: he must choose
+// among several.
+QString PageSansChoix(const QString& fichier, char separateur, int colonnes, std::optional<PageDeCode>& page);
+// Why a record cannot be read, in the user's words.
+QString RaisonDefaut(const EnregistrementCsv& e);
 
 // No lock is held while the user is asked something, and the counters are
 // up to date. The transaction starts again after the answer; another program

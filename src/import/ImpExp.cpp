@@ -97,6 +97,8 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     liste(lstRes, "lstRes", 6840, 3600, true);
     etiquette(lblApercu, "lblApercu", 240, 6000, 10200);
     lstApercu = ui::NouveauControle<QListWidget>(this, "lstApercu", 240, 6300, 10200, 1620);
+    // Large enough to tell ű from û and ő from õ.
+    lstApercu->setFont(ui::Police(QStringLiteral("Tahoma"), 12));
 
     etiquette(lblLus, "lblLus", 240, 8100, 1500);
     etiquette(lblNbL, "lblNbL", 1800, 8100, 1200);
@@ -128,7 +130,7 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
             btnAct_Click();
     });
     connect(cbbCodage, &QComboBox::activated, this, [this](int choix) {
-        if (!ModeImport || !Page || choix < 0 || choix >= kNbPages)
+        if (!ModeImport || (!Page && !m_aChoisir) || choix < 0 || choix >= kNbPages)
             return;
         Page = PageDeCode(choix);
         m_pageChoisie = true;
@@ -329,7 +331,8 @@ void ImpExp::btnAct_Click()
         lstData->addItems(champs);
     }
     btnAct->setEnabled(false);
-    btnValider->setEnabled(true);
+    // Several code pages read the list: OK waits until he chooses one.
+    btnValider->setEnabled(!m_aChoisir);
 }
 
 // The code pages to choose from, the one shown chosen, and the list's lines
@@ -338,6 +341,22 @@ void ImpExp::afficheCodage(const Apercu& a)
 {
     cbbCodage->clear();
     lstApercu->clear();
+    m_aChoisir = a.aChoisir();
+    lblApercu->setText(texteImpExp(m_aChoisir ? "Import2584lab" : "Import2496lab"));
+    if (m_aChoisir) {
+        // None taken: the lines that differ, as each candidate reads them.
+        for (int i = 0; i < kNbPages; ++i)
+            cbbCodage->addItem(texteImpExp(ClePage(PageDeCode(i))));
+        cbbCodage->setPlaceholderText(texteImpExp("Import2582lst"));
+        cbbCodage->setCurrentIndex(-1);
+        cbbCodage->setEnabled(true);
+        for (const QStringList& lues : a.differences)
+            for (size_t k = 0; k < a.candidats.size() && k < size_t(lues.size()); ++k)
+                lstApercu->addItem(Lire_Lang(QStringLiteral("Import2588lab"),
+                                             {{QStringLiteral("|1"), texteImpExp(ClePage(a.candidats[k]))},
+                                              {QStringLiteral("|2"), lues[qsizetype(k)]}}));
+        return;
+    }
     if (!a.page) {
         cbbCodage->addItem(texteImpExp(a.utf16 ? "Import2494lst" : "Import2492lst"));
         cbbCodage->setEnabled(false);
@@ -399,6 +418,8 @@ QStringList ImpExp::NombresDesTitres() const
 
 void ImpExp::btnValider_Click()
 {
+    if (ModeImport && m_aChoisir)
+        return;
     // Titles that read as a wine's values: the first wine of a list without titles?
     if (ModeImport && chkTitres->isChecked()) {
         if (const QStringList nombres = NombresDesTitres(); !nombres.isEmpty()) {

@@ -65,5 +65,6 @@ private:
     bool LignesAImporter(ParametresImport& p);
     bool m_enCours = false;  // a run is going on
     bool m_pageChoisie = false;  // the user chose the code page for this file
+    bool m_aChoisir = false;     // several pages read the list: none taken until he chooses
     bool m_arret = false;    // the user stopped it: it ends before its next line
 };

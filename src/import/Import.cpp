@@ -26,6 +26,7 @@
 #include "import/LecteurCsv.h"
 #include "import/LignesConnues.h"
 #include "import/LibErr.h"
+#include "import/Vraisemblance.h"
 #include "platform/adodb/Engine.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
@@ -375,85 +376,9 @@ void FermeFamillesProprietaire()
     Sortie_Close();
 }
 
-// Why a file cannot be imported as it is written, told before anything is
-// stored: a UTF-16 file holding what UTF-16 cannot, or a line of the list
-// (of `colonnes` fields) that does not read in the code page: read in the one
-// guessed, as no language writes; in the one chosen, with a byte it leaves
-// undefined. Empty when none.
-QString CodageFautif(const QString& fichier, char separateur, int colonnes, std::optional<PageDeCode> page)
-{
-    QFile f(fichier);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    LecteurCsv lecteur(f, separateur, page);
-    if (const int ligne = lecteur.ligneUtf16Fautive(); ligne > 0)
-        return Lire_Lang(QStringLiteral("Import2434mes"), {{QStringLiteral("|1"), QString::number(ligne)}});
-    if (lecteur.toutUtf8())
-        return {};
-    lecteur.colonnes(colonnes);
-    EnregistrementCsv e;
-    while (lecteur.suivant(e))
-        if (!e.illisible.isEmpty() && e.nbChamps == colonnes)
-            return Lire_Lang(QStringLiteral("Import2432mes"),
-                             {{QStringLiteral("|1"), QString::number(e.ligne)},
-                              {QStringLiteral("|2"), e.illisible},
-                              {QStringLiteral("|3"), texte(ClePage(lecteur.page()))}});
-    return {};
-}
-
 }  // namespace import_run
 
 using namespace import_run;
-
-bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur,
-                     Apercu* apercu)
-{
-    champs.clear();
-    QFile f(fichier);
-    if (fichier.trimmed().isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        erreur = fichier.trimmed().isEmpty() ? texte("Import2446mes") : f.errorString();
-        return false;
-    }
-    std::optional<PageDeCode> page;
-    if (apercu) {
-        page = apercu->page;
-        apercu->lignes.clear();
-        if (!page) {
-            // A list all in UTF-8 (or UTF-16 with its mark) has no code page to choose.
-            LecteurCsv essai(f, separateur ? *separateur : 0);
-            if (!essai.toutUtf8() || (essai.utf16() && !essai.marqueOrdre()))
-                page = DevinePage(f);
-            f.seek(0);
-        }
-        apercu->page = page;
-    }
-    LecteurCsv lecteur(f, separateur ? *separateur : 0, page);
-    EnregistrementCsv e;
-    const bool lu = lecteur.suivant(e);
-    if (separateur)
-        *separateur = char(lecteur.separateur().unicode());
-    if (!lu) {
-        erreur = texte("Import2160mes");
-        return false;
-    }
-    if (e.defaut != EnregistrementCsv::Aucun) {
-        erreur = RaisonDefaut(e);
-        return false;
-    }
-    if (apercu)
-        apercu->utf16 = lecteur.utf16();
-    if (apercu && page) {
-        QFile g(fichier);
-        if (g.open(QIODevice::ReadOnly))
-            apercu->lignes = LignesApercu(g, char(lecteur.separateur().unicode()), *page, kLignesApercu);
-    }
-    erreur = CodageFautif(fichier, char(lecteur.separateur().unicode()), e.nbChamps, page);
-    if (!erreur.isEmpty())
-        return false;
-    for (const QString& c : e.champs)
-        champs << vb::Trim(c);
-    return true;
-}
 
 ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport& d)
 {
@@ -471,13 +396,19 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         r.erreur = TexteErreurUtilisateur(e);
         return r;
     }
-    // Another code page is told before anything is stored.
-    if (const QString codage = CodageFautif(p.fichier, p.separateur, p.nbColonnes, p.page);
+    // A list whose code page was not chosen is read in the one its lines
+    // show beyond doubt; another code page is told before anything is stored.
+    std::optional<PageDeCode> page = p.page;
+    if (const QString raison = PageSansChoix(p.fichier, p.separateur, p.nbColonnes, page); !raison.isEmpty()) {
+        r.erreur = texte("Import2002mes") + u' ' + raison + QStringLiteral(" (") + p.fichier + u')';
+        return r;
+    }
+    if (const QString codage = CodageFautif(p.fichier, p.separateur, p.nbColonnes, page);
         !codage.isEmpty()) {
         r.erreur = texte("Import2002mes") + u' ' + codage + QStringLiteral(" (") + p.fichier + u')';
         return r;
     }
-    LecteurCsv lecteur(source, p.separateur, p.page);
+    LecteurCsv lecteur(source, p.separateur, page);
     lecteur.colonnes(p.nbColonnes);
     // What the file's lines hold as they are read now: each line's key, and the list's.
     EmpreinteValeurs empreinte(p);

@@ -79,8 +79,9 @@ struct ParametresImport {
     int reprise = 0;    // the first line imported, after a stopped run; 0: from the start
     char separateur = 0;  // the file's separator; 0: the one its first records show
     // The code page its lines that are not UTF-8 are read in, as the window
-    // showed them; none: Windows-1252, a guess, whose lines that read as no
-    // language writes are refused.
+    // showed them; none: the one they show beyond doubt. Where several pages
+    // read them, nothing is stored until one is given; where none does, they
+    // are read in Windows-1252 and told before anything is stored.
     std::optional<PageDeCode> page;
     // Lines stored by earlier runs, by key (CleLigne) and how many: the
     // first lines from `reprise` on that hold them are skipped, each once.
@@ -118,14 +119,22 @@ struct ResultatImport {
 // The sample of a file: the fields of its first record, trimmed; the titles
 // line when titres is set. An error text when unreadable. The separator given
 // in `separateur` (0: the one the file's first records show), and the one used.
-// `page`, when asked: the code page given in it, or, none given, the one
-// guessed for a list that is not all UTF-8 (none for one that is); `apercu`
-// then its first lines as they read in it (those beyond ASCII first).
+// `apercu`, when asked: the code page given in it, or, none given, the one
+// guessed for a list that is not all UTF-8 (none for one that is, or when
+// several pages read it: then its candidates and the lines they read apart);
+// its first lines as they read in it (those beyond ASCII first). A list no
+// page offered reads as a language writes is an error, told in words.
 inline constexpr int kLignesApercu = 8;
+// Several pages read the list plausibly: none is taken (`page` stays empty),
+// `candidats` holds them, best first, and `differences` the lines whose
+// readings differ, each as it reads in every candidate.
 struct Apercu {
     std::optional<PageDeCode> page;
     QStringList lignes;
     bool utf16 = false;  // the list is in UTF-16 (with its mark, when no page)
+    std::vector<PageDeCode> candidats;
+    QList<QStringList> differences;
+    bool aChoisir() const { return !page && candidats.size() > 1; }
 };
 bool LireEchantillon(const QString& fichier, QStringList& champs, QString& erreur, char* separateur = nullptr,
                      Apercu* apercu = nullptr);

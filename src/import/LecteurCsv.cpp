@@ -312,12 +312,7 @@ QString LecteurCsv::champ(const char* d, qsizetype n, bool utf8) const
 {
     if (utf8)
         return QString::fromUtf8(d, n);
-    const TablePage& table = TablePage::De(m_page);
-    QString t(n, Qt::Uninitialized);
-    QChar* s = t.data();
-    for (qsizetype i = 0; i < n; ++i)
-        s[i] = table.car(static_cast<unsigned char>(d[i]));
-    return t;
+    return DecodePage(m_page, d, n);
 }
 
 QString LecteurCsv::texte(const QByteArray& octets) const
@@ -334,13 +329,7 @@ QByteArray LecteurCsv::octets(const QString& t) const
 {
     if (m_utf8)
         return t.toUtf8();
-    const TablePage& table = TablePage::De(m_page);
-    QByteArray b(t.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const int o = table.octet(t[i]);
-        b[i] = o < 0 ? '?' : char(o);
-    }
-    return b;
+    return EncodePage(m_page, t);
 }
 
 // At least `besoin` bytes from the position, unless the file ends first.
@@ -574,58 +563,6 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
         e.lignesJointes = lignes;
         return true;
     }
-}
-
-PageDeCode DevinePage(QIODevice& source)
-{
-    constexpr int kLignes = 500;
-    if (!source.isOpen())
-        source.open(QIODevice::ReadOnly);
-    source.seek(0);
-    const QByteArray debut = source.peek(kMorceau);
-    if (const auto utf16 = SansMarqueUtf16(debut))
-        return *utf16;
-    // The lines that are not UTF-8, the first ones.
-    std::vector<QByteArray> lignes;
-    QByteArray reste;
-    for (QByteArray morceau = source.read(kMorceau); !morceau.isEmpty() && int(lignes.size()) < kLignes;
-         morceau = source.read(kMorceau)) {
-        reste += morceau;
-        qsizetype a = 0;
-        for (qsizetype i = 0; i < reste.size() && int(lignes.size()) < kLignes; ++i) {
-            if (!FinDeLigne(reste[i]))
-                continue;
-            ValideUtf8 v;
-            v.lit(reste.constData() + a, i - a);
-            if (!v.valide())
-                lignes.push_back(reste.mid(a, i - a));
-            a = i + 1;
-        }
-        reste.remove(0, a);
-    }
-    if (!reste.isEmpty() && int(lignes.size()) < kLignes) {
-        ValideUtf8 v;
-        v.lit(reste.constData(), reste.size());
-        if (!v.valide())
-            lignes.push_back(reste);
-    }
-    source.seek(0);
-    const PageDeCode essais[] = {PageDeCode::Occidentale, PageDeCode::EuropeCentrale,  PageDeCode::Balte,
-                                 PageDeCode::Turque,      PageDeCode::OccidentaleEuro, PageDeCode::MacRoman,
-                                 PageDeCode::Cyrillique,  PageDeCode::Grecque};
-    for (const PageDeCode page : essais) {
-        const TablePage& table = TablePage::De(page);
-        const bool latine = page != PageDeCode::Cyrillique && page != PageDeCode::Grecque;
-        const bool lisible = std::all_of(lignes.cbegin(), lignes.cend(), [&](const QByteArray& l) {
-            QString t(l.size(), Qt::Uninitialized);
-            for (qsizetype i = 0; i < l.size(); ++i)
-                t[i] = table.car(static_cast<unsigned char>(l[i]));
-            return MotInvraisemblable(t, latine).isEmpty();
-        });
-        if (lisible)
-            return page;
-    }
-    return PageDeCode::Occidentale;
 }
 
 QStringList LignesApercu(QIODevice& source, char separateur, PageDeCode page, int n)

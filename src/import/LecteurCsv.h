@@ -127,11 +127,6 @@ private:
     qsizetype m_champsPrecedents = 0;  // fields kept of the previous record: room for the next
 };
 
-// The code page a list that is not all UTF-8 reads in as some language
-// writes it, of those it may be in (the first, Windows-1252, when none
-// does); UTF-16 when its bytes show it without the mark. Only a guess: two
-// code pages may read the same bytes as two plausible texts.
-PageDeCode DevinePage(QIODevice& source);
 // Up to n lines of the list as they read in the code page, those holding
 // bytes beyond ASCII first, each in the file's order.
 QStringList LignesApercu(QIODevice& source, char separateur, PageDeCode page, int n);

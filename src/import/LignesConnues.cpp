@@ -352,7 +352,10 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     QStringList cles;
     std::vector<std::pair<int, CleLigne>> suite;
     if (QFile f(p.fichier); f.open(QIODevice::ReadOnly)) {
-        LecteurCsv lecteur(f, p.separateur, p.page);
+        // In the code page the run reads it in.
+        std::optional<PageDeCode> page = p.page;
+        PageSansChoix(p.fichier, p.separateur, p.nbColonnes, page);
+        LecteurCsv lecteur(f, p.separateur, page);
         lecteur.colonnes(p.nbColonnes);
         EmpreinteValeurs valeurs(p);
         EmpreinteTexte texte;

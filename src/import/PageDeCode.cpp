@@ -16,16 +16,37 @@ struct Page {
 };
 
 const Page kPages[kNbPages] = {
-    {"Import2472lst", "CP1252"}, {"Import2474lst", "ISO-8859-15"}, {"Import2476lst", "CP1250"},
-    {"Import2478lst", "CP1257"}, {"Import2480lst", "CP1251"},      {"Import2482lst", "CP1253"},
-    {"Import2484lst", "CP1254"}, {"Import2486lst", "MACINTOSH"},   {"Import2488lst", nullptr},
-    {"Import2490lst", nullptr},
+    {"Import2472lst", "CP1252"},      {"Import2474lst", "ISO-8859-15"}, {"Import2476lst", "CP1250"},
+    {"Import2478lst", "CP1257"},      {"Import2480lst", "CP1251"},      {"Import2482lst", "CP1253"},
+    {"Import2484lst", "CP1254"},      {"Import2486lst", "MACINTOSH"},   {"Import2488lst", nullptr},
+    {"Import2490lst", nullptr},       {"Import2550lst", "ISO-8859-2"},  {"Import2552lst", "ISO-8859-5"},
+    {"Import2554lst", "ISO-8859-7"},  {"Import2556lst", "ISO-8859-9"},  {"Import2558lst", "ISO-8859-16"},
+    {"Import2560lst", "KOI8-R"},      {"Import2562lst", "KOI8-U"},      {"Import2564lst", "CP1255"},
+    {"Import2566lst", "CP1256"},      {"Import2568lst", "CP874"},       {"Import2570lst", "GB18030"},
+    {"Import2572lst", "CP950"},       {"Import2574lst", "CP932"},       {"Import2576lst", "EUC-JP"},
+    {"Import2578lst", "CP949"},
 };
+
+// One converter per page and direction, per thread: opened once.
+iconv_t Convertisseur(PageDeCode page, bool versPage)
+{
+    thread_local std::map<int, iconv_t> ouverts;
+    const int cle = int(page) * 2 + versPage;
+    auto it = ouverts.find(cle);
+    if (it == ouverts.end()) {
+        const char* nom = kPages[int(page)].iconv;
+        it = ouverts.emplace(cle, versPage ? iconv_open(nom, "UTF-16LE") : iconv_open("UTF-16LE", nom)).first;
+    }
+    if (it->second != iconv_t(-1))
+        iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    return it->second;
+}
 
 // Signs that join the two parts of a word: apostrophes, a middle dot, dashes.
 bool Jonction(char16_t u)
 {
-    return u == 0x2019 || u == 0x2018 || u == 0xB4 || u == 0xB7 || u == 0x2013 || u == 0x2014;
+    return u == 0x2019 || u == 0x2018 || u == 0xB4 || u == 0xB7 || u == 0x2013 || u == 0x2014 || u == 0x30FB ||
+           u == 0xFF65;
 }
 
 // Signs that open no word: fractions, exponents, currencies, daggers, marks
@@ -107,14 +128,18 @@ QString MotInvraisemblable(const QString& t, bool latine)
         const char16_t u = c.unicode();
         const QChar avant = i > 0 ? t[i - 1] : QChar(u' ');
         const QChar apres = i + 1 < n ? t[i + 1] : QChar(u' ');
-        const bool lettre = c.isLetter();
+        // The ordinal signs follow numbers ("1º"), never letters; a mark belongs to its letter.
+        const bool lettre = (c.isLetter() && u != 0xAA && u != 0xBA) || c.isMark();
         if ((u >= 0x80 && u < 0xA0) || u == 0xFFFD)
+            return MotAutour(t, i);
+        // Arrows, operators, box drawing, shapes, private signs: never against a letter.
+        if (((u >= 0x2190 && u < 0x2600) || (u >= 0xE000 && u < 0xF900)) && (avant.isLetter() || apres.isLetter()))
             return MotAutour(t, i);
         if (u >= 0x80 && !lettre &&
             ((!Jonction(u) && avant.isLetter() && apres.isLetter()) ||
              (SigneHorsMot(u) && !avant.isLetter() && apres.isLetter())))
             return MotAutour(t, i);
-        if (lettre && c.isUpper() && avant.isLower() && (u >= 0x80 || avant.unicode() >= 0x80))
+        if (c.isLetter() && c.isUpper() && avant.isLower() && (u >= 0x80 || avant.unicode() >= 0x80))
             return MotAutour(t, i);
         if (latine && ((u | 0x20) == 0xEC || (u | 0x20) == 0xF9) && apres.isLetter())
             return MotAutour(t, i);
@@ -149,6 +174,74 @@ bool EstUtf16(PageDeCode page)
     return page == PageDeCode::Utf16LE || page == PageDeCode::Utf16BE;
 }
 
+bool MultiOctet(PageDeCode page)
+{
+    return page >= PageDeCode::ChinoisSimplifie;
+}
+
+QString DecodePage(PageDeCode page, const char* d, qsizetype n)
+{
+    QString t;
+    if (!MultiOctet(page)) {
+        const TablePage& table = TablePage::De(page);
+        t.resize(n);
+        QChar* s = t.data();
+        for (qsizetype i = 0; i < n; ++i)
+            s[i] = table.car(static_cast<unsigned char>(d[i]));
+        return t;
+    }
+    iconv_t cd = Convertisseur(page, false);
+    t.resize(n + 1);
+    char* e = const_cast<char*>(d);
+    size_t ne = size_t(n);
+    char* s = reinterpret_cast<char*>(t.data());
+    size_t ns = size_t(n + 1) * 2;
+    while (ne > 0 && cd != iconv_t(-1)) {
+        if (iconv(cd, &e, &ne, &s, &ns) != size_t(-1) || ns < 2)
+            break;
+        // A sequence the page leaves undefined, or cut by the end: one sign for its first byte.
+        *reinterpret_cast<char16_t*>(s) = u'\uFFFD';
+        s += 2;
+        ns -= 2;
+        ++e;
+        --ne;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    t.resize((s - reinterpret_cast<char*>(t.data())) / 2);
+    return t;
+}
+
+QByteArray EncodePage(PageDeCode page, const QString& t)
+{
+    QByteArray b;
+    if (!MultiOctet(page)) {
+        const TablePage& table = TablePage::De(page);
+        b.resize(t.size());
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const int o = table.octet(t[i]);
+            b[i] = o < 0 ? '?' : char(o);
+        }
+        return b;
+    }
+    iconv_t cd = Convertisseur(page, true);
+    b.resize(t.size() * 4 + 4);
+    char* e = reinterpret_cast<char*>(const_cast<QChar*>(t.constData()));
+    size_t ne = size_t(t.size()) * 2;
+    char* s = b.data();
+    size_t ns = size_t(b.size());
+    while (ne >= 2 && cd != iconv_t(-1)) {
+        if (iconv(cd, &e, &ne, &s, &ns) != size_t(-1) || ns < 1)
+            break;
+        // A character the page cannot hold.
+        *s++ = '?';
+        --ns;
+        e += 2;
+        ne -= 2;
+    }
+    b.resize(s - b.data());
+    return b;
+}
+
 TablePage::TablePage(PageDeCode page) : m_page(page)
 {
     m_haut.fill(QChar(char16_t(0xFFFD)));
@@ -170,7 +263,9 @@ TablePage::TablePage(PageDeCode page) : m_page(page)
         char* s = reinterpret_cast<char*>(sortie);
         size_t ne = 1, ns = sizeof sortie;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &e, &ne, &s, &ns) != size_t(-1) && ne == 0 && ns == sizeof sortie - 2)
+        // Windows-1255 holds a letter back for the points that may follow it: flushed.
+        if (iconv(cd, &e, &ne, &s, &ns) != size_t(-1) && ne == 0 && iconv(cd, nullptr, nullptr, &s, &ns) != size_t(-1) &&
+            ns == sizeof sortie - 2)
             m_haut[b - 0x80] = QChar(sortie[0]);
     }
     iconv_close(cd);

@@ -17,12 +17,35 @@ enum class PageDeCode {
     MacRoman,
     Utf16LE,  // UTF-16 without its mark
     Utf16BE,
+    EuropeCentraleIso,  // ISO-8859-2
+    CyrilliqueIso,      // ISO-8859-5
+    GrecqueIso,         // ISO-8859-7
+    TurqueIso,          // ISO-8859-9
+    EuropeSudEst,       // ISO-8859-16
+    Koi8R,
+    Koi8U,
+    Hebreu,   // Windows-1255
+    Arabe,    // Windows-1256
+    Thai,     // Windows-874
+    ChinoisSimplifie,     // GB18030
+    ChinoisTraditionnel,  // Big5 (Windows-950)
+    Japonais,             // Shift-JIS (Windows-932)
+    JaponaisEuc,          // EUC-JP
+    Coreen,               // Windows-949 (EUC-KR)
 };
-inline constexpr int kNbPages = 10;
+inline constexpr int kNbPages = 25;
 
 // The key of its name in the import's texts.
 const char* ClePage(PageDeCode page);
 bool EstUtf16(PageDeCode page);
+// A page whose characters take one to four bytes (read through iconv, never
+// through TablePage).
+bool MultiOctet(PageDeCode page);
+// The text of bytes in a page that is not UTF-16: a byte or sequence it
+// leaves undefined reads as U+FFFD (Windows-1252's five undefined bytes
+// stand for themselves); the bytes of a page's text.
+QString DecodePage(PageDeCode page, const char* d, qsizetype n);
+QByteArray EncodePage(PageDeCode page, const QString& t);
 
 // The characters of a one-byte code page. A byte it leaves undefined reads
 // as U+FFFD, but Windows-1252's five, which stand for themselves (as the

@@ -1014,14 +1014,15 @@ TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
     const struct {
         const char* nom;
         QByteArray octets;
-        P devinee, page;
+        std::optional<P> devinee;  // none: several pages read it, none taken
+        P page;
         const char* vins;  // as written, in the file's order
     } cas[] = {
         {"Hungarian, Windows-1250",
          titres + ligne("Magyarorsz\xE1g", "Tokaj", "Tokaji H\xE1rslevel\xFB") +
              ligne("Magyarorsz\xE1g", "Tokaj", "Diszn\xF3k\xF5") +
              ligne("Magyarorsz\xE1g", "Soml\xF3", "T\xFBzk\xF5 Birtok"),
-         P::Occidentale, P::EuropeCentrale, "Tokaji Hárslevelű,Disznókő,Tűzkő Birtok"},
+         P::EuropeCentrale, P::EuropeCentrale, "Tokaji Hárslevelű,Disznókő,Tűzkő Birtok"},
         {"Romanian, Windows-1250",
          titres +
              ligne("Rom\xE2nia",
@@ -1029,18 +1030,18 @@ TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
                    "ani",
                    "Cr\xE2mpo\xBAie Selec\xFEionat\xE3") +
              ligne("Rom\xE2nia", "Dealu Mare", "Feteasc\xE3 Neagr\xE3"),
-         P::Occidentale, P::EuropeCentrale, "Crâmpoşie Selecţionată,Fetească Neagră"},
+         std::nullopt, P::EuropeCentrale, "Crâmpoşie Selecţionată,Fetească Neagră"},
         {"Latvian and Lithuanian, Windows-1257",
          titres + ligne("Latvija", "Kurzeme", "Sabiles V\xEEna kalns") +
              ligne("Lietuva", "Auk\xF0taitija", "Anyk\xF0\xE8i\xF8 vynas"),
-         P::Occidentale, P::Balte, "Sabiles Vīna kalns,Anykščių vynas"},
+         P::Balte, P::Balte, "Sabiles Vīna kalns,Anykščių vynas"},
         {"Czech without its own letters, Windows-1250",
          titres + ligne("\xC8"
                         "esko",
                         "Morava",
                         "Tram\xEDn \xE8"
                         "erven\xFD"),
-         P::Occidentale, P::EuropeCentrale, "Tramín červený"},
+         P::EuropeCentrale, P::EuropeCentrale, "Tramín červený"},
         {"Scottish Gaelic, Windows-1252",
          titres + ligne("Scotland", "Jura", "Isle of Jura T\xF9rs") +
              ligne("Scotland", "Mull", "Ledaig S\xECnnsreachd 16"),
@@ -1082,7 +1083,8 @@ TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
             Ouvre(f, csv);
         }
         ASSERT_TRUE(f.cbbCodage->isEnabled());
-        EXPECT_EQ(f.cbbCodage->currentIndex(), int(c.devinee)) << f.cbbCodage->currentText().toStdString();
+        const int devinee = c.devinee ? int(*c.devinee) : -1;
+        EXPECT_EQ(f.cbbCodage->currentIndex(), devinee) << f.cbbCodage->currentText().toStdString();
         EXPECT_EQ(f.cbbCodage->count(), kNbPages);
         // Chosen by keyboard: Tab from the separator, then the arrows.
         f.show();
@@ -1090,8 +1092,8 @@ TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
         f.cbbSep->setFocus();
         QTest::keyClick(f.cbbSep, Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), f.cbbCodage);
-        for (int i = int(c.devinee); i != int(c.page); i += c.page > c.devinee ? 1 : -1)
-            QTest::keyClick(f.cbbCodage, c.page > c.devinee ? Qt::Key_Down : Qt::Key_Up);
+        for (int i = devinee; i != int(c.page); i += int(c.page) > devinee ? 1 : -1)
+            QTest::keyClick(f.cbbCodage, int(c.page) > devinee ? Qt::Key_Down : Qt::Key_Up);
         // His lines as he wrote them, beyond ASCII first; nothing stored.
         ASSERT_GE(f.lstApercu->count(), 1);
         EXPECT_TRUE(f.lstApercu->item(0)->text().contains(vins.last()) ||
@@ -1124,18 +1126,18 @@ TEST_F(ImpExpTest, AListIsReadInTheCodePageItsLinesShowAndWereChosenIn)
         f.Unload();
     }
 
-    // Bytes no code page of the list reads (Japanese): told when its header is
-    // read and when it is run, naming a line and the code page.
-    const QString csv = CsvOctets(titres + ligne("Nippon", "Yamanashi", "\x83\x8F\x83\x43\x83\x93"));
+    // Bytes no code page offered reads: told when its header is read, and,
+    // read in one chosen, when it is run, naming a line and the code page.
+    const QString csv = CsvOctets(titres + ligne("France", "Bordeaux", "Ch\x81\x8Dteau"));
     QString lu;
-    for (const char o : QByteArray("\x83\x8F\x83\x43\x83\x93"))
+    for (const char o : QByteArray("Ch\x81\x8Dteau"))
         lu += vb::FromCp1252(static_cast<unsigned char>(o));
     const QString raison =
         Lire_Lang(QStringLiteral("Import2432mes"),
                   {{"|1", "2"}, {"|2", lu}, {"|3", Lire_Lang(QStringLiteral("Import2472lst"))}});
     ImpExp f;
     ui::ModalScript script;
-    script.message(ui::vbOK, raison);
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2580mes")));
     Ouvre(f, csv);
     EXPECT_TRUE(script.done());
     EXPECT_EQ(f.lstData->count(), 0);

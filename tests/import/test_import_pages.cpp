@@ -1,0 +1,307 @@
+// The code page of a list that is not all UTF-8: guessed as a reader of its
+// languages would, asked where several pages read it, told where none does;
+// never stored garbled without his choice.
+#include <QtCore/QBuffer>
+#include <QtTest/QTest>
+#include <iconv.h>
+
+#include "ImportBase.h"
+#include "import/Vraisemblance.h"
+
+using namespace importtest;
+
+namespace {
+
+// The text in a code page, through the system's converter (not the program's).
+QByteArray Ecrit(const char* page, const QString& texte)
+{
+    iconv_t cd = iconv_open(page, "UTF-8");
+    EXPECT_NE(cd, iconv_t(-1)) << page;
+    QByteArray entree = texte.toUtf8();
+    QByteArray sortie(entree.size() * 4 + 16, '\0');
+    char* e = entree.data();
+    char* s = sortie.data();
+    size_t ne = size_t(entree.size()), ns = size_t(sortie.size());
+    EXPECT_NE(iconv(cd, &e, &ne, &s, &ns), size_t(-1)) << page << " " << texte.toStdString();
+    iconv_close(cd);
+    sortie.resize(sortie.size() - qsizetype(ns));
+    return sortie;
+}
+
+QString Lu(PageDeCode page, const QByteArray& b)
+{
+    return DecodePage(page, b.constData(), b.size());
+}
+
+Devinette Devine(const QByteArray& octets)
+{
+    QByteArray b = octets;
+    QBuffer f(&b);
+    f.open(QIODevice::ReadOnly);
+    return DevinePage(f);
+}
+
+// Lines of a list: country, region, wine (a name each); the titles in ASCII.
+QString Liste(std::initializer_list<const char*> vins)
+{
+    QString t = QStringLiteral("Country;Region;Wine\n");
+    for (const char* v : vins)
+        t += QString::fromUtf8(v) + u'\n';
+    return t;
+}
+
+struct CasPage {
+    const char* nom;
+    const char* iconv;  // the page it is written in
+    QString texte;
+    PageDeCode page;  // that page in the program's list
+    bool sur;         // guessed without a question
+};
+
+std::vector<CasPage> Cas()
+{
+    using P = PageDeCode;
+    return {
+        {"French", "CP1252",
+         Liste({"France;Rhône;Côtes du Rhône Villages", "France;Bourgogne;Mâcon-Villages", "France;Loire;Crémant de Loire",
+                "France;Bordeaux;Château Cœur de Pessac-Léognan", "France;Jura;Vin de paille à la ferme"}),
+         P::Occidentale, true},
+        {"French, a single Château and a Médoc", "CP1252", Liste({"France;Bordeaux;Château Lafite", "France;Médoc;Rouge"}),
+         P::Occidentale, true},
+        {"Spanish", "CP1252",
+         Liste({"España;Rioja;Añada 2015", "España;Ribera del Duero;Reserva Pesquera", "España;Jerez;Fino Tío Pepe",
+                "España;Galicia;Albariño Rías Baixas"}),
+         P::Occidentale, true},
+        {"German", "CP1252",
+         Liste({"Deutschland;Württemberg;Trollinger Spätlese", "Österreich;Wachau;Grüner Veltliner",
+                "Deutschland;Franken;Müller-Thurgau Großes Gewächs"}),
+         P::Occidentale, true},
+        {"Portuguese", "CP1252",
+         Liste({"Portugal;Dão;Touriga Nacional", "Portugal;Alentejo;Vinho Regional Alentejano",
+                "Portugal;Lisboa;Região de Colares", "Portugal;Douro;Quinta do Crasto Reserva"}),
+         P::Occidentale, true},
+        {"German and one Portuguese word", "CP1252",
+         Liste({"Deutschland;Württemberg;Trollinger Spätlese", "Österreich;Wachau;Grüner Veltliner",
+                "Portugal;Dão;Touriga Nacional"}),
+         P::Occidentale, false},
+        {"Hungarian", "CP1250",
+         Liste({"Magyarország;Tokaj;Tokaji Hárslevelű", "Magyarország;Tokaj;Disznókő",
+                "Magyarország;Eger;Kékfrankos Ősi", "Magyarország;Somló;Tűzkő Birtok"}),
+         P::EuropeCentrale, false},
+        {"Hungarian, its two long letters only", "CP1250", Liste({"Magyarország;Tokaj;Disznókő", "Magyarország;Eger;Kékfrankos Ősi"}),
+         P::EuropeCentrale, false},
+        {"Romanian", "CP1250",
+         Liste({"România;Dealu Mare;Fetească Neagră", "România;Drăgăşani;Crâmpoşie Selecţionată",
+                "România;Murfatlar;Roşu de Murfatlar"}),
+         P::EuropeCentrale, false},
+        {"Romanian, its a-breve alone", "CP1250", Liste({"România;Dealu Mare;Fetească Neagră", "România;Cotnari;Tămâioasă"}),
+         P::EuropeCentrale, false},
+        {"Turkish", "CP1254",
+         Liste({"Türkiye;Kapadokya;Kavaklıdere Öküzgözü", "Türkiye;İzmir;Şişe Çankaya", "Türkiye;Trakya;Doluca Boğazkere"}),
+         P::Turque, false},
+        {"Turkish, dotless i and s-cedilla only", "CP1254", Liste({"Türkiye;İzmir;Kavaklıdere", "Türkiye;Ege;Şişe"}),
+         P::Turque, false},
+        {"Czech", "CP1250",
+         Liste({"Česko;Morava;Ryzlink vlašský", "Česko;Mikulov;Pálava pozdní sběr", "Česko;Znojmo;Veltlínské zelené"}),
+         P::EuropeCentrale, true},
+        {"Slovak", "CP1250", Liste({"Slovensko;Malokarpatská;Frankovka modrá", "Slovensko;Tokaj;Ďurková Lipovina"}),
+         P::EuropeCentrale, true},
+        {"Polish", "CP1250", Liste({"Polska;Małopolska;Winnica Srebrna Góra", "Polska;Lubuskie;Białe półwytrawne"}),
+         P::EuropeCentrale, true},
+        {"Czech and Polish, ISO-8859-2", "ISO-8859-2",
+         Liste({"Česko;Morava;Ryzlink vlašský", "Polska;Małopolska;Białe półwytrawne", "Slovensko;Nitra;Svätovavrinecké"}),
+         P::EuropeCentraleIso, true},
+        {"Romanian, ISO-8859-16", "ISO-8859-16", Liste({"România;Drăgășani;Crâmpoșie Selecționată"}), P::EuropeSudEst,
+         false},
+        {"Baltic", "CP1257", Liste({"Latvija;Kurzeme;Sabiles Vīna kalns", "Lietuva;Aukštaitija;Anykščių vynas"}),
+         P::Balte, true},
+        {"Russian", "CP1251", Liste({"Россия;Крым;Массандра", "Россия;Кубань;Фанагория Шардоне"}), P::Cyrillique, true},
+        {"Russian, KOI8-R", "KOI8-R", Liste({"Россия;Крым;Массандра", "Россия;Кубань;Фанагория Шардоне"}), P::Koi8R,
+         true},
+        {"Ukrainian, KOI8-U", "KOI8-U", Liste({"Україна;Одеса;Шабо Ґрунт", "Україна;Крим;Інкерман Їжак"}), P::Koi8U,
+         true},
+        {"Russian, ISO-8859-5", "ISO-8859-5", Liste({"Россия;Крым;Массандра", "Россия;Кубань;Фанагория Шардоне"}),
+         P::CyrilliqueIso, true},
+        {"Greek", "CP1253", Liste({"Ελλάδα;Νάουσα;Ραμνίστα", "Ελλάδα;Σαντορίνη;Ασύρτικο Κτήμα"}), P::Grecque, true},
+        {"Greek, ISO-8859-7", "ISO-8859-7", Liste({"Ελλάδα;Νάουσα;Κτήμα Άλφα", "Ελλάδα;Αμύνταιο;Ξινόμαυρο"}),
+         P::GrecqueIso, true},
+        {"Hebrew", "CP1255", Liste({"ישראל;גליל;יקב רמת הגולן", "ישראל;יהודה;יקב קסטל"}), P::Hebreu, true},
+        {"Arabic", "CP1256", Liste({"لبنان;البقاع;شاتو كسارة", "لبنان;البقاع;شاتو موزار"}), P::Arabe, true},
+        {"Thai", "CP874", Liste({"ประเทศไทย;เขาใหญ่;ไวน์แดง", "ประเทศไทย;หัวหิน;ไวน์ขาว"}), P::Thai, true},
+        {"Chinese, GB18030", "GB18030", Liste({"中国;宁夏;贺兰山干红葡萄酒", "中国;山东;长城干白"}), P::ChinoisSimplifie,
+         false},
+        {"Chinese, Big5", "CP950", Liste({"台灣;台中;樹生酒莊葡萄酒", "中國;山東;長城干白"}), P::ChinoisTraditionnel,
+         false},
+        {"Japanese, Shift-JIS", "CP932", Liste({"日本;山梨;甲州ワイン", "日本;長野;シャトー・メルシャン"}), P::Japonais,
+         false},
+        {"Japanese, EUC-JP", "EUC-JP", Liste({"日本;山梨;甲州ワイン", "日本;長野;シャトー・メルシャン"}),
+         P::JaponaisEuc, false},
+        {"Korean", "CP949", Liste({"대한민국;영동;와인코리아 샤토마니", "대한민국;경산;포도주"}), P::Coreen, false},
+    };
+}
+
+}  // namespace
+
+// Each list written in each page offered: guessed right, or its page asked
+// with the right one among the candidates; never a wrong page taken alone.
+// The lists of the languages Windows-1252 serves, and those whose letters
+// tell their page, are guessed without a question.
+TEST(DevinePageTest, AListIsGuessedInItsPageOrAskedNeverTakenInAnother)
+{
+    for (const CasPage& c : Cas()) {
+        SCOPED_TRACE(c.nom);
+        const QByteArray octets = Ecrit(c.iconv, c.texte);
+        ASSERT_EQ(Lu(c.page, octets), c.texte);
+        const Devinette d = Devine(octets);
+        ASSERT_FALSE(d.candidats.empty());
+        // A page that reads the list as its own does (the same text) is as good.
+        auto juste = [&](PageDeCode p) { return Lu(p, octets) == c.texte; };
+        if (d.page) {
+            EXPECT_TRUE(juste(*d.page)) << ClePage(*d.page) << ": " << Lu(*d.page, octets).toStdString();
+            EXPECT_EQ(d.candidats.size(), 1u);
+        } else {
+            EXPECT_GT(d.candidats.size(), 1u);
+            EXPECT_TRUE(std::any_of(d.candidats.cbegin(), d.candidats.cend(), juste));
+        }
+        if (c.sur) {
+            EXPECT_TRUE(d.page.has_value()) << ClePage(d.candidats.front()) << " among " << d.candidats.size();
+        }
+    }
+}
+
+class ImpExpTestPages : public ImportBaseTest {
+protected:
+    // A list of the import's thirteen columns, a line per country;region;name:
+    // the name is the appellation's (stored as written; a wine's loses its "Château").
+    static QString Liste13(const QString& liste)
+    {
+        QString t = kTitres;
+        int n = 0;
+        for (const QString& l : liste.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+            const QStringList c = l.split(u';');
+            t += c[0] + u';' + c[1] + u';' + c[2] + QStringLiteral(";Cave;Vin %1").arg(++n) +
+                 QStringLiteral(";Rouge;Bouteille;2016;Cru;12,50;0;6;6\n");
+        }
+        return t;
+    }
+    static QString Vins(const QString& liste)
+    {
+        QStringList v;
+        for (const QString& l : liste.split(u'\n', Qt::SkipEmptyParts).mid(1))
+            v << l.section(u';', 2);
+        return v.join(u',');
+    }
+};
+
+// Run with no page chosen, every list stores its names as written, or nothing:
+// the pages its lines show beyond doubt are read, several are asked about in
+// words, and lists in pages not offered (or a line pasted from one) are told
+// before anything is stored.
+TEST_F(ImpExpTestPages, ARunStoresTheNamesAsWrittenOrNothing)
+{
+    struct Fichier {
+        const char* nom;
+        QByteArray octets;
+        QString vins;
+        bool stockee;  // stored without a question
+    };
+    std::vector<Fichier> listes;
+    for (const CasPage& c : Cas()) {
+        const QString t = Liste13(c.texte);
+        listes.push_back({c.nom, Ecrit(c.iconv, t), Vins(c.texte), c.sur});
+    }
+    // Pages not offered: Vietnamese, Baltic and Nordic ISO pages.
+    const QString vietnamien = Liste({"Việt Nam;Đà Lạt;Vang Đà Lạt", "Việt Nam;Ninh Thuận;Rượu vang đỏ"});
+    listes.push_back({"Vietnamese, Windows-1258", Ecrit("CP1258", Liste13(vietnamien)), Vins(vietnamien), false});
+    const QString balte = Liste({"Latvija;Kurzeme;Sabiles Vīna kalns", "Lietuva;Aukštaitija;Anykščių vynas"});
+    listes.push_back({"Baltic, ISO-8859-13", Ecrit("ISO-8859-13", Liste13(balte)), Vins(balte), false});
+    // Czech pasted in Windows-1250 into a UTF-8 list.
+    const QString tcheque = Liste({"Česko;Morava;Ryzlink vlašský"});
+    listes.push_back({"Windows-1250 lines in a UTF-8 list",
+                      Liste13(Liste({"France;Rhône;Côte Rôtie"})).toUtf8() +
+                          Ecrit("CP1250", Liste13(tcheque).section(u'\n', 1)),
+                      QStringLiteral("Côte Rôtie,") + Vins(tcheque), true});
+    const QString plusieurs = Lire_Lang(QStringLiteral("Import2586mes"), {{"|1", "@"}}).section(u'@', 0, 0);
+    for (const Fichier& l : listes) {
+        SCOPED_TRACE(l.nom);
+        const ResultatImport r = ImporterFichier(Parametres(CsvOctets(l.octets)));
+        if (r.lance) {
+            EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs), l.vins)
+                << Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs).toStdString();
+            EXPECT_EQ(r.rejets, 0);
+        } else {
+            EXPECT_FALSE(l.stockee) << r.erreur.toStdString();
+            EXPECT_FALSE(r.erreur.isEmpty());
+            EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
+            // Asked in words when several of the pages offered read it.
+            const Devinette d = Devine(l.octets);
+            if (!d.page && d.candidats.size() > 1) {
+                EXPECT_TRUE(r.erreur.contains(plusieurs)) << r.erreur.toStdString();
+            }
+        }
+        Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+    }
+}
+
+// A list several pages read: Read the header takes none and shows the lines
+// that differ as each candidate reads them, in a font that tells ş from ș;
+// OK waits until he chooses (here by keyboard); the run then stores the
+// names as written.
+TEST_F(ImpExpTestPages, SeveralPagesReadingAListAreShownAndOneIsChosenByKeyboard)
+{
+    const QString texte = Liste13(Liste({"România;Drăgăşani;Crâmpoşie Selecţionată", "România;Dealu Mare;Fetească Neagră"}));
+    const QString csv = CsvOctets(Ecrit("CP1250", texte));
+    ImpExp f;
+    {
+        ui::ModalScript aucun;
+        Ouvre(f, csv);
+    }
+    EXPECT_FALSE(f.Page.has_value());
+    EXPECT_EQ(f.cbbCodage->currentIndex(), -1);
+    EXPECT_EQ(f.cbbCodage->placeholderText(), Lire_Lang(QStringLiteral("Import2582lst")));
+    EXPECT_EQ(f.lblApercu->text(), Lire_Lang(QStringLiteral("Import2584lab")));
+    EXPECT_FALSE(f.btnValider->isEnabled());
+    EXPECT_GE(f.lstApercu->font().pointSizeF(), 12.0);
+    const auto comme = [](PageDeCode p, const char* region, const char* vin) {
+        return Lire_Lang(QStringLiteral("Import2588lab"),
+                         {{"|1", Lire_Lang(QString::fromLatin1(ClePage(p)))},
+                          {"|2", QStringLiteral("România;%1;%2;Cave;Vin 1;Rouge;Bouteille;2016;Cru;12,50;0;6;6")
+                                     .arg(QString::fromUtf8(region), QString::fromUtf8(vin))}});
+    };
+    QStringList montrees;
+    for (int i = 0; i < f.lstApercu->count(); ++i)
+        montrees << f.lstApercu->item(i)->text();
+    EXPECT_TRUE(montrees.contains(comme(PageDeCode::EuropeCentrale, "Drăgăşani", "Crâmpoşie Selecţionată")))
+        << montrees.join(u'\n').toStdString();
+    EXPECT_TRUE(montrees.contains(comme(PageDeCode::EuropeSudEst, "Drăgășani", "Crâmpoșie Selecționată")))
+        << montrees.join(u'\n').toStdString();
+    // OK does nothing while none is chosen (no message either).
+    {
+        ui::ModalScript aucun;
+        f.btnValider_Click();
+        EXPECT_TRUE(aucun.done());
+    }
+    // Tab from the separator, then the arrows down to Central European.
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.cbbSep->setFocus();
+    QTest::keyClick(f.cbbSep, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.cbbCodage);
+    for (int i = -1; i < int(PageDeCode::EuropeCentrale); ++i)
+        QTest::keyClick(f.cbbCodage, Qt::Key_Down);
+    ASSERT_EQ(f.Page, PageDeCode::EuropeCentrale);
+    EXPECT_TRUE(f.btnValider->isEnabled());
+    EXPECT_EQ(f.lblApercu->text(), Lire_Lang(QStringLiteral("Import2496lab")));
+    EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs),
+              QStringLiteral("Crâmpoşie Selecţionată,Fetească Neagră"));
+    EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir ORDER BY Ter_Id", u","_qs),
+              QStringLiteral("Drăgăşani,Dealu Mare"));
+}
