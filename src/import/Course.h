@@ -150,6 +150,9 @@ struct Course {
     // Names cut to their column, by field and by what is kept: the name as
     // written and its line, so that two names cut alike are not merged.
     QHash<QString, std::pair<QString, int>> coupes[kNbChampsImport + 1];
+    // The names cut, by line: field and name as written (counted for the
+    // closing message over the lines stored).
+    std::map<int, std::set<std::pair<int, QString>>> coupees;
     int fusionnees = 0;   // lines stored and committed that did
     // Lines whose price was in another currency of the cellar, converted; lines
     // read in the other encoding than the file's. Both named in the log.
@@ -242,6 +245,9 @@ NombreLu NombreDuFichier(const QString& v, const FormeNombre& forme, MarqueDecim
 // the cellar finds it (case and apostrophes aside); a text that is no number
 // as written, marked so.
 QString ValeurLue(int n, const QString& texte, MarqueDecimale& marque);
+// The names cut to their column's width on the lines stored before reprise
+// (0: all), each once.
+int NomsCoupes(int reprise);
 
 // Storing lines (Stockage.cpp): a line's references, then its block's rows,
 // each false and why when refused (a block: one line of it, not told which).

@@ -185,6 +185,7 @@ QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true, con
             return garde;
         }
     }
+    c.coupees[c.numLigne].insert({n, nom});
     Note(Lire_Lang(QStringLiteral("Import2390mes"), {{QStringLiteral("|1"), Libelle(n)},
                                                      {QStringLiteral("|2"), nom},
                                                      {QStringLiteral("|3"), garde.trimmed()}}));
@@ -642,6 +643,20 @@ QString ValeurLue(int n, const QString& texte, MarqueDecimale& marque)
     default:
         return ApostrophesDroites(v).toCaseFolded();
     }
+}
+
+int NomsCoupes(int reprise)
+{
+    Course& c = g_course;
+    if (reprise > 0)
+        c.coupees.erase(c.coupees.lower_bound(reprise), c.coupees.end());
+    for (const Rejet& x : c.rejets)
+        c.coupees.erase(x.ligne);
+    QSet<QString> noms;
+    for (const auto& [ligne, coupes] : c.coupees)
+        for (const auto& [n, nom] : coupes)
+            noms.insert(QString::number(n) + u' ' + CleDeNom(nom, 0).first);
+    return int(noms.size());
 }
 
 }  // namespace import_run
