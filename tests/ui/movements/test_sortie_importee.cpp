@@ -10,7 +10,7 @@ using entree::EntreeTest;
 
 namespace {
 
-class Fvadu9TestImport : public EntreeTest {
+class LignesImportees : public EntreeTest {
 protected:
     void TearDown() override
     {
@@ -77,7 +77,7 @@ protected:
 };
 
 // Down the lists: the blank appellation chooses itself and offers the wines.
-TEST_F(Fvadu9TestImport, AWineImportedWithoutAppellationGoesOut)
+TEST_F(LignesImportees, AWineImportedWithoutAppellationGoesOut)
 {
     ImporteSansAppellation();
     const int32_t ligne = Ligne("Solaia");
@@ -95,7 +95,7 @@ TEST_F(Fvadu9TestImport, AWineImportedWithoutAppellationGoesOut)
 
 // From its stock line (as the stock report's "Exit of bottles" opens it):
 // every list holds the line's choice, the save goes through.
-TEST_F(Fvadu9TestImport, AStockLineImportedWithoutAppellationIsPreselected)
+TEST_F(LignesImportees, AStockLineImportedWithoutAppellationIsPreselected)
 {
     ImporteSansAppellation();
     const int32_t ligne = Ligne("Tignanello");
@@ -105,6 +105,28 @@ TEST_F(Fvadu9TestImport, AStockLineImportedWithoutAppellationIsPreselected)
     EXPECT_EQ(d.LMil->currentText(), QStringLiteral("2018"));
     EXPECT_EQ(d.Solde->text(), QStringLiteral("6"));
     SortDeux(d, ligne, 6);
+}
+
+// The entry window adds bottles to it: the blank appellation chosen, its wines offered.
+TEST_F(LignesImportees, AWineImportedWithoutAppellationTakesMoreBottles)
+{
+    ImporteSansAppellation();
+    const int32_t ligne = Ligne("Solaia");
+    Fvadu2& e = Ouvre();
+    Choisit(e.LPays, QStringLiteral("Italy"));
+    Choisit(e.LTer, QStringLiteral("Toscana"));
+    ASSERT_EQ(e.LApp->count(), 1);
+    Choisit(e.LApp, QString());
+    Choisit(e.LCru, QStringLiteral("Solaia"));
+    Choisit(e.LCou, QStringLiteral("Red"));
+    Choisit(e.LCnt, QStringLiteral("Bottle"));
+    Choisit(e.LMil, QStringLiteral("2017"));
+    Choisit(e.LFou, QStringLiteral("Bottle"));
+    e.Qté->setText(QStringLiteral("4"));
+    ASSERT_TRUE(e.Enre->isEnabled());
+    e.Enregistrer_Entree();
+    EXPECT_EQ(Stock(ligne), 7);
+    EXPECT_EQ(N("SELECT count(*) FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id WHERE c.CruLib = 'Solaia'"), 1);
 }
 
 }  // namespace
