@@ -52,4 +52,54 @@ TEST_F(ImpExpTestNoms, TheClosingMessageCountsTheNamesCut)
     g.Unload();
 }
 
+// A name written again as a typist or a capitals key writes it finds the one
+// stored, on the file and on the server: ´ ` ′ among the apostrophes, the
+// Turkish i's read as Turkish reads them. The name stays as first written.
+TEST_F(ImportBaseTest, LookAlikeNamesFindTheNameStored)
+{
+    struct Cas {
+        const char* table;
+        const char* colonne;
+        const char *premier, *second;
+        bool fournisseur;  // the name is the supplier's, else the wine's
+    } cas[] = {
+        {"Fournisseur", "FouNom", "Taylor’s", "Taylor´s", true},
+        {"Fournisseur", "FouNom", "Taylor's", "Taylor`s", true},
+        {"Fournisseur", "FouNom", "Kavaklıdere Şarapçılık", "KAVAKLIDERE ŞARAPÇILIK", true},
+        {"Cru", "CruLib", "Château d’Yquem", "Château d′Yquem", false},
+        {"Cru", "CruLib", "Kavaklıdere Yakut", "KAVAKLIDERE YAKUT", false},
+        {"Cru", "CruLib", "KAVAKLIDERE YAKUT", "Kavaklıdere Yakut", false},
+        {"Cru", "CruLib", "İzmir Kırmızı", "İZMİR KIRMIZI", false},
+        {"Cru", "CruLib", "Kırmızı İzmir", "kırmızı izmir", false},
+    };
+    const auto ligne = [](const Cas& c, const char* nom, const char* prix) {
+        return c.fournisseur ? Ligne("Latour", "Pauillac", "Bordeaux", 6, 2, 4, prix)
+                                   .replace(QStringLiteral("Cave Martin"), QString::fromUtf8(nom))
+                             : Ligne(nom, "Pauillac", "Bordeaux", 6, 2, 4, prix);
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.second);
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
+        const QString lignes = QStringLiteral("SELECT group_concat(%1, '|') FROM %2")
+                                   .arg(QLatin1String(c.colonne), QLatin1String(c.table));
+        ASSERT_EQ(Importe(kTitres + ligne(c, c.premier, "12,50")).stockees, 1);
+        const QString stocke = Rangees(lignes);
+        ASSERT_EQ(Rangees(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(c.table))), "1");
+        // Another run, another price: the same row, its bottles on the same stock line.
+        ASSERT_EQ(Importe(kTitres + ligne(c, c.second, "14,00")).stockees, 1);
+        EXPECT_EQ(Rangees(lignes), stocke);
+        EXPECT_EQ(Rangees("SELECT count(*) || '|' || sum(QtéCnt) FROM Solde"), "1|8");
+        // Both in one list: one row.
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
+        ASSERT_EQ(Importe(kTitres + ligne(c, c.premier, "12,50") + ligne(c, c.second, "14,00")).stockees, 2);
+        EXPECT_EQ(Rangees(lignes), stocke);
+        EXPECT_EQ(Rangees("SELECT count(*) || '|' || sum(QtéCnt) FROM Solde"), "1|8");
+    }
+    // Letters that are not the same stay apart: a dotless i typed as a dotted one
+    // in small letters is another name.
+    Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
+    Importe(kTitres + Ligne("Kavaklıdere Yakut") + Ligne("Kavaklidere Yakut", "Pauillac", "Bordeaux", 6, 2, 4, "14,00"));
+    EXPECT_EQ(Rangees("SELECT count(*) FROM Cru"), "2");
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QtCore/QFile>
 
 #include "EntreeTest.h"
+#include "db/access/Fournisseur.h"
+#include "db/access/TypFou.h"
 #include "import/Import.h"
 #include "ui/movements/Fvadu9.h"
 
@@ -12,11 +14,23 @@ namespace {
 
 class LignesImportees : public EntreeTest {
 protected:
+    void SetUp() override
+    {
+        EntreeTest::SetUp();
+        m_fournisseur = gFournisseur;
+        m_type = gTypFou;
+    }
+    // The supplier and supplier type the run leaves name rows of this cellar
+    // alone: the next test's windows find those they had.
     void TearDown() override
     {
         s9.reset();
+        gFournisseur = m_fournisseur;
+        gTypFou = m_type;
         EntreeTest::TearDown();
     }
+    Rec_Fournisseur m_fournisseur;
+    Rec_TypFou m_type;
     // Country, region, wine, colour, vintage, quantity, price: no appellation;
     // the supplier, container and classification given once for every line.
     void ImporteSansAppellation()
