@@ -80,7 +80,7 @@ TEST_F(ImportBaseTest, LookAlikeNamesFindTheNameStored)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.second);
         Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
-        const QString lignes = QStringLiteral("SELECT group_concat(%1, '|') FROM %2")
+        const QString lignes = QStringLiteral("SELECT %1 FROM %2 ORDER BY 1")
                                    .arg(QLatin1String(c.colonne), QLatin1String(c.table));
         ASSERT_EQ(Importe(kTitres + ligne(c, c.premier, "12,50")).stockees, 1);
         const QString stocke = Rangees(lignes);
@@ -88,12 +88,12 @@ TEST_F(ImportBaseTest, LookAlikeNamesFindTheNameStored)
         // Another run, another price: the same row, its bottles on the same stock line.
         ASSERT_EQ(Importe(kTitres + ligne(c, c.second, "14,00")).stockees, 1);
         EXPECT_EQ(Rangees(lignes), stocke);
-        EXPECT_EQ(Rangees("SELECT count(*) || '|' || sum(QtéCnt) FROM Solde"), "1|8");
+        EXPECT_EQ(Rangees("SELECT count(*), sum(QtéCnt) FROM Solde"), "1|8");
         // Both in one list: one row.
         Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
         ASSERT_EQ(Importe(kTitres + ligne(c, c.premier, "12,50") + ligne(c, c.second, "14,00")).stockees, 2);
         EXPECT_EQ(Rangees(lignes), stocke);
-        EXPECT_EQ(Rangees("SELECT count(*) || '|' || sum(QtéCnt) FROM Solde"), "1|8");
+        EXPECT_EQ(Rangees("SELECT count(*), sum(QtéCnt) FROM Solde"), "1|8");
     }
     // Letters that are not the same stay apart: a dotless i typed as a dotted one
     // in small letters is another name.
