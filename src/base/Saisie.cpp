@@ -295,7 +295,70 @@ bool Sigle(const QString& texte)
 
 bool EstApostrophe(QChar c)
 {
-    return c == u'\'' || c == QChar(0x2019) || c == QChar(0x2018) || c == QChar(0x02BC);
+    switch (c.unicode()) {
+    case u'\'':
+    case u'`':
+    case 0x00B4:  // ´
+    case 0x2018:  // ‘
+    case 0x2019:  // ’
+    case 0x02BC:  // ʼ
+    case 0x2032:  // ′
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+constexpr char16_t kIPointe = 0x0130;  // İ
+constexpr char16_t kISansPoint = 0x0131;  // ı
+
+bool EstI(QChar c)
+{
+    return c == u'I' || c == u'i' || c == QChar(kIPointe) || c == QChar(kISansPoint);
+}
+
+QChar IMinuscule(QChar c)
+{
+    return c == u'I' ? QChar(kISansPoint) : c == QChar(kIPointe) ? QChar(u'i') : c;
+}
+
+QChar IMajuscule(QChar c)
+{
+    return c == u'i' ? QChar(kIPointe) : c == QChar(kISansPoint) ? QChar(u'I') : c;
+}
+}  // namespace
+
+bool IsAmbigus(const QString& texte)
+{
+    return std::any_of(texte.cbegin(), texte.cend(),
+                       [](QChar c) { return c == u'I' || c == QChar(kIPointe) || c == QChar(kISansPoint); });
+}
+
+QString IsTurcs(const QString& texte, CasseTurque casse)
+{
+    QString t = texte;
+    bool debutMot = true;
+    for (QChar& c : t) {
+        if (EstI(c)) {
+            const bool haut = casse == CasseTurque::Majuscules || (casse == CasseTurque::Titre && debutMot);
+            c = haut ? IMajuscule(c) : IMinuscule(c);
+        }
+        debutMot = !c.isLetter() && !EstApostrophe(c);
+    }
+    return t;
+}
+
+QString CleDeRecherche(const QString& nom, bool turque)
+{
+    QString t = ApostrophesDroites(nom);
+    while (!t.isEmpty() && t.back().isSpace())
+        t.chop(1);
+    if (turque)
+        t = IsTurcs(t, CasseTurque::Minuscules);
+    else
+        t.replace(QChar(kIPointe), QChar(u'i'));
+    return t.toCaseFolded();
 }
 
 QString ApostrophesDroites(const QString& texte)

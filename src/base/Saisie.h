@@ -35,11 +35,25 @@ bool EnCapitales(const QString& texte);
 // A name of one word of at most four letters (USA, DRC, IGT, DOCG): an
 // abbreviation, whose capitals are its own.
 bool Sigle(const QString& texte);
-// The apostrophes names are written with (' ’ ‘ ʼ): one apostrophe for
-// finding a name, whichever a list or a keyboard wrote.
+// The apostrophes names are written with (' ’ ‘ ʼ, and a typist's ´ ` ′):
+// one apostrophe for finding a name, whichever a list or a keyboard wrote.
 bool EstApostrophe(QChar c);
 // The text with each of them written '.
 QString ApostrophesDroites(const QString& texte);
+// The four i's of Turkish (I ı, İ i) that other languages case otherwise: a
+// text holding I, İ or ı may name in capitals what is stored in small letters
+// (KAVAKLIDERE: Kavaklıdere), or the reverse.
+bool IsAmbigus(const QString& texte);
+enum class CasseTurque { Minuscules, Majuscules, Titre };
+// The text with its i's cased as Turkish cases them: all small (I: ı, İ: i),
+// all capitals (i: İ, ı: I), or a capital at the start of each word; its other
+// letters as written (the cellar's comparison ignores their case).
+QString IsTurcs(const QString& texte, CasseTurque casse);
+// A name's key for finding it among names already read: apostrophes one,
+// trailing blanks off, case folded; its i's folded as most languages fold them
+// (I, İ: i), or, turque, as Turkish does (I: ı, İ: i). A name is the same as
+// another when either key is.
+QString CleDeRecherche(const QString& nom, bool turque);
 // A wine's full name, as every window, list and printout writes it: its
 // title and article (a "." or nothing counts as none), then its name; one
 // blank (or the one given) between them, none after an article ending in an

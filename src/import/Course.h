@@ -75,7 +75,8 @@ struct LigneStockee {
 // lines of its block.
 struct LignePrete {
     LigneStockee ligne;
-    Rec_Cru cru;  // the wine as it is looked up, and as it is added when missing
+    Rec_Cru cru;  // the wine as it is added when missing
+    QString cruCherche;  // its name as it is looked up (NomCherche)
     CleVin cle;   // the wine's id once known
     int32_t claId = 0, cntId = 0, fouId = 0;
     Rec_Entree entree;
@@ -141,6 +142,9 @@ struct Course {
     // Answers given for every line with a field empty, by field.
     std::optional<ReponseImport> pourTout[kNbChampsImport + 1];
     QString raison;  // why the line in hand is refused, set by the assignment
+    // The name fields of the line in hand written all in capitals (stored
+    // capitalised), as written; empty for the others.
+    QString enCapitales[kNbChampsImport + 1];
     // The values the user gave for the line in hand; when a line is stored
     // again, the values it was given, taken in turn instead of asking.
     QStringList reponses;
@@ -152,6 +156,9 @@ struct Course {
     // Names cut to their column, by field and by what is kept: the name as
     // written and its line, so that two names cut alike are not merged.
     QHash<QString, std::pair<QString, int>> coupes[kNbChampsImport + 1];
+    // The names cut, by line: field and name as written (counted for the
+    // closing message over the lines stored).
+    std::map<int, std::set<std::pair<int, QString>>> coupees;
     int fusionnees = 0;   // lines stored and committed that did
     // Lines whose price was in another currency of the cellar, converted; lines
     // read in the other encoding than the file's. Both named in the log.
@@ -186,14 +193,30 @@ extern Course g_course;
 // The reference rows of the run by the name (and parent) looked up: each found
 // or added once. Forgotten when a line is rolled back, which may take rows the
 // memory holds.
-using CleNom = std::pair<QString, int32_t>;  // name as held, parent id
-// A name's key: its apostrophes one, as the cellar finds names.
-inline CleNom CleDeNom(const QString& nom, int32_t parent)
+using CleNom = std::pair<QString, int32_t>;  // name's key, parent id
+// A name's keys (CleDeRecherche): its i's folded as most languages fold them,
+// and as Turkish does. A name is known under either, as the cellar finds it.
+inline std::array<CleNom, 2> ClesDeNom(const QString& nom, int32_t parent)
 {
-    return {ApostrophesDroites(nom), parent};
+    return {CleNom{CleDeRecherche(nom, false), parent}, CleNom{CleDeRecherche(nom, true), parent}};
 }
 // (The records held apart: a table that grows moves its entries, not the records.)
 template <class Rec> using Memo = QHash<CleNom, std::shared_ptr<const Rec>>;
+// The record known under a name (none when it is not).
+template <class Rec> std::shared_ptr<const Rec> Connu(const Memo<Rec>& m, const QString& nom, int32_t parent)
+{
+    for (const CleNom& k : ClesDeNom(nom, parent))
+        if (const auto it = m.constFind(k); it != m.cend())
+            return *it;
+    return nullptr;
+}
+// The record known from now on under a name's keys (a key already known keeps its record).
+template <class Rec> void Retient(Memo<Rec>& m, const QString& nom, int32_t parent, std::shared_ptr<const Rec> r)
+{
+    for (const CleNom& k : ClesDeNom(nom, parent))
+        if (!m.contains(k))
+            m.insert(k, r);
+}
 // The wine and vintage of a classification: its six ids.
 struct HacheVin {
     size_t operator()(const CleVin& c) const noexcept
@@ -244,6 +267,14 @@ NombreLu NombreDuFichier(const QString& v, const FormeNombre& forme, MarqueDecim
 // the cellar finds it (case and apostrophes aside); a text that is no number
 // as written, marked so.
 QString ValeurLue(int n, const QString& texte, MarqueDecimale& marque);
+// The name of field n as it is looked up: as stored, or, written all in
+// capitals in the list, in its capitals (the cellar's comparison ignores case;
+// a Turkish I is then read as Turkish reads it too: KAVAKLIDERE finds
+// Kavaklıdere as well as Kavaklidere).
+QString NomCherche(int n, const QString& nom);
+// The names cut to their column's width on the lines stored before reprise
+// (0: all), each once.
+int NomsCoupes(int reprise);
 
 // Storing lines (Stockage.cpp): a line's references, then its block's rows,
 // each false and why when refused (a block: one line of it, not told which).

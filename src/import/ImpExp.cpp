@@ -544,6 +544,7 @@ void ImpExp::btnValider_Click()
     compte("Import2430mes", r.autreCodage);
     compte("Import2442mes", r.jointes);
     compte("Import2444mes", r.vides);
+    compte("Import2600mes", r.coupes);
     if (!r.journal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}});
     else if (!r.erreurJournal.isEmpty())

@@ -750,6 +750,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.courses = c.coursesPerdues;
     r.autreCodage = int(c.autreCodage.size());
     r.vides = lecteur.vides();
+    r.coupes = NomsCoupes(r.reprise);
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
                 SuiteDesLignes(suite, r.reprise), SuiteDesLignes(suite, repriseSiFait), p.nouvellesSeules);

@@ -108,6 +108,7 @@ struct ResultatImport {
     int autreCodage = 0;   // lines read in the other encoding than the file's (a pasted line)
     int vides = 0;         // rows of empty fields, skipped as blank lines
     int jointes = 0;       // lines of the file a quoted field joined to the line above it
+    int coupes = 0;        // names of the lines stored cut to their column's width (each once)
     QString occupee;        // stopped: another program took the cellar, or another user's save won a race
     bool autresUtilisateurs = false;  // stopped: on a server, other users' saves kept winning races
     int courses = 0;  // races lost to other users' saves on a server, their lines stored again

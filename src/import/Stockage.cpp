@@ -37,18 +37,19 @@ template <class Rec, class Prepare>
 int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_EtatTable& etat,
                        void (*trouve)(Rec&), void (*ajoute)(Rec&), const Prepare& prepare,
                        const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false,
-                       bool* ajout = nullptr)
+                       bool* ajout = nullptr, int champ = 0)
 {
     prepare(r);
     Memo<Rec>& memoire = Memoire<Rec>();
+    const QString cherche = NomCherche(champ, (r.*nom).str());
     // Known: copied over the record's own texts (the key made for the look-up,
     // which shares the name, is gone by then).
-    if (const auto connu = memoire.constFind(CleDeNom((r.*nom).str(), parent)); connu != memoire.cend()) {
-        r = **connu;
+    if (const auto connu = Connu(memoire, cherche, parent)) {
+        r = *connu;
         return r.*id;
     }
     const vb::TexteFixe garde = r.*nom;
-    const CleNom cle = CleDeNom(garde.str(), parent);
+    r.*nom = cherche;
     trouve(r);
     if (etat.Fin != 0) {
         r = Rec{};
@@ -62,7 +63,7 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
     }
     if (r.*id == 0)
         Refuse(texte(msgId));
-    memoire.insert(cle, std::make_shared<const Rec>(r));
+    Retient(memoire, cherche, parent, std::make_shared<const Rec>(r));
     return r.*id;
 }
 
@@ -86,7 +87,7 @@ void PrepareLigne(LignePrete& pret)
     gFouId = TrouveOuAjoute<Rec_Fournisseur>(
         gFournisseur, &Rec_Fournisseur::FouNom, &Rec_Fournisseur::Fou_Id, gEtatFournisseur,
         Fournisseur_FindByNom, Fournisseur_AddNew, [](Rec_Fournisseur& f) { f.TFo_Id = gTFoIdImport; },
-        "Import2042mes", "Import2044mes");
+        "Import2042mes", "Import2044mes", 0, false, nullptr, 4);
     gCatId = TrouveOuAjoute<Rec_Categ>(
         gCateg, &Rec_Categ::CatLib, &Rec_Categ::Cat_Id, gEtatCateg, Categ_FindByLib, Categ_AddNew,
         [](Rec_Categ& c) { c.CatLAb = c.CatLib.str().left(8); }, "Import2046mes", "Import2048mes");
@@ -120,7 +121,7 @@ void PrepareLigne(LignePrete& pret)
             t.Pay_Id = gPayId;
             t.TerLab = t.TerLib.str().left(8);
         },
-        "Import2066mes", "Import2068mes", gPayId);
+        "Import2066mes", "Import2068mes", gPayId, false, nullptr, 2);
     gAppId = TrouveOuAjoute<Rec_App>(
         gApp, &Rec_App::AppLib, &Rec_App::App_Id, gEtatApp, App_FindByLibTer, App_AddNew,
         [](Rec_App& a) {
@@ -128,7 +129,7 @@ void PrepareLigne(LignePrete& pret)
             a.Ter_Id = gTerId;
             a.AppLab = a.AppLib.str().left(8);
         },
-        "Import2070mes", "Import2072mes", gTerId);
+        "Import2070mes", "Import2072mes", gTerId, false, nullptr, 3);
     auto champagne = [](const vb::TexteFixe& t) {
         return t.trimmed().toLower() == QLatin1String("champagne");
     };
@@ -136,6 +137,7 @@ void PrepareLigne(LignePrete& pret)
     Rec_Cru& cru = pret.cru;
     cru = Rec_Cru{};
     cru.CruLib = gCru.CruLib;
+    pret.cruCherche = NomCherche(5, gCru.CruLib.str());
     cru.Pay_Id = gPayId;
     cru.Ter_Id = gTerId;
     cru.App_Id = gAppId;
@@ -174,44 +176,52 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
 {
     Course& c = g_course;
     Memo<Rec_Cru>& vins = Memoire<Rec_Cru>();
-    const auto cleCru = [](const LignePrete& l) { return CleDeNom(l.cru.CruLib.str(), l.cru.App_Id); };
+    const auto connu = [&vins](const LignePrete& l) { return Connu(vins, l.cruCherche, l.cru.App_Id); };
 
-    // The wines not known yet, looked up together; those missing added together.
+    // The wines not known yet, looked up together (a wine named on several
+    // lines, written alike or not, once); those missing added together.
     std::vector<Rec_Cru> cherches;
-    std::vector<CleNom> cles;
     std::vector<size_t> premieres;  // the first line naming each
-    QSet<CleNom> cherche;
-    for (size_t i = 0; i < lignes.size(); ++i)
-        if (const CleNom k = cleCru(lignes[i]); !vins.contains(k) && !cherche.contains(k)) {
-            cherche.insert(k);
-            cles.push_back(k);
-            cherches.push_back(lignes[i].cru);
-            premieres.push_back(i);
-        }
+    QHash<CleNom, size_t> cherche;  // a name's keys: its place in cherches
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        if (connu(lignes[i]))
+            continue;
+        const auto cles = ClesDeNom(lignes[i].cruCherche, lignes[i].cru.App_Id);
+        if (cherche.contains(cles[0]) || cherche.contains(cles[1]))
+            continue;
+        for (const CleNom& k : cles)
+            cherche.insert(k, cherches.size());
+        cherches.push_back(lignes[i].cru);
+        cherches.back().CruLib = lignes[i].cruCherche;
+        premieres.push_back(i);
+    }
     const std::vector<bool> trouves = Cru_TrouveLibApps(cherches);
     // Those missing, in the file's order, as the first line naming each prepared it.
     std::vector<Rec_Cru> neufs;
-    std::vector<CleNom> clesNeufs;
-    for (size_t i = 0; i < cles.size(); ++i) {
+    std::vector<size_t> lignesNeufs;
+    for (size_t i = 0; i < cherches.size(); ++i) {
+        const LignePrete& premiere = lignes[premieres[i]];
         if (trouves[i]) {
-            vins.insert(cles[i], std::make_shared<const Rec_Cru>(cherches[i]));
+            Retient(vins, premiere.cruCherche, premiere.cru.App_Id, std::make_shared<const Rec_Cru>(cherches[i]));
             continue;
         }
-        neufs.push_back(lignes[premieres[i]].cru);
-        clesNeufs.push_back(cles[i]);
+        neufs.push_back(premiere.cru);
+        lignesNeufs.push_back(premieres[i]);
     }
     if (!neufs.empty())
         Cru_InsereLot(neufs);
     // A wine this block adds has neither classification nor stock line yet.
-    QSet<CleNom> ajoutes;
+    QSet<int32_t> ajoutes;
     for (size_t i = 0; i < neufs.size(); ++i) {
         if (neufs[i].Cru_Id == 0)
             Refuse(texte("Import2076mes"));
-        vins.insert(clesNeufs[i], std::make_shared<const Rec_Cru>(neufs[i]));
-        ajoutes.insert(clesNeufs[i]);
+        const LignePrete& premiere = lignes[lignesNeufs[i]];
+        Retient(vins, premiere.cruCherche, premiere.cru.App_Id, std::make_shared<const Rec_Cru>(neufs[i]));
+        ajoutes.insert(neufs[i].Cru_Id);
     }
+    // Each line's wine, known now by one of its name's keys.
     for (LignePrete& l : lignes)
-        l.cle.Cru_Id = vins.value(cleCru(l))->Cru_Id;
+        l.cle.Cru_Id = connu(l)->Cru_Id;
 
     // One classification per wine and vintage: found by the six ids alone, one
     // classified otherwise keeps its own.
@@ -219,7 +229,7 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
     std::vector<CleVin> aVoir;
     std::unordered_set<CleVin, HacheVin, MemeVin> vus;
     for (const LignePrete& l : lignes)
-        if (!ajoutes.contains(cleCru(l)) && !classes.count(l.cle) && vus.insert(l.cle).second)
+        if (!ajoutes.contains(l.cle.Cru_Id) && !classes.count(l.cle) && vus.insert(l.cle).second)
             aVoir.push_back(l.cle);
     const std::vector<bool> classees = ClaVin_Existent(aVoir);
     for (size_t i = 0; i < aVoir.size(); ++i)
@@ -270,7 +280,7 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
     std::vector<Rec_Solde> lus;
     std::unordered_map<CleSolde, size_t, HacheSolde> aLire;
     for (const LignePrete& l : lignes)
-        if (!ajoutes.contains(cleCru(l)) && aLire.emplace(cleSolde(l), lus.size()).second) {
+        if (!ajoutes.contains(l.cle.Cru_Id) && aLire.emplace(cleSolde(l), lus.size()).second) {
             Rec_Solde s;
             s.Cli_Id = gClient.Cli_Id;
             static_cast<CleVin&>(s) = l.cle;
@@ -409,6 +419,8 @@ void VideEnregistrements()
 // once for the fields without a column.
 void AffecteLigne(const QStringList& champs)
 {
+    for (QString& ecrit : g_course.enCapitales)
+        ecrit.clear();
     for (int i = 0; i < champs.size(); ++i)
         AffecterChamp(champs[i], i);
     for (int n = 1; n <= kNbChampsImport; ++n)

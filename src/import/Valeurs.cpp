@@ -57,7 +57,8 @@ QString U_Lcase(const QString& texte)
     for (qsizetype i = 0; i <= s.size(); ++i) {
         if (i < s.size() && s[i] != u' ' && s[i] != u'-' && !EstApostrophe(s[i]))
             continue;
-        const QString mot = s.mid(debut, i - debut).toLower();
+        // A dotted capital I (Turkish) lowers to a plain i, not i and a combining dot.
+        const QString mot = s.mid(debut, i - debut).replace(QChar(0x0130), u'i').toLower();
         const bool avantApostrophe = i < s.size() && EstApostrophe(s[i]);
         const bool apresApostrophe = debut > 0 && EstApostrophe(s[debut - 1]);
         const bool elide = mot.size() == 1 && ((avantApostrophe && (mot == u"l" || mot == u"d")) ||
@@ -66,7 +67,7 @@ QString U_Lcase(const QString& texte)
             r += mot;
         } else {
             const qsizetype premier = mot.size() > 1 && mot[0].isHighSurrogate() ? 2 : 1;
-            r += mot.left(premier).toUpper() + mot.mid(premier);
+            r += (s[debut] == QChar(0x0130) ? QString(s[debut]) : mot.left(premier).toUpper()) + mot.mid(premier);
         }
         if (i < s.size())
             r += s[i];
@@ -185,6 +186,7 @@ QString CoupeNom(int n, const QString& brut, int largeur, bool liste = true, con
             return garde;
         }
     }
+    c.coupees[c.numLigne].insert({n, nom});
     Note(Lire_Lang(QStringLiteral("Import2390mes"), {{QStringLiteral("|1"), Libelle(n)},
                                                      {QStringLiteral("|2"), nom},
                                                      {QStringLiteral("|3"), garde.trimmed()}}));
@@ -375,6 +377,8 @@ void NoteChangement(int n, const QString& ecrit, const QString& garde)
 QString NomCapitalise(int n, const QString& v)
 {
     const QString nom = U_Lcase(v);
+    if (nom != vb::Trim(v))
+        g_course.enCapitales[n] = vb::Trim(v);
     NoteChangement(n, v, nom);
     return CoupeNom(n, nom, 32, true, v);
 }
@@ -387,6 +391,8 @@ void NomDeVin(const QString& brut)
 {
     const QString ecrit = vb::Trim(brut);
     const QString v = U_Lcase(ecrit);
+    if (v != ecrit)
+        g_course.enCapitales[5] = ecrit;
     QStringList mots = v.split(u' ');
     auto mot = [&mots](int i) { return i < mots.size() ? mots[i].toLower() : QString(); };
     static const QStringList titres{QStringLiteral("Chateau"), QStringLiteral("Clos"),
@@ -642,6 +648,33 @@ QString ValeurLue(int n, const QString& texte, MarqueDecimale& marque)
     default:
         return ApostrophesDroites(v).toCaseFolded();
     }
+}
+
+QString NomCherche(int n, const QString& nom)
+{
+    const QString& ecrit = g_course.enCapitales[n];
+    if (ecrit.isEmpty())
+        return nom;
+    // The name stored is a part of the capitalised text, letter for letter.
+    const QString garde = nom.trimmed();
+    const qsizetype debut = U_Lcase(ecrit).indexOf(garde);
+    if (debut < 0)
+        return nom;
+    return ecrit.mid(debut, garde.size());
+}
+
+int NomsCoupes(int reprise)
+{
+    Course& c = g_course;
+    if (reprise > 0)
+        c.coupees.erase(c.coupees.lower_bound(reprise), c.coupees.end());
+    for (const Rejet& x : c.rejets)
+        c.coupees.erase(x.ligne);
+    QSet<QString> noms;
+    for (const auto& [ligne, coupes] : c.coupees)
+        for (const auto& [n, nom] : coupes)
+            noms.insert(QString::number(n) + u' ' + CleDeRecherche(nom, false));
+    return int(noms.size());
 }
 
 }  // namespace import_run

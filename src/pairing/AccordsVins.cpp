@@ -282,7 +282,8 @@ void AccordsVins::LTer_Click()
 
 void AccordsVins::LApp_Click()
 {
-    if (LApp->currentIndex() < 0 || LApp->currentText().isEmpty())
+    // A blank appellation (a wine imported without one) is chosen like any other.
+    if (LApp->currentIndex() < 0)
         return;
     gApp.AppLib = LApp->currentText();
     gApp.Ter_Id = gTerId;

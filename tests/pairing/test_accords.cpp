@@ -303,6 +303,39 @@ TEST_F(FAMV04Test, ColumnsFollowTheListWidth)
     w.Unload();
 }
 
+// A wine imported without an appellation sits under a blank one: chosen like
+// any other, it offers its wine and vintages, in both windows.
+TEST_F(AccordsTest, ABlankAppellationLeadsToItsWines)
+{
+    Sql("INSERT INTO Terroir (TerLib, TerLab, Pay_Id, Ter_Id, TerMaj) VALUES ('Sud-Ouest',' ',1,2,'x')");
+    Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES (' ',' ',1,2,2,'x')");
+    Sql("INSERT INTO Cru (CruLib, CruLab, CruCom, Cru_Id, Pay_Id, Ter_Id, App_Id, Tit_Id, Art_Id, Eff_Chk, CruMaj) "
+        "VALUES ('Montus',' ',' ',3,1,2,2,1,1,0,'x')");
+    Sql("INSERT INTO Solde (Cli_Id, Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cnt_Id, Cnd_Id, QtéCnd, QtéCnt, "
+        "PrixUn, PrixUE, Avant, Apres, Empl, DevOri, MntOri, SolMaj) "
+        "VALUES (1,1,2,1,2,3,2,1,0,0,5,10,10,0,0,' ','EUR',0,'x')");
+    Sql("INSERT INTO CruMet (Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Met_Id, TMt_Id, Cli_Id, CMtMaj) "
+        "VALUES (1, 2, 1, 2, 3, 2, 1, 2, 1, 'x')");
+    for (bool consultation : {false, true}) {
+        SCOPED_TRACE(consultation ? "FAMV06" : "FAMV04");
+        std::unique_ptr<AccordsVins> w;
+        if (consultation)
+            w = std::make_unique<FAMV06>();
+        else
+            w = std::make_unique<FAMV04>();
+        w->Load();
+        Choix(*w, w->LPays, "France");
+        Choix(*w, w->LTer, "Sud-Ouest");
+        ASSERT_EQ(w->LApp->count(), 1);
+        Choix(*w, w->LApp, "");
+        ASSERT_GE(w->LCru->findText(QStringLiteral("Montus")), 0);
+        Choix(*w, w->LCru, "Montus");
+        Choix(*w, w->LMill, "2015");
+        EXPECT_EQ(w->Label13->text(), "5");
+        w->Unload();
+    }
+}
+
 class FAMV06Test : public AccordsTest {};
 
 TEST_F(FAMV06Test, ConsultationListsTheOwnersPairingsOnce)

@@ -120,7 +120,7 @@ void Cru_TrouveLibApp(Rec_Cru& r)
     Apos2Hash(r.CruLib);
     const Rec_Cru cherche = r;
     famille::TrouvePremier(gEtatCru, SqlLibApp(), {cherche.CruLib.str(), cherche.App_Id}, r, champsCru());
-    for (const QString& autre : famille::AutresApostrophes(cherche.CruLib.str())) {
+    for (const QString& autre : famille::AutresGraphies(cherche.CruLib.str())) {
         if (gEtatCru.Fin == 0)
             break;
         r = cherche;
@@ -139,13 +139,13 @@ std::vector<bool> Cru_TrouveLibApps(std::vector<Rec_Cru>& r)
     }
     const std::vector<Rec_Cru> cherches = r;
     std::vector<bool> lus = famille::LitChacun(SqlLibApp(), valeurs, r, champsCru());
-    // Those not found under the name as written: the same name with other
-    // apostrophes, the first found kept.
+    // Those not found under the name as written: the same name written
+    // otherwise (AutresGraphies), the first found kept.
     std::vector<size_t> places;
     std::vector<QVariantList> autres;
     for (size_t i = 0; i < r.size(); ++i)
         if (!lus[i])
-            for (const QString& autre : famille::AutresApostrophes(cherches[i].CruLib.str())) {
+            for (const QString& autre : famille::AutresGraphies(cherches[i].CruLib.str())) {
                 places.push_back(i);
                 autres.push_back({autre, cherches[i].App_Id});
             }

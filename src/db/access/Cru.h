@@ -48,7 +48,7 @@ void Cru_AddNew(Rec_Cru& r);
 // the record keeps its fields and gets its id. For the runs that add many rows.
 void Cru_Insere(Rec_Cru& r);
 // Cru_TrouveLibApp and Cru_Insere for many records in one go: which were found; each added one gets its id.
-// (A name is found whichever apostrophes it is written with, as famille::FindNom finds it.)
+// (A name is found whichever apostrophes and casing of its i's it is written with, as famille::FindNom finds it.)
 std::vector<bool> Cru_TrouveLibApps(std::vector<Rec_Cru>& r);
 void Cru_InsereLot(std::vector<Rec_Cru>& r);
 // Does not re-read the table: the callers requery gEtatCru.Rs themselves.

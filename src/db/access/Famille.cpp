@@ -99,19 +99,25 @@ void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes
         e.Fin = -1;
 }
 
-QStringList AutresApostrophes(const QString& stocke)
+QStringList AutresGraphies(const QString& stocke)
 {
-    static const QChar formes[] = {u'#', QChar(0x2019), QChar(0x2018), QChar(0x02BC)};
+    static const QChar formes[] = {u'#',          QChar(0x2019), QChar(0x2018), QChar(0x02BC),
+                                   QChar(0x00B4), QChar(u'`'),   QChar(0x2032)};
     auto apostrophe = [](QChar c) { return c == u'#' || EstApostrophe(c); };
     QStringList autres;
-    if (std::none_of(stocke.cbegin(), stocke.cend(), apostrophe))
-        return autres;
-    for (const QChar forme : formes) {
-        QString t = stocke;
-        std::replace_if(t.begin(), t.end(), apostrophe, forme);
-        if (t != stocke)
-            autres << t;
-    }
+    if (std::any_of(stocke.cbegin(), stocke.cend(), apostrophe))
+        for (const QChar forme : formes) {
+            QString t = stocke;
+            std::replace_if(t.begin(), t.end(), apostrophe, forme);
+            if (t != stocke)
+                autres << t;
+        }
+    if (IsAmbigus(stocke))
+        for (const CasseTurque casse : {CasseTurque::Minuscules, CasseTurque::Titre, CasseTurque::Majuscules}) {
+            const QString t = IsTurcs(stocke, casse);
+            if (t != stocke && !autres.contains(t))
+                autres << t;
+        }
     return autres;
 }
 
@@ -120,7 +126,7 @@ void FindNom(Rec_EtatTable& e, const QString& source, adodb::Criteria termes, bo
     Find(e, source, termes, parNb);
     if (e.Fin == 0 || termes.empty())
         return;
-    for (const QString& autre : AutresApostrophes(termes.front().value.toString())) {
+    for (const QString& autre : AutresGraphies(termes.front().value.toString())) {
         termes.front().value = autre;
         Find(e, source, termes, parNb);
         if (e.Fin == 0)

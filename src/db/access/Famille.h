@@ -47,12 +47,14 @@ void MoveNext(Rec_EtatTable& e, const QString& source);
 // Clears the filter; with rows (by Nb, or by the recordset's own count when
 // parNb is false), filters on the terms: Fin and Signet from the first match.
 void Find(Rec_EtatTable& e, const QString& source, const adodb::Criteria& termes, bool parNb = true);
-// A name as stored (apostrophes as "#") written with each other apostrophe
-// of a name (’ ‘ ʼ, or "#") in place of all of its own; none when it holds none.
-QStringList AutresApostrophes(const QString& stocke);
+// A name as stored (apostrophes as "#") as others may have written it: with
+// each other apostrophe of a name (’ ‘ ʼ ´ ` ′, or "#") in place of all of its
+// own, and with its i's cased as Turkish cases them (KAVAKLIDERE finds
+// Kavaklıdere, İZMİR İzmir); none when it holds neither.
+QStringList AutresGraphies(const QString& stocke);
 // As Find, the first term a name of an Apos field as stored: when no row
-// holds it as written, the same name written with other apostrophes (one
-// name for finding; what is stored stays as written).
+// holds it as written, the same name as AutresGraphies writes it (one name
+// for finding; what is stored stays as written).
 void FindNom(Rec_EtatTable& e, const QString& source, adodb::Criteria termes, bool parNb = true);
 // The first row matching the terms (the first by id when several do) read
 // straight from table into the record in one statement, the family's

@@ -252,7 +252,7 @@ bool LitParNom(const char* table, adodb::Criteria termes, Rec& r, const Champs<R
         return true;
     if (termes.empty())
         return false;
-    for (const QString& autre : AutresApostrophes(termes.front().value.toString())) {
+    for (const QString& autre : AutresGraphies(termes.front().value.toString())) {
         termes.front().value = autre;
         r = cherche;
         if (LitParTermes(table, termes, r, champs))

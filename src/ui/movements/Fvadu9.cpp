@@ -487,7 +487,8 @@ void Fvadu9::LTer_Click()
 
 void Fvadu9::LApp_Click()
 {
-    if (LApp->currentIndex() < 0 || TexteChoisi(LApp).isEmpty())
+    // A blank appellation (a wine imported without one) is chosen like any other.
+    if (LApp->currentIndex() < 0)
         return;
     gApp = App_ParLibTer(TexteChoisi(LApp), gTerroir.Ter_Id).value_or(Rec_App{});
     gAppId = gApp.App_Id;

@@ -275,13 +275,14 @@ TEST_F(CruTest, FindStraightFromTheTableAgreesWithTheFamilysFind)
     EXPECT_EQ(SqlValeur("SELECT CruCom FROM Cru WHERE Cru_Id = ?", {c.Cru_Id}).toString(), "Trouvé");
 }
 
-// ’ ‘ ʼ and ' are one apostrophe for finding a name: a region, an
-// appellation and a wine stored with one are found written with any other,
-// and keep their names as written; a name stored both ways finds the one
-// written alike.
+// ’ ‘ ʼ and ' (and a typist's ´ ` ′) are one apostrophe for finding a name:
+// a region, an appellation and a wine stored with one are found written with
+// any other, and keep their names as written; a name stored both ways finds
+// the one written alike.
 TEST_F(CruTest, ANameIsFoundWhicheverApostropheItIsWrittenWith)
 {
-    const QChar formes[] = {u'\'', QChar(0x2019), QChar(0x2018), QChar(0x02BC)};
+    const QChar formes[] = {u'\'',        QChar(0x2019), QChar(0x2018), QChar(0x02BC),
+                            QChar(0x00B4), QChar(u'`'),   QChar(0x2032)};
     auto ecrit = [](const char* nom, QChar a) { return QString::fromUtf8(nom).replace(u'\'', a); };
     auto stocke = [](QString nom) { return nom.replace(u'\'', u'#'); };
     // One name of each kind stored with each apostrophe.
@@ -322,6 +323,43 @@ TEST_F(CruTest, ANameIsFoundWhicheverApostropheItIsWrittenWith)
         Rec_Cru direct = Vin(nom, pauillac);
         Cru_TrouveLibApp(direct);
         EXPECT_EQ(direct.Cru_Id, id);
+    }
+}
+
+// A name in Turkish is found written as Turkish cases its i's (I ı, İ i),
+// in capitals or not: by a window's find and by the import's look-ups alike.
+// A dotted and a dotless i in small letters stay two letters.
+TEST_F(CruTest, ATurkishNameIsFoundInCapitals)
+{
+    struct Cas {
+        const char *stocke, *cherche;
+        bool trouve;
+    } cas[] = {
+        {"Kavaklıdere Yakut", "KAVAKLIDERE YAKUT", true}, {"KAVAKLIDERE YAKUT", "Kavaklıdere Yakut", true},
+        {"İzmir Kırmızı", "İZMİR KIRMIZI", true},         {"Kırmızı İzmir", "kırmızı izmir", true},
+        {"Chianti Classico", "CHIANTI CLASSICO", true},   {"Kavaklıdere Yakut", "Kavaklidere Yakut", false},
+    };
+    int n = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.cherche);
+        const int fr = pays(QStringLiteral("Pays %1").arg(++n));
+        const int region = terroir(QString::fromUtf8(c.stocke), fr);
+        const int appellation = app(QString::fromUtf8(c.stocke), fr, region);
+        const int vin = cru(QString::fromUtf8(c.stocke), appellation, point, blanc);
+        const std::optional<Rec_Terroir> r = Terroir_ParLibPay(QString::fromUtf8(c.cherche), fr);
+        EXPECT_EQ(r.has_value(), c.trouve);
+        if (r)
+            EXPECT_EQ(r->TerLib.trimmed(), QString::fromUtf8(c.stocke));
+        Rec_App a;
+        a.AppLib = QString::fromUtf8(c.cherche);
+        a.Ter_Id = region;
+        App_LitParLibTer(a);
+        EXPECT_EQ(a.App_Id, c.trouve ? appellation : 0);
+        Rec_Cru famille = Vin(QString::fromUtf8(c.cherche), appellation);
+        Cru_FindByLibApp(famille);
+        EXPECT_EQ(famille.Cru_Id, c.trouve ? vin : 0);
+        std::vector<Rec_Cru> lot{Vin(QString::fromUtf8(c.cherche), appellation)};
+        EXPECT_EQ(Cru_TrouveLibApps(lot), std::vector<bool>{c.trouve});
     }
 }
 

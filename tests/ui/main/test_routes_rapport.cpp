@@ -1,5 +1,7 @@
 // Routes between windows from the report: its row commands open on the row
 // and give the report back, showing what was changed.
+#include <QtCore/QTimer>
+
 #include "RoutesTest.h"
 
 namespace {
