@@ -412,7 +412,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     lecteur.colonnes(p.nbColonnes);
     // What the file's lines hold as they are read now: each line's key, and the list's.
     EmpreinteValeurs empreinte(p);
-    std::vector<std::pair<int, CleLigne>> suite;  // the lines read, titles aside
+    std::vector<std::pair<int, CleLigne>> lues;  // the lines read, titles aside
     ClesComptees passer = p.passer;
     CleLigne cleLigne;
     // A run resumed after a stop goes on counting the lines stored.
@@ -626,8 +626,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         LignePrete pret;
         QString refus;
         if (Prepare(pret, refus)) {
-            pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses)};
-            pret.ligne.cle = cleLigne;
+            pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses), false, cleLigne};
             c.attente.push_back(std::move(pret));
             c.ligneFinie = true;
             ++r.traites;
@@ -635,7 +634,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 StockeAttente();
         } else {
             std::vector<std::pair<LigneStockee, QString>> refusees;
-            refusees.push_back({{e.ligne, e.brut, {}, {}}, refus});
+            refusees.push_back({{e.ligne, e.brut, {}, {}, false, cleLigne}, refus});
             c.ligneFinie = true;
             ++r.traites;
             Rejoue(refusees);
@@ -659,7 +658,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 continue;
             }
             premier = false;
-            suite.emplace_back(e.ligne, cleLigne);
+            lues.emplace_back(e.ligne, cleLigne);
             if (e.ligne < depuis)
                 continue;
             // A line an earlier run stored, skipped as the user chose: each stored line once.
@@ -753,7 +752,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.coupes = NomsCoupes(r.reprise);
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
-                SuiteDesLignes(suite, r.reprise), SuiteDesLignes(suite, repriseSiFait), p.nouvellesSeules);
+                SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules);
     // The lines of a commit whose answer went with the connection count once it is known.
     if (r.reprise > 0 && jeton.Incertain()) {
         std::vector<CleLigne> cles;

@@ -164,10 +164,10 @@ TEST_F(ImpExpTestLignes, OnlyKnownLinesAreAskedAbout)
     f.Unload();
     // Another file, the same lines and one more, in another order.
     const QString autre = folder->file(QStringLiteral("autre.csv"));
-    QFile fichier(autre);
-    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-    fichier.write((kTitres + Ligne("Gamma") + Ligne("Beta") + Ligne("Alpha")).toUtf8());
-    fichier.close();
+    QFile liste(autre);
+    ASSERT_TRUE(liste.open(QIODevice::WriteOnly));
+    liste.write((kTitres + Ligne("Gamma") + Ligne("Beta") + Ligne("Alpha")).toUtf8());
+    liste.close();
     ImpExp g;
     Ouvre(g, autre);
     Valide(g, Texte("Import2510mes", 3, 2, 1), ui::vbYes, [](const QString& t) { Compte(t, 1, 2); });

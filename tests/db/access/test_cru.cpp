@@ -342,14 +342,15 @@ TEST_F(CruTest, ATurkishNameIsFoundInCapitals)
     int n = 0;
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.cherche);
-        const int fr = pays(QStringLiteral("Pays %1").arg(++n));
-        const int region = terroir(QString::fromUtf8(c.stocke), fr);
-        const int appellation = app(QString::fromUtf8(c.stocke), fr, region);
+        const int pid = pays(QStringLiteral("Pays %1").arg(++n));
+        const int region = terroir(QString::fromUtf8(c.stocke), pid);
+        const int appellation = app(QString::fromUtf8(c.stocke), pid, region);
         const int vin = cru(QString::fromUtf8(c.stocke), appellation, point, blanc);
-        const std::optional<Rec_Terroir> r = Terroir_ParLibPay(QString::fromUtf8(c.cherche), fr);
+        const std::optional<Rec_Terroir> r = Terroir_ParLibPay(QString::fromUtf8(c.cherche), pid);
         EXPECT_EQ(r.has_value(), c.trouve);
-        if (r)
+        if (r) {
             EXPECT_EQ(r->TerLib.trimmed(), QString::fromUtf8(c.stocke));
+        }
         Rec_App a;
         a.AppLib = QString::fromUtf8(c.cherche);
         a.Ter_Id = region;
