@@ -95,8 +95,9 @@ ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), 
     bouton(btnIn, "btnIn", 6120, 3240, 600);
     bouton(btnOut, "btnOut", 6120, 3840, 600);
     liste(lstRes, "lstRes", 6840, 3600, true);
-    etiquette(lblApercu, "lblApercu", 240, 6000, 10200);
-    lstApercu = ui::NouveauControle<QListWidget>(this, "lstApercu", 240, 6300, 10200, 1620);
+    // Two lines: the question when several code pages read the list.
+    lblApercu = ui::NouveauControle<QLabel>(this, "lblApercu", 240, 5940, 10200, 480);
+    lstApercu = ui::NouveauControle<QListWidget>(this, "lstApercu", 240, 6450, 10200, 1470);
     // Large enough to tell ű from û and ő from õ.
     lstApercu->setFont(ui::Police(QStringLiteral("Tahoma"), 12));
 
