@@ -4,6 +4,7 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QSet>
 #include <QtCore/QStringDecoder>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -113,7 +114,8 @@ std::vector<const char*> NomsDesLangues(PageDeCode page)
                 "dutch",  "danish",  "swedish",    "icelandic", "estonian"};
     case P::EuropeCentrale:
     case P::EuropeCentraleIso:
-        return {"hungarian", "czech", "slovak", "polish", "slovenian", "romanian", "albanian", "german"};
+        // Its lists name French wines too (é, â, ô, ç, ë read alike in it).
+        return {"hungarian", "czech", "slovak", "polish", "slovenian", "romanian", "albanian", "german", "french"};
     case P::EuropeSudEst:
         return {"hungarian", "polish", "slovenian", "romanian", "albanian", "german", "french", "italian"};
     case P::Turque:
@@ -530,26 +532,38 @@ Devinette DevinePage(QIODevice& source)
     LecteurCsv essai(source);
     if (essai.utf16() && !essai.marqueOrdre())
         return {essai.page(), {essai.page()}};
-    // The lines that are not UTF-8, the first ones.
+    // The lines that are not UTF-8: the first ones, then, to the end of the
+    // list, each that holds a byte beyond ASCII none of those held (a
+    // Hungarian wine after 600 French ones).
     source.seek(0);
     std::vector<QByteArray> lignes;
+    std::bitset<128> vus;
+    const auto garde = [&](const QByteArray& l) {
+        if (Utf8Valide(l))
+            return;
+        bool nouveau = int(lignes.size()) < kLignes;
+        for (const char c : l)
+            if (static_cast<unsigned char>(c) >= 0x80 && !vus[static_cast<unsigned char>(c) - 0x80]) {
+                nouveau = true;
+                vus.set(static_cast<unsigned char>(c) - 0x80);
+            }
+        if (nouveau)
+            lignes.push_back(l);
+    };
     QByteArray reste;
-    for (QByteArray morceau = source.read(1024 * 1024); !morceau.isEmpty() && int(lignes.size()) < kLignes;
-         morceau = source.read(1024 * 1024)) {
+    for (QByteArray morceau = source.read(1024 * 1024); !morceau.isEmpty(); morceau = source.read(1024 * 1024)) {
         reste += morceau;
         qsizetype a = 0;
-        for (qsizetype i = 0; i < reste.size() && int(lignes.size()) < kLignes; ++i) {
+        for (qsizetype i = 0; i < reste.size(); ++i) {
             if (!FinLigne(reste[i]))
                 continue;
-            const QByteArray l = reste.mid(a, i - a);
-            if (!Utf8Valide(l))
-                lignes.push_back(l);
+            garde(reste.mid(a, i - a));
             a = i + 1;
         }
         reste.remove(0, a);
     }
-    if (!reste.isEmpty() && int(lignes.size()) < kLignes && !Utf8Valide(reste))
-        lignes.push_back(reste);
+    if (!reste.isEmpty())
+        garde(reste);
     source.seek(0);
 
     struct Lecture {

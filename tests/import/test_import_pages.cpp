@@ -305,3 +305,36 @@ TEST_F(ImpExpTestPages, SeveralPagesReadingAListAreShownAndOneIsChosenByKeyboard
     EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir ORDER BY Ter_Id", u","_qs),
               QStringLiteral("Drăgăşani,Dealu Mare"));
 }
+
+
+
+// Windows-1250 lists whose Hungarian names read in Western too (ő as õ, ű as
+// û): OK is offered only once the page is Central European or chosen.
+TEST_F(ImpExpTestPages, AHungarianListIsNeverStoredInWestern)
+{
+    const auto ligne = [](const char* vin) {
+        return QStringLiteral("France;Bordeaux;App;Fou;%1;Rouge;Bouteille;2015;Grand cru;12,50;0;6;6\n")
+            .arg(QString::fromUtf8(vin));
+    };
+    QString francais;
+    for (int i = 0; i < 600; ++i)
+        francais += ligne(qPrintable(QStringLiteral("Château Pétrus %1").arg(i)));
+    struct Cas {
+        const char* nom;
+        QString lignes;
+    } cas[] = {
+        {"French wines first, one Hungarian", ligne("Château Margaux") + ligne("Côte Rôtie") + ligne("Pouilly-Fumé") +
+                                                   ligne("Crémant d'Alsace") + ligne("Mâcon") + ligne("Disznókő Tokaji")},
+        {"600 French wines, then Hungarian ones", francais + ligne("Tokaji Hárslevelű") + ligne("Kékfrankos Ősi")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString csv = CsvOctets(EncodePage(PageDeCode::EuropeCentrale, kTitres + c.lignes));
+        ImpExp f;
+        Ouvre(f, csv);
+        EXPECT_TRUE(f.Page == PageDeCode::EuropeCentrale || !f.btnValider->isEnabled())
+            << "shown in " << (f.Page ? ClePage(*f.Page) : "UTF-8") << ", OK offered";
+        f.Unload();
+    }
+}
+
