@@ -103,3 +103,29 @@ TEST_F(ImportBaseTest, LookAlikeNamesFindTheNameStored)
 }
 
 }  // namespace
+
+namespace {
+
+// A dotless i is another letter than a dotted one whichever name came first:
+// a name written with ı finds no name written with i, in one list or in two runs.
+TEST_F(ImportBaseTest, ADotlessIFindsNoNameWithADottedI)
+{
+    struct Cas {
+        const char *premier, *second;
+    } cas[] = {
+        {"Kavaklidere Yakut", "Kavaklıdere Yakut"},
+        {"Kirmizi", "Kırmızı"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.second);
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
+        Importe(kTitres + Ligne(c.premier) + Ligne(c.second, "Pauillac", "Bordeaux", 6, 2, 4, "14,00"));
+        EXPECT_EQ(Rangees("SELECT count(*) FROM Cru"), "2");
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
+        Importe(kTitres + Ligne(c.premier));
+        Importe(kTitres + Ligne(c.second, "Pauillac", "Bordeaux", 6, 2, 4, "14,00"));
+        EXPECT_EQ(Rangees("SELECT count(*) FROM Cru"), "2");
+    }
+}
+
+}  // namespace
