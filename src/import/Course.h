@@ -195,10 +195,11 @@ extern Course g_course;
 // memory holds.
 using CleNom = std::pair<QString, int32_t>;  // name's key, parent id
 // A name's keys (CleDeRecherche): its i's folded as most languages fold them,
-// and as Turkish does. A name is known under either, as the cellar finds it.
+// and, for a name in capitals, as Turkish does. A name is known under either,
+// as the cellar finds it (a dotless ı in small letters stays apart from i).
 inline std::array<CleNom, 2> ClesDeNom(const QString& nom, int32_t parent)
 {
-    return {CleNom{CleDeRecherche(nom, false), parent}, CleNom{CleDeRecherche(nom, true), parent}};
+    return {CleNom{CleDeRecherche(nom, false), parent}, CleNom{CleDeRecherche(nom, EnCapitales(nom)), parent}};
 }
 // (The records held apart: a table that grows moves its entries, not the records.)
 template <class Rec> using Memo = QHash<CleNom, std::shared_ptr<const Rec>>;

@@ -68,7 +68,6 @@ TEST_F(ImportBaseTest, LookAlikeNamesFindTheNameStored)
         {"Fournisseur", "FouNom", "Kavaklıdere Şarapçılık", "KAVAKLIDERE ŞARAPÇILIK", true},
         {"Cru", "CruLib", "Château d’Yquem", "Château d′Yquem", false},
         {"Cru", "CruLib", "Kavaklıdere Yakut", "KAVAKLIDERE YAKUT", false},
-        {"Cru", "CruLib", "KAVAKLIDERE YAKUT", "Kavaklıdere Yakut", false},
         {"Cru", "CruLib", "İzmir Kırmızı", "İZMİR KIRMIZI", false},
         {"Cru", "CruLib", "Kırmızı İzmir", "kırmızı izmir", false},
     };
@@ -95,16 +94,7 @@ TEST_F(ImportBaseTest, LookAlikeNamesFindTheNameStored)
         EXPECT_EQ(Rangees(lignes), stocke);
         EXPECT_EQ(Rangees("SELECT count(*), sum(QtéCnt) FROM Solde"), "1|8");
     }
-    // Letters that are not the same stay apart: a dotless i typed as a dotted one
-    // in small letters is another name.
-    Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "Fournisseur"});
-    Importe(kTitres + Ligne("Kavaklıdere Yakut") + Ligne("Kavaklidere Yakut", "Pauillac", "Bordeaux", 6, 2, 4, "14,00"));
-    EXPECT_EQ(Rangees("SELECT count(*) FROM Cru"), "2");
 }
-
-}  // namespace
-
-namespace {
 
 // A dotless i is another letter than a dotted one whichever name came first:
 // a name written with ı finds no name written with i, in one list or in two runs.

@@ -112,12 +112,22 @@ QStringList AutresGraphies(const QString& stocke)
             if (t != stocke)
                 autres << t;
         }
-    if (IsAmbigus(stocke))
+    if (IsAmbigus(stocke)) {
+        // A dotless ı in small letters is its own letter: a casing that makes
+        // it I would find the dotted i's (Kavaklıdere is not Kavaklidere).
+        const bool capitales = EnCapitales(stocke);
+        auto sansPoint = [&stocke](const QString& t) {
+            for (qsizetype i = 0; i < t.size(); ++i)
+                if (stocke[i] == QChar(char16_t(0x0131)) && t[i] == u'I')
+                    return true;
+            return false;
+        };
         for (const CasseTurque casse : {CasseTurque::Minuscules, CasseTurque::Titre, CasseTurque::Majuscules}) {
             const QString t = IsTurcs(stocke, casse);
-            if (t != stocke && !autres.contains(t))
+            if (t != stocke && !autres.contains(t) && (capitales || !sansPoint(t)))
                 autres << t;
         }
+    }
     return autres;
 }
 

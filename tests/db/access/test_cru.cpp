@@ -335,7 +335,9 @@ TEST_F(CruTest, ATurkishNameIsFoundInCapitals)
         const char *stocke, *cherche;
         bool trouve;
     } cas[] = {
-        {"Kavaklıdere Yakut", "KAVAKLIDERE YAKUT", true}, {"KAVAKLIDERE YAKUT", "Kavaklıdere Yakut", true},
+        // A name stored in capitals is not found through a dotless ı: its I
+        // would find every dotted i as well (Kavaklidere).
+        {"Kavaklıdere Yakut", "KAVAKLIDERE YAKUT", true}, {"KAVAKLIDERE YAKUT", "Kavaklıdere Yakut", false},
         {"İzmir Kırmızı", "İZMİR KIRMIZI", true},         {"Kırmızı İzmir", "kırmızı izmir", true},
         {"Chianti Classico", "CHIANTI CLASSICO", true},   {"Kavaklıdere Yakut", "Kavaklidere Yakut", false},
     };
