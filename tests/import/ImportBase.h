@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "DbSupport.h"
+#include "ServeurPg.h"
 #include "TestSupport.h"
 #include "base/Langue.h"
 #include "base/Selection.h"
@@ -169,6 +170,17 @@ protected:
             .arg(entree);
     }
     static const QString kTitres;
+
+public:
+    // New connections to the cellar's database refused by the server, or taken again.
+    void Connexions(bool admises)
+    {
+        adodb::Connection serveur;
+        serveur.Open(testsupport::AdresseCave(testsupport::ServeurPg::Commun().connexion()));
+        serveur.Execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                            .arg(testsupport::NomBase(baseServeur), admises ? QStringLiteral("true")
+                                                                            : QStringLiteral("false")));
+    }
 };
 
 }  // namespace importtest

@@ -919,15 +919,6 @@ protected:
     }
 
 public:
-    // New connections to the cellar's database refused by the server, or taken again.
-    void Connexions(bool admises)
-    {
-        adodb::Connection serveur;
-        serveur.Open(testsupport::AdresseCave(testsupport::ServeurPg::Commun().connexion()));
-        serveur.Execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
-                            .arg(testsupport::NomBase(baseServeur), admises ? QStringLiteral("true")
-                                                                            : QStringLiteral("false")));
-    }
     // The run resumed at line `depuis` goes to its end: the lines it stored,
     // then each wine's stock and entries.
     void Reprend(const QString& csv, int depuis, int stockees, const QString& vins)

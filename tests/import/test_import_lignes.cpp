@@ -233,15 +233,6 @@ protected:
     }
 
 public:
-    // New connections to the cellar's database refused by the server, or taken again.
-    void Connexions(bool admises)
-    {
-        adodb::Connection serveur;
-        serveur.Open(testsupport::AdresseCave(testsupport::ServeurPg::Commun().connexion()));
-        serveur.Execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
-                            .arg(testsupport::NomBase(baseServeur), admises ? QStringLiteral("true")
-                                                                            : QStringLiteral("false")));
-    }
     adodb::Connection autre;  // another user's
     static inline ImpExpTestLignesServeur* courant = nullptr;
 };
