@@ -322,6 +322,44 @@ adodb::TableSpec TableDef::catalogue() const
     return s;
 }
 
+namespace {
+// A cellar file's table, in the file the connection links (a front
+// database's own tables are the user's, not the cellar's) or opened.
+QString TableDuFichier(adodb::Connection& cnx, const QString& table)
+{
+    const QString schema = cnx.AttachedFile(QLatin1String(adodb::kLinkSchema)).isEmpty()
+                               ? QStringLiteral("main")
+                               : QLatin1String(adodb::kLinkSchema);
+    return schema + u'.' + table;
+}
+}  // namespace
+
+QString TableLignesImportees(adodb::Connection& cnx)
+{
+    const QString t = QLatin1String(kTableLignesImportees);
+    if (cnx.Has(adodb::Feature::SharedByUsers))
+        return t;
+    const QString qualifiee = TableDuFichier(cnx, t);
+    return cnx.Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE type = 'table' AND name = ?")
+                          .arg(TableDuFichier(cnx, QStringLiteral("sqlite_master"))),
+                      {t})
+                       .toInt() > 0
+               ? qualifiee
+               : QString();
+}
+
+QString CreeTableLignesImportees(adodb::Connection& cnx)
+{
+    const QString t = QLatin1String(kTableLignesImportees);
+    if (cnx.Has(adodb::Feature::SharedByUsers))
+        return t;
+    const QString qualifiee = TableDuFichier(cnx, t);
+    cnx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (cle TEXT PRIMARY KEY, "
+                               "nombre INTEGER NOT NULL CHECK (nombre > 0))")
+                    .arg(qualifiee));
+    return qualifiee;
+}
+
 void NoteVersionDesign(adodb::Connection& cnx, int version)
 {
     const QString t = QString::fromLatin1(kTableVersion);

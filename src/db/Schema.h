@@ -19,7 +19,7 @@ namespace db {
 // The version of the design this program makes and reads (db/cellar/Upgrade.h
 // brings older cellars up to it), kept in each cellar's table kTableVersion,
 // each upgrade's record in kTableMiseAJour.
-inline constexpr int kVersionDesign = 14;
+inline constexpr int kVersionDesign = 15;
 // The design a cellar file records: that of the last step that changes what a
 // file holds (the steps after it change server cellars only), so that the
 // releases since it open the file as it is. A file recording a later design,
@@ -30,6 +30,15 @@ inline constexpr const char* kTableMiseAJour = "vadu_upgrade";
 // The two tables made in the cellar the connection is open on when missing,
 // and its design version set.
 void NoteVersionDesign(adodb::Connection& cnx, int version);
+// The keys of the lines imports stored (the values each held) and how many
+// times each: a server cellar has the table from its design, a file from its
+// first import (the releases before pass it by).
+inline constexpr const char* kTableLignesImportees = "vadu_ligne_importee";
+// Its name as the connection reaches it in the cellar (a file linked to a
+// front database, or opened), empty when the cellar has none; made in a file
+// when missing.
+QString TableLignesImportees(adodb::Connection& cnx);
+QString CreeTableLignesImportees(adodb::Connection& cnx);
 
 struct ColumnDef {
     QString name;

@@ -132,6 +132,9 @@ inline constexpr size_t kLignesApresCourse = 1;
 // The run in progress.
 struct Course {
     Appariement appariement;
+    // The key of a line the run (or the one it resumes) committed: the
+    // cellar that knows it is the one the run stored into.
+    CleLigne temoin;
     const DialoguesImport* dialogues = nullptr;
     const LecteurCsv* lecteur = nullptr;
     const QByteArray* brut = nullptr;  // the line in hand, none before the first

@@ -75,11 +75,8 @@ void LotValide(size_t n)
 {
     Course& c = g_course;
     const auto fin = c.lot.begin() + static_cast<std::ptrdiff_t>(n);
-    std::vector<CleLigne> cles;
-    cles.reserve(n);
-    for (auto l = c.lot.begin(); l != fin; ++l)
-        cles.push_back(l->cle);
-    NoteLignesStockees(cles);
+    if (n > 0 && c.temoin.isEmpty())
+        c.temoin = c.lot.front().cle;
     c.stockees += int(n);
     c.fusionnees += int(std::count_if(c.lot.begin(), fin, [](const LigneStockee& l) { return l.fusionnee; }));
     c.lot.erase(c.lot.begin(), fin);
@@ -161,13 +158,19 @@ void StockeAttente()
     c.derniereStockee = c.lot.back().ligne;
 }
 
-// Commits the lines stored so far, those waiting stored first. A full disk
-// stops the run; so does any other failure, which takes the lines since the
-// last commit with it.
-void Engage()
+// Commits the lines stored so far, those waiting stored first (or the first n
+// of them, all that were stored again), with their keys. A full disk stops
+// the run; so does any other failure, which takes the lines since the last
+// commit with it.
+void Engage(size_t n = SIZE_MAX)
 {
     StockeAttente();
+    Course& c = g_course;
+    std::vector<CleLigne> cles;
+    for (size_t i = 0; i < std::min(n, c.lot.size()); ++i)
+        cles.push_back(c.lot[i].cle);
     try {
+        EcritLignesStockees(cles);
         Trans_Commit();
     } catch (const vb::Error& e) {
         if (e.number == vb::ErrDiskFull)
@@ -231,7 +234,7 @@ void Recupere()
                 const size_t n = RejoueLot(refusees, c.parValidation);
                 if (n > 0)
                     c.derniereStockee = std::max(c.derniereStockee, c.lot[n - 1].ligne);
-                Engage();
+                Engage(n);
                 LotValide(n);
             }
             break;
@@ -421,6 +424,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         stockeesAvant = 0;
 
     g_course = Course{};
+    if (p.reprise > 1)
+        g_course.temoin = TemoinReprise(p.fichier);
     g_memoire = {};
     g_course.appariement = p.appariement;
     g_course.dialogues = &d;
@@ -751,15 +756,10 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     r.vides = lecteur.vides();
     r.coupes = NomsCoupes(r.reprise);
     r.journal = EcritJournal(p.fichier, lecteur, titres, c.rejets, c.notes, r.reprise, r.erreurJournal);
+    // A line of the lines in hand when no commit of the run is known yet.
+    const CleLigne temoin = !c.temoin.isEmpty() ? c.temoin : !c.lot.empty() ? c.lot.front().cle : CleLigne();
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
-                SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules);
-    // The lines of a commit whose answer went with the connection count once it is known.
-    if (r.reprise > 0 && jeton.Incertain()) {
-        std::vector<CleLigne> cles;
-        for (const LigneStockee& l : c.lot)
-            cles.push_back(l.cle);
-        NoteLignesStockees(cles, jeton.Id());
-    }
+                SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules, temoin);
     if (r.reprise == 0 && r.stockees > 0)
         NoteImportFait(empreinte.cle(), r.stockees);
     return r;

@@ -305,7 +305,15 @@ void LecteurCsv::lit(QIODevice& source, std::optional<PageDeCode> page)
     lignes.finLigne();
     m_autres = m_bom ? -1 : lignes.autres;  // with a mark, lines are not weighed
     m_utf8 = m_bom || lignes.autres == 0 || lignes.utf8 >= lignes.autres;
+    m_multiOctet = MultiOctet(m_page);
     m_source->seek(m_bom ? 3 : 0);
+}
+
+// The bytes of the character at d[i]: one in UTF-8 and single-byte pages
+// (whose separators and quotes are never part of another character).
+qsizetype LecteurCsv::pas(const char* d, qsizetype i, qsizetype fin, bool utf8) const
+{
+    return m_multiOctet && !utf8 ? LargeurCaractere(m_page, d, i, fin) : 1;
 }
 
 QString LecteurCsv::champ(const char* d, qsizetype n, bool utf8) const
@@ -423,19 +431,20 @@ void LecteurCsv::decoupe(qsizetype debut, qsizetype fin, EnregistrementCsv& e)
                     i += c == '\r' && i + 1 < fin && d[i + 1] == '\n' ? 2 : 1;
                     continue;
                 }
-                cite += c;
-                ++i;
+                const qsizetype k = pas(d, i, fin, m_ligneUtf8);
+                cite.append(d + i, k);
+                i += k;
             }
             const qsizetype suite = i;
             while (i < fin && d[i] != m_sep)
-                ++i;
+                i += pas(d, i, fin, m_ligneUtf8);
             cite.append(d + suite, i - suite);
             if (garde)
                 e.champs << champ(cite.constData(), cite.size(), m_ligneUtf8);
         } else {
             const qsizetype d0 = i;
             while (i < fin && d[i] != m_sep)
-                ++i;
+                i += pas(d, i, fin, m_ligneUtf8);
             if (garde)
                 e.champs << champ(d + d0, i - d0, m_ligneUtf8);
         }
@@ -461,7 +470,7 @@ bool LecteurCsv::ligneEntiereApres(qsizetype debut, qsizetype fin, int champs) c
     while (i < fin) {
         i += d[i] == '\r' && i + 1 < fin && d[i + 1] == '\n' ? 2 : 1;
         int n = 0;
-        for (; i < fin && !FinDeLigne(d[i]); ++i)
+        for (; i < fin && !FinDeLigne(d[i]); i += pas(d, i, fin, m_utf8))
             n += d[i] == m_sep;
         if (n >= separateurs)
             return true;
@@ -525,7 +534,7 @@ bool LecteurCsv::suivant(EnregistrementCsv& e)
             if (c == '"' && debutChamp)
                 ouvert = true;
             debutChamp = c == m_sep;
-            ++i;
+            i += pas(d, i, limite, m_utf8);
         }
         if (ouvert || (i >= limite && (limite < n || !m_fini))) {
             // Cut by the bound, or a quote the file's end leaves open: refused,

@@ -104,6 +104,7 @@ private:
     bool ligneEntiereApres(qsizetype debut, qsizetype fin, int champs) const;
     void passeLigne(qsizetype& i);
     QString champ(const char* d, qsizetype n, bool utf8) const;
+    qsizetype pas(const char* d, qsizetype i, qsizetype fin, bool utf8) const;
 
     std::unique_ptr<QIODevice> m_propre;
     std::unique_ptr<QIODevice> m_utf16Lu;  // the UTF-16 file's text in UTF-8
@@ -118,6 +119,7 @@ private:
     bool m_bom = false;
     bool m_utf16 = false;
     PageDeCode m_page = PageDeCode::Occidentale;
+    bool m_multiOctet = false;  // m_page's characters may take several bytes
     bool m_pageDonnee = false;
     int m_utf16Fautive = 0;
     int m_colonnes = 0;

@@ -1,13 +1,13 @@
 #include "import/LignesConnues.h"
 
 #include <QtCore/QCryptographicHash>
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <algorithm>
 
 #include "base/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/Schema.h"
 #include "db/TableSet.h"
 #include "import/Course.h"
 #include "import/LecteurCsv.h"
@@ -158,42 +158,23 @@ void RetablitConnexion()
 }
 
 
-// The keys of the lines the runs stored, by cellar and how many times each:
-// a small SQLite file beside the settings, so that a commit of a run adds its
-// own keys without writing the others again. A key whose commit's answer was
-// lost waits under its token until that commit is known.
-QString FichierLignesStockees()
-{
-    const QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vadu8"), QStringLiteral("Vadu8"));
-    const QString dossier = QFileInfo(s.fileName()).absolutePath();
-    QDir().mkpath(dossier);
-    return dossier + QStringLiteral("/ImportLignes.db");
-}
-
-void OuvreLignesStockees(adodb::Connection& c)
-{
-    c.Open(FichierLignesStockees(), true);
-    c.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS Ligne (Cave TEXT NOT NULL, Cle TEXT NOT NULL, "
-                             "Nombre INTEGER NOT NULL, Jeton TEXT NOT NULL DEFAULT '', "
-                             "PRIMARY KEY (Cave, Jeton, Cle)) WITHOUT ROWID"));
-}
-
+// The keys of the lines the runs stored, and how many times each, in the
+// cellar itself: written in the transaction that stores the lines, so that
+// they are known whoever imports, wherever the cellar goes, and only if the
+// lines are there. A file gets its table with its first import; a server
+// cellar has it from its design.
 ClesComptees LignesStockees()
 {
     ClesComptees cles;
-    try {
-        adodb::Connection c;
-        OuvreLignesStockees(c);
-        for (const QVariantList& r :
-             c.Query(QStringLiteral("SELECT Cle, Nombre FROM Ligne WHERE Cave = ? AND Jeton = ''"), {CleCave()}))
-            cles.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
-    } catch (const std::exception&) {
-        // Unreadable: no line is known, and the list is imported as a new one.
-    }
+    const QString table = db::TableLignesImportees(*gCnx);
+    if (table.isEmpty())
+        return cles;
+    for (const QVariantList& r : gCnx->Query(QStringLiteral("SELECT cle, nombre FROM %1").arg(table)))
+        cles.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
     return cles;
 }
 
-void NoteLignesStockees(const std::vector<CleLigne>& cles, const QString& jeton)
+void EcritLignesStockees(const std::vector<CleLigne>& cles)
 {
     if (cles.empty())
         return;
@@ -205,35 +186,14 @@ void NoteLignesStockees(const std::vector<CleLigne>& cles, const QString& jeton)
         tableau += '"' + k.toHex() + '"';
     }
     tableau += ']';
-    try {
-        adodb::Connection c;
-        OuvreLignesStockees(c);
-        c.Execute(QStringLiteral("INSERT INTO Ligne (Cave, Cle, Nombre, Jeton) "
-                                 "SELECT ?, value, count(*), ? FROM json_each(?) WHERE true GROUP BY value "
-                                 "ON CONFLICT (Cave, Jeton, Cle) DO UPDATE SET Nombre = Nombre + excluded.Nombre"),
-                  {CleCave(), jeton, QString::fromLatin1(tableau)});
-    } catch (const std::exception&) {
-        // Not noted: these lines will not be told as stored.
-    }
-}
-
-void ResoutLignesEnAttente(const QString& jeton, bool faites)
-{
-    if (jeton.isEmpty())
-        return;
-    try {
-        adodb::Connection c;
-        OuvreLignesStockees(c);
-        c.BeginTrans();
-        if (faites)
-            c.Execute(QStringLiteral("INSERT INTO Ligne (Cave, Cle, Nombre, Jeton) "
-                                     "SELECT Cave, Cle, Nombre, '' FROM Ligne WHERE Jeton = ? AND true "
-                                     "ON CONFLICT (Cave, Jeton, Cle) DO UPDATE SET Nombre = Nombre + excluded.Nombre"),
-                      {jeton});
-        c.Execute(QStringLiteral("DELETE FROM Ligne WHERE Jeton = ?"), {jeton});
-        c.CommitTrans();
-    } catch (const std::exception&) {
-    }
+    const QString table = db::CreeTableLignesImportees(*gCnx);
+    const QString valeurs = gCnx->Has(adodb::Feature::SharedByUsers)
+                             ? QStringLiteral("SELECT value, count(*) FROM json_array_elements_text(?::json) value")
+                             : QStringLiteral("SELECT value, count(*) FROM json_each(?) WHERE true");
+    gCnx->Execute(QStringLiteral("INSERT INTO %1 AS l (cle, nombre) %2 GROUP BY value "
+                                 "ON CONFLICT (cle) DO UPDATE SET nombre = l.nombre + excluded.nombre")
+                      .arg(table, valeurs),
+                  {QString::fromLatin1(tableau)});
 }
 
 QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua)
@@ -250,11 +210,13 @@ QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, i
 const QString kCleJetonReprise = QStringLiteral("ImportRepriseJeton");
 // The lines a stopped run on a file handled before its stop, as one key (and
 // before the stop it has if the commit whose answer was lost went through),
-// and whether it stored the new lines only: "key|key if done|0 or 1|cellar|file".
+// whether it stored the new lines only, and the key of a line it stored:
+// "key|key if done|0 or 1|line key|cellar|file".
 const QString kCleSuiteReprise = QStringLiteral("ImportRepriseLignes");
 
 void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
-                 int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules)
+                 int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules,
+                 const CleLigne& temoin)
 {
     const QString valeur =
         ligne > 0 ? QStringLiteral("%1|%2|").arg(ligne).arg(stockees) + CleFichier(fichier) : QString();
@@ -262,6 +224,7 @@ void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSau
         settings::Save(kCleReprise, valeur);
         settings::Save(kCleSuiteReprise, ligne > 0 ? QString::fromLatin1(suite) + u'|' + QString::fromLatin1(suiteSiFait) +
                                                          u'|' + QString::number(int(nouvellesSeules)) + u'|' +
+                                                         QString::fromLatin1(temoin.toHex()) + u'|' +
                                                          CleFichier(fichier)
                                                    : QString());
     }
@@ -288,10 +251,9 @@ void ResoutJetonReprise(const QString& fichier)
         if (fait) {
             settings::Save(kCleReprise, champs[1] + u'|' + champs[2] + u'|' + CleFichier(fichier));
             const QString suite = settings::Get(kCleSuiteReprise);
-            if (suite.section(u'|', 3) == CleFichier(fichier))
+            if (suite.section(u'|', 4) == CleFichier(fichier))
                 settings::Save(kCleSuiteReprise, suite.section(u'|', 1, 1) + u'|' + suite.section(u'|', 1));
         }
-        ResoutLignesEnAttente(champs[0], fait);
         settings::Save(kCleJetonReprise, QString());
     } catch (const std::exception&) {
         // Not reachable yet: the next look asks again.
@@ -304,9 +266,9 @@ using namespace import_run;
 
 namespace {
 
-// Whether one of these keys of the whole list was noted by a run: when, and
-// the lines it stored.
-bool ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees)
+// Which of these keys of the whole list (-1: none) was noted by a run: when,
+// and the lines it stored.
+int ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees)
 {
     for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
         const auto cle = std::find_if(cles.cbegin(), cles.cend(),
@@ -316,9 +278,9 @@ bool ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees)
         const QStringList champs = f.mid(cle->size() + 1).split(u'|');
         quand = QDateTime::fromString(champs.value(0), Qt::ISODate);
         stockees = champs.value(1).toInt();
-        return quand.isValid();
+        return quand.isValid() ? int(cle - cles.cbegin()) : -1;
     }
-    return false;
+    return -1;
 }
 
 }  // namespace
@@ -373,32 +335,53 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     }
     if (const QString octets = CleOctets(p.fichier); !octets.isEmpty())
         cles << octets;
-    etat.faite = ListeNotee(cles, etat.quand, etat.stockeesFaite);
+    const int notee = ListeNotee(cles, etat.quand, etat.stockeesFaite);
     // Each line an earlier run stored meets the first line of the list holding it.
     ClesComptees stockees = LignesStockees();
+    int connues = 0, connuesAvant = 0;
     for (EtatListe::Ligne& l : etat.lignes) {
         const auto k = stockees.find(l.cle);
         if (k != stockees.end() && k.value() > 0) {
             --k.value();
             l.connue = true;
+            ++connues;
+            connuesAvant += l.ligne < etat.reprise;
         }
     }
-    // A stopped run resumes where the lines before its stop are those it handled.
-    if (etat.reprise > 0) {
+    // The notes and the stop are this computer's, by the cellar's place: a
+    // run of this release noted a list whose lines the cellar holds (the
+    // releases before kept no line in it).
+    etat.faite = notee > 0 || (notee == 0 && connues > 0);
+    // A stopped run resumes where the lines before its stop are those it
+    // handled. A cellar that does not know a line it stored is not the one it
+    // stored into (another under the same name): no stop; one holding fewer
+    // of the list's lines before the stop than it stored is told as a list
+    // changed since.
+    const CleLigne temoin = TemoinReprise(p.fichier);
+    if (etat.reprise > 0 && etat.stockees > 0 && !stockees.contains(temoin)) {
+        etat.reprise = etat.stockees = 0;
+    } else if (etat.reprise > 0) {
         const QString v = settings::Get(kCleSuiteReprise);
-        if (v.section(u'|', 3) == CleFichier(p.fichier)) {
+        if (v.section(u'|', 4) == CleFichier(p.fichier)) {
             etat.modifiee = v.section(u'|', 0, 0).toLatin1() != SuiteDesLignes(suite, etat.reprise);
             etat.nouvellesSeules = v.section(u'|', 2, 2) == u"1";
         }
+        etat.modifiee = etat.modifiee || connuesAvant < etat.stockees;
     }
     return etat;
 }
 
+CleLigne import_run::TemoinReprise(const QString& fichier)
+{
+    const QString v = settings::Get(kCleSuiteReprise);
+    return v.section(u'|', 4) == CleFichier(fichier) ? QByteArray::fromHex(v.section(u'|', 3, 3).toLatin1())
+                                                     : CleLigne();
+}
+
 void OublieLignesStockees()
 {
-    adodb::Connection c;
-    OuvreLignesStockees(c);
-    c.Execute(QStringLiteral("DELETE FROM Ligne WHERE Cave = ?"), {CleCave()});
+    if (const QString table = db::TableLignesImportees(*gCnx); !table.isEmpty())
+        gCnx->Execute(QStringLiteral("DELETE FROM %1").arg(table));
     QStringList faits = settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts);
     faits.removeIf([](const QString& f) { return f.startsWith(CleCave() + u'|'); });
     settings::Save(kCleFaits, faits.join(u'\n'));

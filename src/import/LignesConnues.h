@@ -40,18 +40,20 @@ private:
 
 // The keys of the lines stored into the open cellar, and how many times each.
 ClesComptees LignesStockees();
-// The keys of lines whose commit went through, added; those of a commit whose
-// answer was lost (jeton), kept apart until it is known (ResoutLignesEnAttente).
-void NoteLignesStockees(const std::vector<CleLigne>& cles, const QString& jeton = {});
-void ResoutLignesEnAttente(const QString& jeton, bool faites);
+// The keys of lines stored in the transaction under way, added to the cellar's.
+void EcritLignesStockees(const std::vector<CleLigne>& cles);
 
 void NoteImportFait(const QString& cle, int stockees);
 // A stopped run: the line it resumes at, the lines stored; the key of the
 // lines it handled before it (SuiteDesLignes: before `ligne`, and before
-// `ligneSiFait` when its last commit's answer was lost) and whether it stores
-// the new lines only. A run that went to its end forgets its file's stop.
+// `ligneSiFait` when its last commit's answer was lost), whether it stores
+// the new lines only, and the key of a line it stored (Course::temoin). A run
+// that went to its end forgets its file's stop.
 void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
-                 int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules);
+                 int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules,
+                 const CleLigne& temoin);
+// The key of a line the stopped run on the file stored.
+CleLigne TemoinReprise(const QString& fichier);
 // The lines of the list before `jusqua`, by value and in order, as one key.
 QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua);
 

@@ -179,6 +179,35 @@ bool MultiOctet(PageDeCode page)
     return page >= PageDeCode::ChinoisSimplifie;
 }
 
+qsizetype LargeurCaractere(PageDeCode page, const char* d, qsizetype i, qsizetype fin)
+{
+    const auto o = [d](qsizetype k) { return static_cast<unsigned char>(d[k]); };
+    const unsigned char c = o(i);
+    qsizetype n = 1;
+    switch (page) {
+    case PageDeCode::Japonais:
+        n = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC) ? 2 : 1;
+        break;
+    case PageDeCode::ChinoisTraditionnel:
+    case PageDeCode::Coreen:
+        n = c >= 0x81 && c <= 0xFE ? 2 : 1;
+        break;
+    case PageDeCode::ChinoisSimplifie:
+        n = c >= 0x81 && c <= 0xFE ? (i + 1 < fin && o(i + 1) >= 0x30 && o(i + 1) <= 0x39 ? 4 : 2) : 1;
+        break;
+    case PageDeCode::JaponaisEuc:
+        n = c == 0x8F ? 3 : c == 0x8E || c >= 0xA1 ? 2 : 1;
+        break;
+    default:
+        break;
+    }
+    // A lead byte cut by the line's end or followed by a line end stands alone.
+    for (qsizetype k = 1; k < n; ++k)
+        if (i + k >= fin || o(i + k) == '\n' || o(i + k) == '\r')
+            return k;
+    return n;
+}
+
 QString DecodePage(PageDeCode page, const char* d, qsizetype n)
 {
     QString t;

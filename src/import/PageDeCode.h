@@ -41,6 +41,9 @@ bool EstUtf16(PageDeCode page);
 // A page whose characters take one to four bytes (read through iconv, never
 // through TablePage).
 bool MultiOctet(PageDeCode page);
+// The bytes of the character at d[i] (before fin) in the page: a trail byte of
+// a multi-byte page may be a separator's ('|' in Shift-JIS, Big5, GB18030).
+qsizetype LargeurCaractere(PageDeCode page, const char* d, qsizetype i, qsizetype fin);
 // The text of bytes in a page that is not UTF-16: a byte or sequence it
 // leaves undefined reads as U+FFFD (Windows-1252's five undefined bytes
 // stand for themselves); the bytes of a page's text.

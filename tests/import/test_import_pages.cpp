@@ -338,3 +338,41 @@ TEST_F(ImpExpTestPages, AHungarianListIsNeverStoredInWestern)
     }
 }
 
+
+// A page whose characters take two or four bytes may end one with the byte
+// of '|': a list separated by it keeps such names whole in their fields.
+TEST_F(ImpExpTestPages, ABarSeparatedListInAMultiBytePageKeepsItsNamesWhole)
+{
+    const struct {
+        const char* iconv;
+        PageDeCode page;
+        const char* noms[2];  // each ends a character with the byte 0x7C
+    } cas[] = {{"CP932", PageDeCode::Japonais, {"弓削ワイナリー", "倒木の赤"}},
+               {"CP950", PageDeCode::ChinoisTraditionnel, {"四季酒莊", "嚐鮮紅酒"}},
+               {"GB18030", PageDeCode::ChinoisSimplifie, {"億利干红", "亅山酒庄"}}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.iconv);
+        QString t = QString(kTitres).replace(u';', u'|');
+        for (const char* nom : c.noms)
+            t += QStringLiteral("日本|山梨|%1|Cave|Vin|Rouge|Bouteille|2016|Cru|12,50|0|6|6\n").arg(QString::fromUtf8(nom));
+        const QByteArray octets = Ecrit(c.iconv, t);
+        // More bars than the columns' separators: some end a name's characters.
+        ASSERT_GT(octets.count('|'), 3 * 12);
+        ParametresImport p = Parametres(CsvOctets(octets));
+        p.separateur = '|';
+        p.page = c.page;
+        // A name cut in two leaves the fields after it shifted: nothing is asked of a whole line.
+        DialoguesImport d;
+        d.demande = [](const QString& libelle, QString&) {
+            ADD_FAILURE() << "asked " << libelle.toStdString();
+            return false;
+        };
+        ui::ModalScript script;
+        const ResultatImport r = ImporterFichier(p, d);
+        ASSERT_TRUE(r.lance) << r.erreur.toStdString();
+        EXPECT_EQ(r.rejets, 0);
+        EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs),
+                  QString::fromUtf8(c.noms[0]) + u',' + QString::fromUtf8(c.noms[1]));
+        Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+    }
+}

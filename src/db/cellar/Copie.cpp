@@ -166,6 +166,8 @@ public:
     virtual void Lignes(const db::TableDef& t, const ParLigne& ligne) = 0;
     // The last id the table's numbering gave (0 when none, or when it may not be read).
     virtual qint64 Numerotation(const db::TableDef& t) = 0;
+    // The keys of the lines imports stored, and their counts.
+    virtual void LignesImportees(const ParLigne& ligne) = 0;
 
 protected:
     int m_version = db::kVersionDesign;
@@ -179,6 +181,7 @@ public:
     virtual void Debut(const db::TableDef& t) = 0;
     virtual void Ligne(const QVariantList& valeurs) = 0;
     virtual void Fin() = 0;
+    virtual void LignesImportees(const std::vector<QVariantList>& lignes) = 0;
     // Makes the copy whole, at the source's design version, each table's new
     // rows numbered past the number given, and gives it its place; raises
     // Refus when the place was taken meanwhile.
@@ -268,6 +271,13 @@ public:
 
     qint64 Numerotation(const db::TableDef& t) override { return m_cnx.Numbering(t.name).value_or(0); }
 
+    void LignesImportees(const ParLigne& ligne) override
+    {
+        if (const QString table = db::TableLignesImportees(m_cnx); !table.isEmpty())
+            for (const QVariantList& r : m_cnx.Query(QStringLiteral("SELECT cle, nombre FROM %1").arg(table)))
+                ligne(r);
+    }
+
 private:
     QString m_chemin;
     bool m_ouverteIci;
@@ -295,6 +305,7 @@ public:
 
     // A login that may not read it: the ids in the rows alone.
     qint64 Numerotation(const db::TableDef& t) override { return m_cave.Numbering(t.name).value_or(0); }
+    void LignesImportees(const ParLigne& ligne) override { m_cave.ImportedLines(ligne); }
 
 private:
     adodb::CellarReader m_cave;
@@ -378,6 +389,13 @@ public:
     void Ligne(const QVariantList& valeurs) override { m_cnx.Execute(m_instruction, valeurs); }
     void Fin() override {}
 
+    void LignesImportees(const std::vector<QVariantList>& lignes) override
+    {
+        const QString table = db::CreeTableLignesImportees(m_cnx);
+        for (const QVariantList& l : lignes)
+            m_cnx.Execute(QStringLiteral("INSERT INTO %1 (cle, nombre) VALUES (?, ?)").arg(table), l);
+    }
+
     void Termine(int version, const Numerotations& numerotations) override
     {
         adodb::Catalog cat;
@@ -457,6 +475,14 @@ public:
     void Debut(const db::TableDef& t) override { m_cave.Begin(t.name, Colonnes(t)); }
     void Ligne(const QVariantList& valeurs) override { m_cave.Row(valeurs); }
     void Fin() override { m_cave.End(); }
+
+    void LignesImportees(const std::vector<QVariantList>& lignes) override
+    {
+        m_cave.Begin(QLatin1String(db::kTableLignesImportees), {QStringLiteral("cle"), QStringLiteral("nombre")});
+        for (const QVariantList& l : lignes)
+            m_cave.Row(l);
+        m_cave.End();
+    }
 
     void Termine(int, const Numerotations& numerotations) override
     {
@@ -669,6 +695,13 @@ ResultatCopie CopieCave(const QString& de, const QString& vers, const Progressio
             ++r.tables;
             r.lignes += lignes;
         }
+        // The lines imports stored, known in the copy as in the cellar.
+        std::vector<QVariantList> importees;
+        dansLaCible = false;
+        source->LignesImportees([&importees](const QVariantList& v) { importees.push_back(v); });
+        dansLaCible = true;
+        if (!importees.empty())
+            cible->LignesImportees(importees);
         // Where the source's numbering stands, read once every row is: no
         // id it gave or any row names is given again.
         dansLaCible = false;

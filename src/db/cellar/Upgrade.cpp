@@ -342,6 +342,14 @@ QString LignesChangees(adodb::Connection& cnx, const ContexteMiseAJour&, QString
                : QString();
 }
 
+QString LignesImportees(adodb::Connection& cnx, const ContexteMiseAJour&, QStringList&)
+{
+    return cnx.UpgradeDesign(adodb::DesignStep::ImportedLines)
+               ? QStringLiteral("The lines imports store are kept in the cellar, known by their values to every "
+                                "user who imports.")
+               : QString();
+}
+
 // The engine refuses a number out of its range (not finite, a date past
 // 31/12/9999): a value already there stays as it was written, its columns
 // and count kept in the record, and the reports show the other rows.
@@ -393,6 +401,7 @@ const std::vector<Etape>& Etapes()
         {12, {}, nullptr, MarquesDesChangements, true},
         {13, {}, nullptr, JournalDesChangements, true},
         {14, {}, nullptr, LignesChangees, true},
+        {15, {}, nullptr, LignesImportees, true},
     };
     return e;
 }

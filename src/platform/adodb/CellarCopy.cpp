@@ -152,6 +152,15 @@ std::optional<qint64> CellarReader::Numbering(const QString& table)
     return pg::Numbering(d->cnx, table);
 }
 
+void CellarReader::ImportedLines(const std::function<void(const QVariantList&)>& row)
+{
+    const QString t = QLatin1String(pg::kImportedLinesTable);
+    if (!d->cnx.Scalar(QStringLiteral("SELECT to_regclass(quote_ident($1)) IS NOT NULL"), {t}).toBool())
+        return;
+    for (const QVariantList& r : d->cnx.Execute(QStringLiteral("SELECT cle, nombre FROM %1").arg(t)).rows)
+        row(r);
+}
+
 struct CellarWriter::Impl {
     QString address;
     QString firstAdmin;

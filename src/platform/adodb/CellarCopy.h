@@ -75,6 +75,9 @@ public:
     // Where the numbering of the table's new rows stands (Engine::Numbering):
     // nullopt when this login may not read it.
     std::optional<qint64> Numbering(const QString& table);
+    // The keys of the lines imports stored and their counts (none before the
+    // design that keeps them).
+    void ImportedLines(const std::function<void(const QVariantList&)>& row);
 
 private:
     struct Impl;

@@ -78,7 +78,7 @@ bool HeldByAnotherSession(const vb::Error& e);
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
 // The version of the program's design the engines make a cellar at.
-inline constexpr int kDesignVersion = 14;
+inline constexpr int kDesignVersion = 15;
 
 // What a cellar's engine means to the program, asked in place of its name.
 enum class Feature {
@@ -203,6 +203,7 @@ enum class DesignStep {
     ChangeMarks,    // each table's changes kept as a mark, notices sent after the commit, never in it
     ChangeLog,      // each table's mark moved by the commit of its change, whoever commits; no notice
     ChangedRows,    // a mark moved only by a statement that changed rows; the log folded by whoever reads it
+    ImportedLines,  // the lines imports stored kept in the cellar, by the key of their values
 };
 
 // What a statement would change in a table.

@@ -45,6 +45,9 @@ bool PgEngine::UpgradeDesign(DesignStep step)
                 pg::InstallChangeLog(m_cnx);
                 pg::RefuseFormerMarks(m_cnx);
                 break;
+            case DesignStep::ImportedLines:
+                pg::InstallImportedLines(m_cnx);
+                break;
             case DesignStep::OrderIndexes:
                 pg::InstallOrderIndexes(m_cnx);
                 break;

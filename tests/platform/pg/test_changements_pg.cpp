@@ -330,6 +330,10 @@ TEST_F(ChangementsPg, AnUpgradeKilledAtAnyStepLeavesOneDesignWhole)
         int etape;
         bool apres;
     };
+    QStringList etapes;
+    for (int v = 12; v <= db::kVersionDesign; ++v)
+        etapes << QString::number(v);
+    const QString etapesApres11 = etapes.join(u',');
     for (const Cas c : {Cas{12, false}, Cas{13, false}, Cas{db::kVersionDesign, false}, Cas{12, true}}) {
         SCOPED_TRACE(u"%1 %2"_s.arg(c.etape).arg(c.apres ? "after" : "before").toStdString());
         static Cas tue;
@@ -357,7 +361,7 @@ TEST_F(ChangementsPg, AnUpgradeKilledAtAnyStepLeavesOneDesignWhole)
         EXPECT_EQ(cnx.Scalar(u"SELECT string_agg(version::text, ',' ORDER BY version) FROM vadu_upgrade "
                              "WHERE version > 11"_s)
                       .toString(),
-                  u"12,13,14"_s);
+                  etapesApres11);
     }
 }
 

@@ -88,7 +88,8 @@ QStringList intrusions(const CellarRoles& c)
 
 // The cellar as the release before left it (design 9): the owner made the
 // roles himself (and could create any), no account was limited, the tokens
-// were everybody's, the keeper's functions were not there.
+// were everybody's, the keeper's functions were not there (the imported
+// lines' table stays, its rights as its own design step gives them).
 void asTheReleaseBeforeLeftIt(PgCnx& su, const CellarRoles& cellar)
 {
     PgCnx own;
@@ -99,7 +100,8 @@ void asTheReleaseBeforeLeftIt(PgCnx& su, const CellarRoles& cellar)
              .rows)
         su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(r.value(0).toString())));
     own.ExecuteScript(QStringLiteral(
-        "DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
+        "DROP POLICY vadu_ligne_importee_ajout ON vadu_ligne_importee; "
+        "DROP POLICY vadu_ligne_importee_compte ON vadu_ligne_importee; DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
         "ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY; DROP TRIGGER vadu_jeton_owner ON vadu_jeton; "
         "DROP FUNCTION vadu_jeton_owner(), vadu_jeton_writer(); ALTER TABLE vadu_jeton DROP COLUMN owner; "
         "GRANT SELECT, INSERT, DELETE ON vadu_jeton TO PUBLIC; "

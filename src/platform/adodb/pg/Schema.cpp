@@ -529,6 +529,24 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                 .arg(kSchemaVersion)
                 .arg(QLatin1String(kUpgradeTable)));
         InstallSaveTokens(cnx);
+        InstallImportedLines(cnx);
+    });
+}
+
+void InstallImportedLines(Connection& cnx)
+{
+    RunInTransaction(cnx, [&] {
+        cnx.ExecuteScript(
+            QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS %1 (cle text PRIMARY KEY, nombre integer NOT NULL CHECK (nombre > 0)); "
+                "ALTER TABLE %1 ENABLE ROW LEVEL SECURITY; "
+                "DROP POLICY IF EXISTS %1_lue ON %1; DROP POLICY IF EXISTS %1_ajout ON %1; "
+                "DROP POLICY IF EXISTS %1_compte ON %1; "
+                "CREATE POLICY %1_lue ON %1 FOR SELECT USING (true); "
+                "CREATE POLICY %1_ajout ON %1 FOR INSERT WITH CHECK (%2_writer()); "
+                "CREATE POLICY %1_compte ON %1 FOR UPDATE USING (true) WITH CHECK (%2_writer()); "
+                "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT, UPDATE ON %1 TO PUBLIC")
+                .arg(QLatin1String(kImportedLinesTable), QLatin1String(kSaveTokenTable)));
     });
 }
 

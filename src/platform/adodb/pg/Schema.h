@@ -37,6 +37,10 @@ inline constexpr const char* kUpgradeTable = "vadu_upgrade";
 // Each is its login's own: written by a user who may write the cellar, read
 // and settled by that login alone (InstallSaveTokens).
 inline constexpr const char* kSaveTokenTable = "vadu_jeton";
+// The lines an import stored, by the key of the values each held, and how
+// many times each: read by all, added to by a user who may write the cellar,
+// in the transaction that stores them (InstallImportedLines).
+inline constexpr const char* kImportedLinesTable = "vadu_ligne_importee";
 // The comment that marks the index the program takes as a table's primary key.
 inline constexpr const char* kPrimaryMark = "primary key";
 // The index a table's rows are sorted by in the program's text order (both
@@ -107,6 +111,9 @@ QString HasChangeLogQuery();
 // or brought to that; whole or not at all. The rows an earlier design left
 // stay readable by all, settled by none: their number.
 long long InstallSaveTokens(Connection& cnx);
+// The table of the lines imports stored, made when missing (after the save
+// tokens, whose check of a writer it shares).
+void InstallImportedLines(Connection& cnx);
 
 // The server refuses a number out of its range (NumberRange) in the table's
 // columns, by a constraint of each (vadu_fini_ and its name) that the rows
