@@ -17,17 +17,6 @@ namespace adodb {
 
 namespace {
 
-using catalogfile::ensureMeta;
-using catalogfile::fileLinks;
-using catalogfile::hasMeta;
-using catalogfile::isSystemName;
-using catalogfile::meta;
-using catalogfile::q;
-using catalogfile::raiseCatalog;
-using catalogfile::sameName;
-using catalogfile::storedTable;
-using catalogfile::typeOf;
-
 Connection& bound(Connection* c)
 {
     if (!c || !c->IsOpen())

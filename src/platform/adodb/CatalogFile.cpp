@@ -29,17 +29,6 @@ namespace adodb {
 
 namespace {
 
-using catalogfile::ensureMeta;
-using catalogfile::fileLinks;
-using catalogfile::hasMeta;
-using catalogfile::isSystemName;
-using catalogfile::meta;
-using catalogfile::q;
-using catalogfile::raiseCatalog;
-using catalogfile::sameName;
-using catalogfile::storedTable;
-using catalogfile::typeOf;
-
 // Writes of one catalog change, atomic inside or outside a caller's transaction.
 class Savepoint {
 public:

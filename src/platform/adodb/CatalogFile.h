@@ -117,3 +117,19 @@ inline QStringList fileLinks(Connection& c)
 }
 
 }  // namespace adodb::catalogfile
+
+namespace adodb {
+
+// Catalog.cpp and CatalogFile.cpp call them by their plain names.
+using catalogfile::ensureMeta;
+using catalogfile::fileLinks;
+using catalogfile::hasMeta;
+using catalogfile::isSystemName;
+using catalogfile::meta;
+using catalogfile::q;
+using catalogfile::raiseCatalog;
+using catalogfile::sameName;
+using catalogfile::storedTable;
+using catalogfile::typeOf;
+
+}  // namespace adodb
