@@ -183,4 +183,7 @@ public:
     }
 };
 
+// The import window's tests.
+class ImpExpTest : public ImportBaseTest {};
+
 }  // namespace importtest

@@ -708,8 +708,9 @@ TEST_F(FvaduZ1Test, RowsPastZReadTwoLetters)
         const QStringList nouvelles = QString::fromLatin1(c.nouvelles).split(u' ');
         for (bool misAJour : {false, true}) {
             // The step that gives such placements the rows' labels, and those after it.
-            if (misAJour)
+            if (misAJour) {
                 ASSERT_TRUE(testsupport::MetAJourDepuis(gFicPath, 4).fait);
+            }
             ASSERT_TRUE(Charge(QString::fromLatin1(c.nom)));
             FvaduZ1 f;
             f.Load();

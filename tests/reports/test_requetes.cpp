@@ -36,9 +36,9 @@ struct Lectures {
         if (compte)
             sqlite3_trace_v2(
                 gCnx->Handle(), SQLITE_TRACE_STMT,
-                [](unsigned, void* n, void* st, void*) {
+                [](unsigned, void* lues, void* st, void*) {
                     if (!QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(st))).startsWith("PRAGMA"))
-                        ++*static_cast<int*>(n);
+                        ++*static_cast<int*>(lues);
                     return 0;
                 },
                 &n);
@@ -634,8 +634,9 @@ TEST_F(Requetes, ListsReadBeforeComeBackUnreadUntilAChange)
         lectures = 0;
         const std::vector<Rec_Etat> v = liste(mode);
         EXPECT_TRUE(!compte || lectures > 0) << mode;
-        if (*mode == '1')
+        if (*mode == '1') {
             EXPECT_EQ(v, lues[mode]);
+        }
     }
     const std::vector<Rec_Etat> stock = liste("0");
     ASSERT_EQ(stock.size(), 2u);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/adodb/pg/Schema.h"
 #include "platform/adodb/pg/TextKeys.h"
 
 namespace adodb::pgengine {

@@ -1,7 +1,7 @@
 #pragma once
 // A catalog's work on one engine (Catalog.h), each engine's own, chosen once
-// with the engine (Engine::CatalogWork): Catalog.cpp holds the cellar files'
-// (SQLite's schema), CatalogServer.cpp a server's (pg/Schema.h). schema is
+// with the engine (Engine::CatalogWork): CatalogFile.cpp holds the cellar
+// files' (SQLite's schema), CatalogServer.cpp a server's (pg/Schema.h). schema is
 // the catalog's ("main" or an attached alias; a server has one).
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,5 +1,6 @@
-// The SQLite engine: cellar files on this machine, one connection's handle,
-// its statements, its errors and the settings every connection makes.
+// The SQLite engine: cellar files on this machine, one connection's handle
+// and the settings every connection makes (its statements in
+// SqliteStatement.cpp, its errors in SqliteErrors.cpp).
 #include "platform/adodb/SqliteEngine.h"
 
 #include <QtCore/QFile>
@@ -16,6 +17,7 @@
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/SchemaWork.h"
 #include "platform/adodb/SideFiles.h"
+#include "platform/adodb/SqliteStatement.h"
 #include "platform/adodb/SqliteValue.h"
 
 namespace adodb {
@@ -34,172 +36,21 @@ constexpr int kLookasideSlots = 1000;
 // Pages the online backup copies at a time: others' saves wait at most one step.
 constexpr int kBackupPages = 256;
 
-QString quoteIdent(const QString& name)
-{
-    QString q = name;
-    q.replace(u'"', QLatin1String("\"\""));
-    return u'"' + q + u'"';
-}
-
-QString authText(const char* s)
-{
-    return s ? QString::fromUtf8(s) : QString();
-}
+using sqlite::Authorizer;
+using sqlite::PastLargest;
+using sqlite::SqliteStatement;
+using sqlite::authorize;
+using sqlite::commitAsked;
+using sqlite::numberingFull;
+using sqlite::quoteIdent;
+using sqlite::refuseAll;
+using sqlite::rolledBack;
+using sqlite::rowWritten;
 
 QString textOf(sqlite3_stmt* s, int i)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
                              sqlite3_column_bytes(s, i));
-}
-
-// What the engine asks of each statement it prepares: the write guard (none:
-// all let through), and where to note the tables the statement adds rows to.
-struct Authorizer {
-    WriteGuard guard;
-    std::vector<std::pair<QString, QString>>* inserts = nullptr;  // schema, table
-};
-
-// The engine asks this for every action of a statement it prepares.
-int authorize(void* data, int action, const char* a1, const char* a2, const char* a3, const char*)
-{
-    const Authorizer* a = static_cast<const Authorizer*>(data);
-    WriteKind kind;
-    QString schema;
-    QString table;
-    switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-        table = authText(a1);
-        schema = authText(a3);
-        kind = action == SQLITE_INSERT ? WriteKind::Insert
-               : action == SQLITE_UPDATE ? WriteKind::Update
-                                         : WriteKind::Delete;
-        // The engine's own tables: the schema changes with a design statement, whose
-        // own action is asked next; sequences and statistics follow the writes they serve.
-        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            return SQLITE_OK;
-        break;
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_VIEW:
-        kind = WriteKind::Design;
-        table = authText(a1);
-        schema = authText(a3);
-        break;
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_DROP_TRIGGER:
-        // Named by the table they belong to.
-        kind = WriteKind::Design;
-        table = authText(a2);
-        schema = authText(a3);
-        break;
-    case SQLITE_ALTER_TABLE:
-        kind = WriteKind::Design;
-        schema = authText(a1);
-        table = authText(a2);
-        break;
-    default:
-        return SQLITE_OK;
-    }
-    if (schema.isEmpty())
-        schema = QStringLiteral("main");
-    if (schema == QLatin1String("temp"))
-        return SQLITE_OK;
-    if (kind == WriteKind::Insert && a->inserts)
-        a->inserts->emplace_back(schema, table);
-    return !a->guard || a->guard(kind, schema, table) ? SQLITE_OK : SQLITE_DENY;
-}
-
-const Authorizer& refuseAll()
-{
-    static const Authorizer none{[](WriteKind, const QString&, const QString&) { return false; }};
-    return none;
-}
-
-// Rows the engine numbered past kLargestId (its number set so by another
-// program): the statement that made one fails, and no transaction holding
-// one commits. Told by the engine's hooks.
-struct PastLargest {
-    QString table;  // the first of the transaction under way, or of the last refused
-    qint64 id = 0;
-    bool pending = false;  // one is in the transaction under way
-    quint64 made = 0;      // such rows made, a number that only grows
-    // Apart: the tables (schema, name) whose writes leave the change mark as
-    // it is, and the rows written to them, a number that only grows.
-    std::vector<std::pair<QByteArray, QByteArray>> unmarked;
-    quint64 unmarkedRows = 0;
-};
-
-void rowWritten(void* data, int op, const char* schema, const char* table, sqlite3_int64 id)
-{
-    auto* p = static_cast<PastLargest*>(data);
-    for (const auto& [s, t] : p->unmarked)
-        if (qstricmp(table, t.constData()) == 0 && qstrcmp(schema, s.constData()) == 0)
-            ++p->unmarkedRows;
-    if (op != SQLITE_INSERT || id <= kLargestId || qstrcmp(schema, "temp") == 0)
-        return;
-    if (!p->pending) {
-        p->table = QString::fromUtf8(table);
-        p->id = id;
-    }
-    p->pending = true;
-    ++p->made;
-}
-
-int commitAsked(void* data)
-{
-    return static_cast<PastLargest*>(data)->pending ? 1 : 0;
-}
-
-void rolledBack(void* data)
-{
-    static_cast<PastLargest*>(data)->pending = false;
-}
-
-// The failure of a write that found no id left for a new row of table: its
-// rows numbered up to reached.
-vb::Error numberingFull(const QString& table, qint64 reached, const char* source, int code)
-{
-    vb::Error e =
-        LayerError(vb::ErrDbUnspecified,
-                   QStringLiteral("No id is left for a new row of '%1': its rows are numbered up to %2.")
-                       .arg(table)
-                       .arg(reached),
-                   source, code, true);
-    e.fault = int(Fault::NumberingFull);
-    e.values = QStringList{table, QString::number(reached)};
-    return e;
-}
-
-// The table of inserts whose numbering is at the engine's own end (the
-// engine then says its disk is full): its name and that number; none when
-// the numbering of each still goes on.
-std::optional<std::pair<QString, qint64>>
-numberingAtEnd(sqlite3* db, const std::vector<std::pair<QString, QString>>& inserts)
-{
-    constexpr qint64 kEnd = std::numeric_limits<qint64>::max();
-    for (const auto& [schema, table] : inserts) {
-        // The number it goes on from: its sequence as the engine reads it, or its largest row id.
-        const QByteArray sql =
-            QStringLiteral(
-                "SELECT max(ifnull((SELECT CAST(seq AS INTEGER) FROM %1.sqlite_sequence WHERE name = ?1 "
-                "ORDER BY rowid LIMIT 1), 0), ifnull((SELECT max(rowid) FROM %1.%2), 0))")
-                .arg(quoteIdent(schema), quoteIdent(table))
-                .toUtf8();
-        sqlite3_stmt* s = nullptr;
-        qint64 reached = 0;
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK &&
-            bindText(s, 1, table) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            reached = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-        if (reached == kEnd)
-            return std::pair{table, reached};
-    }
-    return std::nullopt;
 }
 
 // trunc(x) where the engine was built without its mathematical functions:
@@ -243,122 +94,6 @@ QString bytesEqual(const QString& a, const QString& b)
 const Dialect* gTestDialect = nullptr;
 QString (*gTestAdapt)(const QString&, const char*) = nullptr;
 
-class SqliteStatement final : public Statement {
-public:
-    // design: counts each run of a statement that changes the schema; past:
-    // the rows the connection numbered past kLargestId; inserts: the tables
-    // the statement adds rows to.
-    SqliteStatement(sqlite3* db, sqlite3_stmt* s, const char* source, std::shared_ptr<quint64> design = {},
-                    std::shared_ptr<const PastLargest> past = {},
-                    std::vector<std::pair<QString, QString>> inserts = {})
-        : m_db(db), m_s(s), m_source(source), m_design(std::move(design)), m_past(std::move(past)),
-          m_inserts(std::move(inserts))
-    {
-    }
-    ~SqliteStatement() override { sqlite3_finalize(m_s); }
-
-    int ParameterCount() const override { return sqlite3_bind_parameter_count(m_s); }
-    void Bind(int n, const QVariant& v, QByteArray* keep) override
-    {
-        // A list of ids comes only under a test's dialect that binds arrays:
-        // bound as a JSON array, which json_each reads.
-        if (v.typeId() >= QMetaType::User && v.typeId() == qMetaTypeId<QList<qint64>>()) {
-            QByteArrayList ids;
-            for (const qint64 id : v.value<QList<qint64>>())
-                ids << QByteArray::number(id);
-            const QByteArray json = '[' + ids.join(',') + ']';
-            check(sqlite3_bind_text64(m_s, n, json.constData(), sqlite3_uint64(json.size()), SQLITE_TRANSIENT,
-                                      SQLITE_UTF8));
-            return;
-        }
-        check(bindValue(m_s, n, v, keep));
-    }
-    void BindInteger(int n, qint64 v) override { check(sqlite3_bind_int64(m_s, n, v)); }
-    void BindNull(int n) override { check(sqlite3_bind_null(m_s, n)); }
-    bool Step() override
-    {
-        if (m_design)
-            ++*m_design;
-        const quint64 past = m_past ? m_past->made : 0;
-        const int rc = sqlite3_step(m_s);
-        // A row numbered past the program's ids: refused, its transaction kept from committing.
-        if (m_past && (m_past->made != past || rc == SQLITE_CONSTRAINT_COMMITHOOK)) {
-            sqlite3_reset(m_s);
-            throw numberingFull(m_past->table, m_past->id - 1, m_source,
-                                rc == SQLITE_DONE ? SQLITE_FULL : rc);
-        }
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        if ((rc & 0xFF) == SQLITE_FULL && !m_inserts.empty())
-            if (const auto end = numberingAtEnd(m_db, m_inserts))
-                throw numberingFull(end->first, end->second, m_source, rc);
-        throw SqliteError(m_db, rc, m_source, m_s);
-    }
-    void Reset(bool clearValues) override
-    {
-        sqlite3_reset(m_s);
-        if (clearValues)
-            sqlite3_clear_bindings(m_s);
-    }
-    bool Busy() const override { return sqlite3_stmt_busy(m_s) != 0; }
-    bool ReadOnly() const override { return sqlite3_stmt_readonly(m_s) != 0; }
-    int ColumnCount() const override { return sqlite3_column_count(m_s); }
-    QString ColumnName(int i) const override { return QString::fromUtf8(sqlite3_column_name(m_s, i)); }
-    QString DeclaredType(int i) const override
-    {
-        const char* d = sqlite3_column_decltype(m_s, i);
-        return d ? QString::fromUtf8(d) : QString();
-    }
-    ValueType Type(int i) const override
-    {
-        switch (sqlite3_column_type(m_s, i)) {
-        case SQLITE_INTEGER:
-            return ValueType::Integer;
-        case SQLITE_FLOAT:
-            return ValueType::Real;
-        case SQLITE_TEXT:
-            return ValueType::Text;
-        case SQLITE_BLOB:
-            return ValueType::Blob;
-        default:
-            return ValueType::Null;
-        }
-    }
-    qint64 Integer(int i) const override { return sqlite3_column_int64(m_s, i); }
-    double Real(int i) const override { return sqlite3_column_double(m_s, i); }
-    QByteArrayView Bytes(int i) const override
-    {
-        // The text form first: a blob's pointer stays, a number is made a text.
-        const char* p = sqlite3_column_type(m_s, i) == SQLITE_BLOB
-                            ? static_cast<const char*>(sqlite3_column_blob(m_s, i))
-                            : reinterpret_cast<const char*>(sqlite3_column_text(m_s, i));
-        return QByteArrayView(p, sqlite3_column_bytes(m_s, i));
-    }
-    QString Traced() const override
-    {
-        char* sql = sqlite3_expanded_sql(m_s);
-        const QString t = sql ? QString::fromUtf8(sql) : QString::fromUtf8(sqlite3_sql(m_s));
-        sqlite3_free(sql);
-        return t;
-    }
-
-private:
-    void check(int rc)
-    {
-        if (rc != SQLITE_OK) {
-            sqlite3_reset(m_s);
-            throw SqliteError(m_db, rc, m_source);
-        }
-    }
-    sqlite3* m_db;
-    sqlite3_stmt* m_s;
-    const char* m_source;
-    std::shared_ptr<quint64> m_design;
-    std::shared_ptr<const PastLargest> m_past;
-    std::vector<std::pair<QString, QString>> m_inserts;
-};
 
 // A statement that changes the schema: its first word.
 bool isDesign(sqlite3_stmt* s)
@@ -1104,105 +839,6 @@ quint64 LockWaits()
     return gAttentesVerrou.load(std::memory_order_relaxed);
 }
 
-Fault SqliteFault(int code)
-{
-    switch (code & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return Fault::Busy;
-    case SQLITE_READONLY:
-        return code == SQLITE_READONLY_DBMOVED ? Fault::Moved : Fault::ReadOnly;
-    case SQLITE_PERM:
-        return Fault::ReadOnly;
-    case SQLITE_AUTH:
-        return Fault::Denied;
-    case SQLITE_FULL:
-        return Fault::DiskFull;
-    case SQLITE_IOERR:
-        return Fault::Io;
-    case SQLITE_CONSTRAINT:
-        return Fault::Constraint;
-    case SQLITE_CANTOPEN:
-        return Fault::NotFound;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return Fault::Damaged;
-    default:
-        return Fault::None;
-    }
-}
-
-long SqliteErrorNumber(int code, const QString& message)
-{
-    switch (code & 0xFF) {
-    case SQLITE_FULL:
-        return vb::ErrDiskFull;
-    case SQLITE_CONSTRAINT:
-    case SQLITE_TOOBIG:
-    case SQLITE_MISMATCH:
-        return vb::ErrDbIntegrity;
-    case SQLITE_AUTH:
-        return vb::ErrDbPermission;
-    case SQLITE_ERROR:
-        if (message.startsWith(QLatin1String("no such table")))
-            return vb::ErrDbNoTable;
-        return vb::ErrDbSyntax;
-    default:
-        return vb::ErrDbUnspecified;
-    }
-}
-
-namespace {
-// The first byte of the engine's locks in a file (its pending byte, 1 GiB in).
-constexpr qint64 kEngineLocks = 0x40000000;
-}  // namespace
-
-vb::Error LayerError(long number, const QString& description, const char* source, int code, bool write)
-{
-    // A journal the files' guard did not let the engine play.
-    if ((code & 0xFF) == SQLITE_PERM)
-        if (const auto refus = takeRefusedSideFile()) {
-            vb::Error e = SideFileError(*refus, source);
-            e.lastDllError = code;
-            e.write = write;
-            return e;
-        }
-    vb::Error e(number, description, QString::fromLatin1(source));
-    // The engine's code stays with the error, and what it means.
-    e.lastDllError = code;
-    e.fault = code ? int(SqliteFault(code)) : 0;
-    e.write = write;
-    return e;
-}
-
-vb::Error SqliteError(sqlite3* db, int code, const char* source, sqlite3_stmt* s)
-{
-    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
-    // A write or a sync that found no room left is a full disk, whichever step met it.
-    if ((code & 0xFF) == SQLITE_IOERR && db &&
-        (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
-        code = SQLITE_FULL;
-    // Only writes are refused by the guard.
-    const bool write = (code & 0xFF) == SQLITE_AUTH || (s && !sqlite3_stmt_readonly(s));
-    vb::Error e = LayerError(SqliteErrorNumber(code, msg), msg, source, code, write);
-    NameHolders(e, db, code);
-    return e;
-}
-
-void NameHolders(vb::Error& e, sqlite3* db, int code)
-{
-    // Busy: who holds the engine's locks (the pending, reserved and shared
-    // bytes) of its files, the attached ones with the main one.
-    if ((code & 0xFF) != SQLITE_BUSY || !db)
-        return;
-    std::vector<LockHolder> holders;
-    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
-        if (const char* file = sqlite3_db_filename(db, schema); file && *file)
-            for (const LockHolder& h : LockHolders(QString::fromUtf8(file), kEngineLocks, kEngineLocks + 511))
-                holders.push_back(h);
-    e.values = HolderValues(holders);
-}
-
 QString FileEngineVersion()
 {
     // The layer needs VACUUM INTO and the backup API of SQLite 3.27 or later.
@@ -1225,34 +861,6 @@ void SetDialectForTests(const Dialect* dialect, QString (*adapt)(const QString& 
 {
     gTestDialect = dialect;
     gTestAdapt = adapt;
-}
-
-Fault FaultOf(const vb::Error& e)
-{
-    if (e.fault)
-        return Fault(e.fault);
-    // An error worded with the file engine's code alone.
-    if (e.lastDllError && e.source.startsWith(QLatin1String("adodb.")))
-        return SqliteFault(int(e.lastDllError));
-    return Fault::None;
-}
-
-QVariant Statement::Value(int i) const
-{
-    switch (Type(i)) {
-    case ValueType::Integer:
-        return QVariant(qlonglong(Integer(i)));
-    case ValueType::Real:
-        return QVariant(Real(i));
-    case ValueType::Text:
-        return QVariant(Text(i));
-    case ValueType::Blob: {
-        const QByteArrayView b = Bytes(i);
-        return QVariant(QByteArray(b.data(), b.size()));
-    }
-    default:
-        return QVariant();
-    }
 }
 
 }  // namespace adodb

@@ -105,8 +105,9 @@ TEST_P(LotsPg, ManyRowsAreAddedReadAndWrittenTogether)
         }
         ASSERT_EQ(lus[k].size(), 1u) << i;
         EXPECT_EQ(lus[k][0].value(1).toString(), i < 1000 ? u"x"_s : u"y"_s);
-        if (i < 1000)
+        if (i < 1000) {
             EXPECT_EQ(lus[k][0].value(0).toLongLong(), ids[size_t(i)]);
+        }
     }
     // Half of them written again by their ids.
     std::vector<QVariantList> ecrits;
@@ -156,8 +157,9 @@ TEST_P(LotsPg, ManyRowsOfManyColumnsAreAddedAndWrittenOnTheSameConnection)
     EXPECT_EQ(b.Scalar(u"SELECT count(*) FROM Fournisseur WHERE trim(FouVil) = 'Libourne'"_s).toInt(), 1000);
     EXPECT_EQ(b.Scalar(u"SELECT trim(FouNom) FROM Fournisseur WHERE Fou_Id = ?"_s, {ids[777]}).toString(),
               u"Fournisseur 777"_s);
-    if (serveur)
+    if (serveur) {
         EXPECT_EQ(a.Scalar(u"SELECT pg_backend_pid()"_s), pid);
+    }
 }
 
 // Doubles come back as they were sent, copied in, added with their ids or

@@ -141,7 +141,7 @@ TEST(FormatDate, Pictures)
     // A date the run time cannot hold is unknown, in the picture's shape.
     for (const double hors : {3000000.0, -700000.0, std::numeric_limits<double>::infinity(),
                               std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_EQ(vb::FormatDate(hors, "dd/mm/yyyy"), "??/??/????") << hors;
+        EXPECT_EQ(vb::FormatDate(hors, "dd/mm/yyyy"), "?\?/?\?/????") << hors;
         EXPECT_EQ(vb::FormatDate(hors, "yyyymm"), "??????") << hors;
     }
     EXPECT_EQ(vb::FormatDate(vb::DateSerial(9999, 12, 31) + vb::TimeSerial(23, 59, 59), "dd/mm/yyyy"), "31/12/9999");

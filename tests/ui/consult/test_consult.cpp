@@ -486,7 +486,7 @@ TEST_F(FvaduBTest, NotesAreStoredOnlyForTheirWine)
     EXPECT_EQ(Valeur("SELECT count(*) FROM Cmnt WHERE comlib = ' '").toInt(), 1);
     f.Unload();
     // Whoever may not change the cellar cannot type in the notes, and is told why.
-    const QString fichier = gFicOuvert;
+    const QString ouvert = gFicOuvert;
     struct Cas {
         const char* quoi;
         std::function<void()> prepare;
@@ -494,7 +494,7 @@ TEST_F(FvaduBTest, NotesAreStoredOnlyForTheirWine)
     } cas[] = {
         {"read-only access", [] { gDroits = QStringLiteral("LEC"); }, "FvaduB1700lab"},
         {"administrator of the accounts", [] { gDroits = QStringLiteral("ADM"); }, "FvaduB1700lab"},
-        {"backup", [&fichier] { gFicOuvert = QFileInfo(fichier).path() + QStringLiteral("/cave.mbk"); },
+        {"backup", [&ouvert] { gFicOuvert = QFileInfo(ouvert).path() + QStringLiteral("/cave.mbk"); },
          "FvaduB1702lab"},
         {"damaged cellar", [] { MarqueCaveEndommagee(true); }, "FvaduB1704lab"},
     };
@@ -508,14 +508,14 @@ TEST_F(FvaduBTest, NotesAreStoredOnlyForTheirWine)
         EXPECT_TRUE(g.LectureSeule->isVisible());
         EXPECT_EQ(g.LectureSeule->text(), Lire_Lang(QLatin1String(c.cle)));
         EXPECT_FALSE(g.LectureSeule->text().trimmed().isEmpty());
-        const QString avant = g.Txt->toPlainText();
+        const QString texteAvant = g.Txt->toPlainText();
         QKeyEvent touche(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QApplication::sendEvent(g.Txt, &touche);
-        EXPECT_EQ(g.Txt->toPlainText(), avant);
+        EXPECT_EQ(g.Txt->toPlainText(), texteAvant);
         EXPECT_FALSE(g.Enre->isEnabled());
         g.Unload();
         gDroits = QStringLiteral("ALL");
-        gFicOuvert = fichier;
+        gFicOuvert = ouvert;
         MarqueCaveEndommagee(false);
     }
 }

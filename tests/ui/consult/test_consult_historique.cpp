@@ -103,7 +103,7 @@ TEST_F(Fvadu40Test, AMovementDatedPastTheRunTimesIsFiledLastWithItsDateUnknown)
     const int w = Fvadu40::LargeurMot();
     const QString s = vb::Fixed(Fvadu40::MotsDesLignes()[1], w);
     ASSERT_GE(l.size(), 3) << l.join(u'\n').toStdString();
-    EXPECT_TRUE(l[l.size() - 2].startsWith(s + QStringLiteral("  ??/??/????       2 ")))
+    EXPECT_TRUE(l[l.size() - 2].startsWith(s + QStringLiteral("  ?\?/?\?/????       2 ")))
         << l.join(u'\n').toStdString();
     for (const QString& t : l)
         EXPECT_FALSE(t.mid(w + 14, 6).trimmed().startsWith(u'-')) << t.toStdString();

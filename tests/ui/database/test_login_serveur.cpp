@@ -367,11 +367,11 @@ TEST_F(LoginServeur, ACutLinkLeavesNoConnectionAndARefusalForTheirNumberIsTold)
     const QString paul = adodb::pg::RoleName(prefixe, QStringLiteral("Paul"));
     adodb::ServerAddress a = *adodb::ReadServerAddress(relais.adresse(testsupport::NomBase(base)));
     a.user = paul;
-    const QString adresse = adodb::WriteServerAddress(a);
+    const QString adressePaul = adodb::WriteServerAddress(a);
     g_logins = {{QStringLiteral("Paul"), kMdpPaul}};
     {
         ui::ModalScript aucunMessage;
-        Ouvre(adresse);
+        Ouvre(adressePaul);
     }
     ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
     const int limite =
@@ -419,7 +419,7 @@ TEST_F(LoginServeur, ACutLinkLeavesNoConnectionAndARefusalForTheirNumberIsTold)
     g_logins = {{QStringLiteral("Paul"), kMdpPaul}};
     {
         ui::ModalScript aucunMessage;
-        Ouvre(adresse);
+        Ouvre(adressePaul);
     }
     ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
     EXPECT_EQ(RoleConnecte(), paul);

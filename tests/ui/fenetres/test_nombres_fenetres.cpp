@@ -248,9 +248,10 @@ TEST_F(NombresFenetres, AmountsPricesRatesAndTotalsShownAndPrinted)
                 QApplication::processEvents();
                 if (c.action)
                     c.action(f);
-                if (c.montre)
+                if (c.montre) {
                     EXPECT_TRUE(Textes(f).join(u'\n').contains(s.ecrit(c.montre)))
                         << s.ecrit(c.montre).toStdString() << " in " << Textes(f).join(u'|').toStdString();
+                }
             });
             EXPECT_TRUE(vue);
             if (c.imprime) {
@@ -275,8 +276,8 @@ TEST_F(NombresFenetres, TypedAsShownReadAsTheSameNumber)
         // The dollar's rate typed 1.0837, shown so, and that text typed for a new currency.
         Ouvre(fenetres::Une("FvaduJ"), [&](QWidget* w) {
             auto* f = static_cast<FvaduJ*>(w);
-            const auto choisit = [f](const char* code) {
-                const int i = f->CDev->findText(QLatin1String(code));
+            const auto choisit = [f](const char* devise) {
+                const int i = f->CDev->findText(QLatin1String(devise));
                 ASSERT_GE(i, 0);
                 f->CDev->setCurrentIndex(i);
                 emit f->CDev->activated(i);

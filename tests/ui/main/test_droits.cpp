@@ -542,8 +542,6 @@ TEST_F(Droits, ACommandWhoseTableTheRightsForbidIsNotOffered)
     EXPECT_EQ(testsupport::fileHash(cave), empreinte);
 }
 
-}  // namespace
-
 // The README's recipe on a local disk: the cellar in a folder of its own, the
 // workgroup file of the owner's program folder copied beside it.
 class RecetteComptes : public FenetreDroits {
@@ -713,3 +711,5 @@ TEST_F(RecetteComptes, TheOwnerOfALocalCellarMakesItsUsersAndEachLogsInWithHisRi
         VerifieAcces(c.ecrit, c.nom, cave);
     }
 }
+
+}  // namespace

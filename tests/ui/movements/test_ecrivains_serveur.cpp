@@ -193,11 +193,11 @@ protected:
         for (size_t k = 0; k < lignes.size(); ++k) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            const bool autre = autres && k > 0;
+            const bool unAutre = autres && k > 0;
             env.insert(QStringLiteral("VADU_CAVE_PARTAGEE"),
                        autres && k == 0 && !autres->adressePremier.isEmpty() ? autres->adressePremier : adresse);
-            env.insert(QStringLiteral("VADU_SAISIES"), QString::number(autre ? autres->saisies : saisies));
-            if (autre) {
+            env.insert(QStringLiteral("VADU_SAISIES"), QString::number(unAutre ? autres->saisies : saisies));
+            if (unAutre) {
                 env.insert(QStringLiteral("VADU_ARRET"), arret);
                 env.insert(QStringLiteral("VADU_PAUSE"), QString::number(autres->pause));
             }

@@ -305,8 +305,8 @@ TEST_F(MouvementsServeur, TwoUsersChoosingOneFreeCell)
         QString prise, choisie;
         {
             ui::ModalScript s;
-            s.window(QStringLiteral("FvaduZ"), [&](QWidget* w) {
-                auto& z = *static_cast<FvaduZ*>(w);
+            s.window(QStringLiteral("FvaduZ"), [&](QWidget* fenetre) {
+                auto& z = *static_cast<FvaduZ*>(fenetre);
                 prise = clicLibre(z);
                 if (pendantLeChoix) {
                     autre.Execute(QStringLiteral("UPDATE Rng SET RngMaj = 'other' WHERE Rng_Id = ?"), {casier});
@@ -339,8 +339,8 @@ TEST_F(MouvementsServeur, TwoUsersChoosingOneFreeCell)
             s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu21148mes"),
                                           {{QStringLiteral("|1"), prise},
                                            {QStringLiteral("|2"), QStringLiteral("Main rack")}}));
-            s.window(QStringLiteral("FvaduZ"), [&](QWidget* w) {
-                auto& z = *static_cast<FvaduZ*>(w);
+            s.window(QStringLiteral("FvaduZ"), [&](QWidget* fenetre) {
+                auto& z = *static_cast<FvaduZ*>(fenetre);
                 montreePrise(z, prise);
                 choisie = clicLibre(z);
                 z.Valider->click();
