@@ -618,7 +618,7 @@ TEST_F(FvaduWTest, StoragePlaceTypedInTheEntryWindow)
             EXPECT_EQ(f->NbLig->text(), QStringLiteral("0"));
             f->Annul->click();
         });
-        EXPECT_FALSE(Assistant_CasierSaisi(QStringLiteral("Cave Nord")));
+        EXPECT_TRUE(Assistant_CasierSaisi(QStringLiteral("Cave Nord")).isEmpty());
         EXPECT_TRUE(s.done());
         EXPECT_TRUE(gRngSaisie);
     }
@@ -640,7 +640,7 @@ TEST_F(FvaduWTest, StoragePlaceTypedInTheEntryWindow)
                  })
             .window("FvaduX", [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
             .window("FvaduY", [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); });
-        EXPECT_TRUE(Assistant_CasierSaisi(QStringLiteral("Cave Nord")));
+        EXPECT_EQ(Assistant_CasierSaisi(QStringLiteral("Cave Nord")), QStringLiteral("Cave Nord"));
         EXPECT_TRUE(s.done());
     }
     EXPECT_FALSE(gRngSaisie);

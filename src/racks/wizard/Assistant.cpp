@@ -73,7 +73,7 @@ void Assistant_NouveauCasier(QWidget* parent)
     Assistant_Lance(Assistant_EtapeDeDepart(), parent);
 }
 
-bool Assistant_CasierSaisi(const QString& nom, QWidget* parent)
+QString Assistant_CasierSaisi(const QString& nom, QWidget* parent)
 {
     gRngSaisie = true;
     finModification();
@@ -83,7 +83,9 @@ bool Assistant_CasierSaisi(const QString& nom, QWidget* parent)
     gRngEntete.Nom = nom;
     gRngEntete.NbLig = 9999;
     Assistant_Lance(1, parent);
-    return !gRngSaisie;
+    if (gRngSaisie)
+        return {};
+    return gRngEntete.Nom.trimmed();
 }
 
 void Assistant_ModifieCasier(const QString& nom, QWidget* parent)

@@ -24,9 +24,10 @@ void Assistant_Lance(int etape, QWidget* parent = nullptr);
 int Assistant_EtapeDeDepart();
 // The main window's new rack, from the step above.
 void Assistant_NouveauCasier(QWidget* parent = nullptr);
-// The entry window's typed storage place: step 1 with that name. True when
-// the rack was stored (gRngSaisie cleared).
-bool Assistant_CasierSaisi(const QString& nom, QWidget* parent = nullptr);
+// The entry window's typed storage place: step 1 with that name. The name the
+// rack was stored under (the user may change it in step 1), empty when the
+// wizard was left before the rack was stored (gRngSaisie still set).
+QString Assistant_CasierSaisi(const QString& nom, QWidget* parent = nullptr);
 // Reference maintenance: changes the stored rack of that name from step 2,
 // its placements kept in the cells that stay; the staged file is deleted
 // afterwards.

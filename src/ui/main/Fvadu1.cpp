@@ -562,11 +562,11 @@ void Fvadu1::Fleche(int g)
 
 void Fvadu1::BasculeGroupe(int g)
 {
-    if (!MnuI[g]->isEnabled())
+    if (!GroupeOuvert[g] && !MnuI[g]->isEnabled())
         return;
     EnBascule = true;
     Panneau* items = MnuPItems[g];
-    if (items->height() > 2) {
+    if (GroupeOuvert[g]) {
         if (g < 7) {
             setHaut(g + 1, haut(g) + MnuSFond[g]->height() + kEcartGroupes);
             for (int k = g + 2; k <= 7; ++k)
@@ -614,7 +614,7 @@ void Fvadu1::FermeGroupes(int garde)
 {
     setHelpContextID(kAideFenetre);
     for (int g = 1; g <= 7; ++g)
-        if (g - 1 != garde && MnuPItems[g]->height() > 2)
+        if (g - 1 != garde && GroupeOuvert[g])
             BasculeGroupe(g);
 }
 

@@ -75,7 +75,8 @@ public:
     // The item click area of a command ("MSEnt"); nullptr for another name.
     ZoneClic* ZoneCommande(const QString& nom) const;
 
-    // Menu state: a group is being opened or closed; the open groups.
+    // Menu state: a group is being opened or closed; the open groups, as
+    // drawn (only BasculeGroupe opens or closes one, the keys read them).
     bool EnBascule = false;
     bool GroupeOuvert[8] = {};
 
@@ -88,7 +89,7 @@ public:
     int hautMemo() const { return m_hautMemo; }
     int gaucheMemo() const { return m_gaucheMemo; }
 
-    // Accordion.
+    // Accordion. A greyed group does not open; an open one always closes.
     void BasculeGroupe(int g);
     void FermeGroupes(int garde);
     void SurvolGroupe(int g, int index);

@@ -123,6 +123,9 @@ private:
     // user, or gone from the rack: the rack's plan, read again, is shown for
     // the user to choose others, those still free kept; what he typed stays.
     void RechoisitCases(const QString& casier);
+    // The rack chosen in the place list is no longer stored: told so, it
+    // leaves the list with the cells chosen in it.
+    void CasierIntrouvable(const QString& nom);
     // The ids saved are those of the entries the lists show; false (told, the
     // list focused) when a list's choice is not the record behind it.
     bool ChoixAffiches();

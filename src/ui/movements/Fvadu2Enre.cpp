@@ -283,6 +283,9 @@ void Fvadu2::Enregistrer_Entree()
                 Empl_Click();
             else
                 Empl->setCurrentIndex(0);
+            // The rack gone meanwhile (told, and out of the list): nothing is saved.
+            if (Empl->currentIndex() < 0)
+                return;
         } else {
             AffMessage(LFvadu2Enre("1320mes"), 48, QString());
             Empl->setFocus();
@@ -443,7 +446,10 @@ void Fvadu2::Empl_Click()
     }
     gRng.Nom = nom;
     gFicRngmnt = CheminRngmnt();
-    Rng_FindByNom(gRng, true);
+    if (!Rng_FindByNom(gRng, true)) {
+        CasierIntrouvable(nom);
+        return;
+    }
     LC->setEnabled(true);
     mvt::Remplit(LC, [] {});
     // The cells already chosen in this rack show as being placed.
@@ -495,6 +501,7 @@ void Fvadu2::Empl_LostFocus()
     const QString question = Lire_Lang(QStringLiteral("Fvadu21124mes"), {{QStringLiteral("|1"), nom}}) +
                              u' ' + LFvadu2Enre("0170mes") + QStringLiteral("\r\n") + LFvadu2Enre("0174mes");
     // Asked again as long as the wizard is left before the rack is stored.
+    QString casier;
     do {
         if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes) {
             // No rack of that name: the text stays as the line's place.
@@ -503,17 +510,43 @@ void Fvadu2::Empl_LostFocus()
             return;
         }
         m_gardeFocus = true;
-    } while (!Assistant_CasierSaisi(nom, this));
-    int i = 0;
-    for (; i < Empl->count(); ++i)
-        if (vb::Trim(Empl->itemText(i)).toLower().compare(nom.toLower(), Qt::CaseSensitive) > 0)
-            break;
-    Empl->blockSignals(true);
-    Empl->insertItem(i, nom);
-    Empl->blockSignals(false);
-    Empl->setCurrentIndex(i);
+        casier = Assistant_CasierSaisi(nom, this);
+    } while (casier.isEmpty());
+    // The wizard's work file is spent.
     if (!gFicRngmnt.isEmpty())
         QFile::remove(gFicRngmnt);
+    // The rack drawn is the place chosen, under the name it was stored with
+    // (changed in the wizard, maybe): its cells are chosen at once.
+    int i = mvt::Cherche(Empl, casier, false);
+    if (i < 0) {
+        for (i = 0; i < Empl->count(); ++i)
+            if (vb::Trim(Empl->itemText(i)).toLower().compare(casier.toLower(), Qt::CaseSensitive) > 0)
+                break;
+        Empl->blockSignals(true);
+        Empl->insertItem(i, casier);
+        Empl->blockSignals(false);
+    }
+    Empl->blockSignals(true);
+    Empl->setCurrentIndex(i);
+    Empl->blockSignals(false);
+    Empl_Click();
+}
+
+void Fvadu2::CasierIntrouvable(const QString& nom)
+{
+    // Deleted meanwhile by another user: it leaves the list.
+    AffMessage(Lire_Lang(QStringLiteral("Fvadu22242mes"), {{QStringLiteral("|1"), vb::Trim(nom)}}), 48, QString());
+    m_fichier.EffaceRangement(nom);
+    gNbCasesPlacees = static_cast<int32_t>(m_fichier.CasesChoisies().size());
+    PlacementFait = false;
+    mvt::Remplit(LC, [] {});
+    Empl->blockSignals(true);
+    if (const int i = mvt::Cherche(Empl, nom, true); i >= 0)
+        Empl->removeItem(i);
+    Empl->setCurrentIndex(-1);
+    mvt::SetTexte(Empl, QString());
+    Empl->blockSignals(false);
+    Empl->setFocus();
 }
 
 // ---- picture and caption colours ----------------------------------------------
