@@ -187,14 +187,15 @@ void FvaduJ::CDev_Click()
 {
     if (m_choix < 0)
         return;
-    // The entry's own row, read again: a row deleted by another user is not shown.
-    Rec_Devise r;
-    r.Dev_Id = CDev->itemData(m_choix).toInt();
-    bool trouve = r.Dev_Id != 0;
-    if (trouve) {
-        Devise_FindById(r);
-        trouve = gEtatDevise.Fin == 0 && r.Dev_Id != 0;
-    }
+    // The entry's own row, read again with the others: a row deleted by another
+    // user is not shown.
+    const int32_t id = CDev->itemData(m_choix).toInt();
+    Devise_Close();
+    const std::vector<Rec_Devise> devises = Devise_Toutes();
+    const auto ligne =
+        std::find_if(devises.begin(), devises.end(), [id](const Rec_Devise& d) { return d.Dev_Id == id; });
+    const bool trouve = id != 0 && ligne != devises.end();
+    const Rec_Devise r = trouve ? *ligne : Rec_Devise{};
     if (!trouve) {
         // Gone meanwhile: nothing of the currency shown before stays to be saved.
         m_choix = -1;
