@@ -168,6 +168,9 @@ struct Course {
     std::set<int> converties, autreCodage;
     // The cellar's currencies a price may name, the first row of each code.
     std::vector<Rec_Devise> devises;
+    // Every row of them, read on the first price: a code's rate is the row in
+    // effect on the movements' date.
+    std::optional<std::vector<Rec_Devise>> lignesDevises;
     // The decimal mark of the file's numbers: the user's until the file first shows its own.
     MarqueDecimale marque;
     // The date of the movements, for the second it was read in.

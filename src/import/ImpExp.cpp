@@ -20,6 +20,7 @@
 #include "db/Sauvegarde.h"
 #include "db/access/Setting.h"
 #include "db/access/Client.h"
+#include "db/access/Devise.h"
 #include "import/LecteurCsv.h"
 #include "import/LibErr.h"
 #include "platform/ui/Modal.h"
@@ -455,12 +456,22 @@ void ImpExp::btnValider_Click()
         if (cliId == 0)
             return;
     }
-    // The owner's currency chosen first, as the other currency lists choose it.
+    // The owner's currency chosen first, as the other currency lists choose it: its
+    // row in effect today, the day the movements take.
     Rec_Client proprietaire;
     proprietaire.Cli_Id = cliId;
     Client_FindById(proprietaire);
-    const int32_t devId =
-        ChoixImport::Choisit(ChoixImport::Monnaie, this, gEtatClient.Fin == 0 ? proprietaire.Monnaie : 0);
+    int32_t propose = 0;
+    if (gEtatClient.Fin == 0 && proprietaire.Monnaie != 0) {
+        Rec_Devise devise;
+        devise.Dev_Id = proprietaire.Monnaie;
+        Devise_FindById(devise);
+        if (gEtatDevise.Fin == 0)
+            propose =
+                Devise_CliEnVigueur(devise, vb::oleToDate(vb::Date()).toString(QStringLiteral("yyyyMMdd")))
+                    .Dev_Id;
+    }
+    const int32_t devId = ChoixImport::Choisit(ChoixImport::Monnaie, this, propose);
     if (devId == 0)
         return;
 

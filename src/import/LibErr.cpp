@@ -196,9 +196,13 @@ void ChoixImport::Form_Load()
             ids.push_back(c.Cli_Id);
         }
     } else {
-        Rec_Devise d;
-        for (Devise_MoveFirst(d); gEtatDevise.Fin == 0; Devise_MoveNext(d)) {
-            cbb->addItem(d.DevCod.trimmed() + u' ' + d.DevLib.trimmed());
+        // A code of several rows shows each one's date of effect.
+        const std::vector<Rec_Devise> devises = Devise_Toutes();
+        for (const Rec_Devise& d : devises) {
+            QString texte = d.DevCod.trimmed() + u' ' + d.DevLib.trimmed();
+            if (Devise_CodeRepete(devises, d))
+                texte += QStringLiteral(" (") + Devise_DateAffichee(d.DatEff.str(), gFmtDate) + u')';
+            cbb->addItem(texte);
             ids.push_back(d.Dev_Id);
         }
     }

@@ -21,6 +21,7 @@
 #include "import/LibErr.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/Vb.h"
 
 using namespace import_run;
 
@@ -287,16 +288,37 @@ bool Valeur(int n, const QString& v, const FormeNombre& forme, double& valeur, Q
     }
 }
 
-// A price and the currency it is in: the run's, or the cellar's currency its
-// sign or code names, at the cellar's rate for it (as the entry window takes
-// it). A currency the cellar has not, or not alone, refuses the line.
-bool Montant(int n, const QString& v, double& montant, const Rec_Devise*& devise)
+// The cellar's currency rows, read once a run, and the day the run's movements
+// are dated (today): a code's rate is its row in effect then, as the entry
+// window takes it on a purchase's date.
+const std::vector<Rec_Devise>& LignesDevises()
+{
+    Course& c = g_course;
+    if (!c.lignesDevises)
+        c.lignesDevises = Devise_Toutes();
+    return *c.lignesDevises;
+}
+QString JourDesMouvements()
+{
+    return vb::oleToDate(vb::Date()).toString(QStringLiteral("yyyyMMdd"));
+}
+Rec_Devise DeviseDuJour(const Rec_Devise& d)
+{
+    if (d.Dev_Id == 0)
+        return d;
+    return Devise_EnVigueur(LignesDevises(), d.DevCod.str(), JourDesMouvements()).value_or(d);
+}
+
+// A price and the currency it is in: the run's row, or the cellar's currency its
+// sign or code names, at its rate on the movements' date. A currency the cellar
+// has not, or not alone, refuses the line.
+bool Montant(int n, const QString& v, double& montant, Rec_Devise& devise)
 {
     QString ecrite;
     if (!Valeur(n, v, kFormePrixImport, montant, &ecrite))
         return false;
     montant = ArrondiDeuxDecimales(montant);
-    devise = &gDevise;
+    devise = gDevise;
     const QString code = gDevise.DevCod.str().trimmed();
     if (ecrite.isEmpty() || DeviseNomme(ecrite, code))
         return true;
@@ -319,8 +341,8 @@ bool Montant(int n, const QString& v, double& montant, const Rec_Devise*& devise
         return refus("Import2402mes", code);
     if (nommees.size() > 1)
         return refus("Import2404mes", codes.join(QStringLiteral(", ")));
-    devise = nommees.front();
-    if (!TauxUtilisable(devise->Taux))
+    devise = DeviseDuJour(*nommees.front());
+    if (!TauxUtilisable(devise.Taux))
         return refus("Import2406mes", codes.front());
     c.converties.insert(c.numLigne);
     Note(Lire_Lang(QStringLiteral("Import2346mes"),
@@ -328,7 +350,7 @@ bool Montant(int n, const QString& v, double& montant, const Rec_Devise*& devise
                     {QStringLiteral("|2"), v},
                     {QStringLiteral("|3"), codes.front()},
                     {QStringLiteral("|4"), code},
-                    {QStringLiteral("|5"), vb::Format(devise->Taux, QString())}}));
+                    {QStringLiteral("|5"), vb::Format(devise.Taux, QString())}}));
     return true;
 }
 
@@ -475,13 +497,19 @@ void NomDeVin(const QString& brut)
 }
 
 // Rounded once, as the entry window stores them; in the owner's currency the
-// amount stays as written.
+// amount stays as written, else it takes the owner's rate on the movements' date.
 void Prix(double montant, const Rec_Devise& devise, double& prixUE, double& prixUn)
 {
     prixUE = ArrondiDeuxDecimales(montant / devise.Taux);
-    prixUn = devise.DevCod.str() == gDeviseCli.DevCod.str()
-                 ? montant
-                 : vb::RoundAway(prixUE * gDeviseCli.Taux, gDeviseCli.Decim ? 2 : 0);
+    if (devise.DevCod.str() == gDeviseCli.DevCod.str()) {
+        prixUn = montant;
+        return;
+    }
+    // A currency set apart from any cellar (no row) is taken as it is.
+    const Rec_Devise cli = gDeviseCli.Dev_Id == 0
+                               ? gDeviseCli
+                               : Devise_CliEnVigueur(LignesDevises(), gDeviseCli, JourDesMouvements());
+    prixUn = vb::RoundAway(prixUE * cli.Taux, cli.Decim ? 2 : 0);
 }
 
 }  // namespace import_run
@@ -569,13 +597,13 @@ void AffecteValeur(int n, QString v)
         break;
     case 11: {
         double montant = 0;
-        const Rec_Devise* devise = nullptr;
+        Rec_Devise devise;
         if (!Montant(n, v, montant, devise))
             break;
         gEntree.MntOri = montant;
         // The prices stored are in the owner's currency: so is the currency stored beside them.
         gEntree.DevOri = gDeviseCli.DevCod.str();
-        Prix(montant, *devise, gEntree.PrixUE, gEntree.PrixUn);
+        Prix(montant, devise, gEntree.PrixUE, gEntree.PrixUn);
         for (auto* r : {&gSortie.MntOri, &gSolde.MntOri})
             *r = montant;
         gSortie.DevOri = gSolde.DevOri = gEntree.DevOri.str();
@@ -585,7 +613,7 @@ void AffecteValeur(int n, QString v)
     }
     case 12: {
         double montant = 0;
-        const Rec_Devise* devise = nullptr;
+        Rec_Devise devise;
         if (!Montant(n, v, montant, devise))
             break;
         if (montant == 0) {
@@ -598,7 +626,7 @@ void AffecteValeur(int n, QString v)
         }
         gSolde.MntOri = montant;
         gSolde.DevOri = gDeviseCli.DevCod.str();
-        Prix(montant, *devise, gSolde.PrixUE, gSolde.PrixUn);
+        Prix(montant, devise, gSolde.PrixUE, gSolde.PrixUn);
         break;
     }
     case 13:

@@ -1,5 +1,7 @@
 #include "db/access/Devise.h"
 
+#include <algorithm>
+
 #include "db/TableSet.h"
 #include "db/access/Famille.h"
 
@@ -98,4 +100,79 @@ void Devise_Update(Rec_Devise& r)
     NoteEcriture(gEtatDevise);
     gEtatDevise.Rs->Requery();
     gModifBase = QStringLiteral("1");
+}
+
+QString Devise_DateCle(const Rec_Devise& r)
+{
+    const QString d = r.DatEff.str().trimmed();
+    if (d.size() != 8 || d == QLatin1String("00000000"))
+        return {};
+    for (const QChar c : d)
+        if (!c.isDigit())
+            return {};
+    return d;
+}
+
+std::optional<Rec_Devise> Devise_EnVigueur(const std::vector<Rec_Devise>& devises, const QString& code,
+                                           const QString& date)
+{
+    const QString cherche = code.trimmed();
+    const Rec_Devise* avant = nullptr;  // the latest on or before the date
+    const Rec_Devise* apres = nullptr;  // the earliest after it
+    for (const Rec_Devise& d : devises) {
+        if (d.DevCod.str().trimmed().compare(cherche, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString cle = Devise_DateCle(d);
+        if (cle <= date) {
+            // Of two rows of one date, the later made.
+            if (!avant || cle > Devise_DateCle(*avant) ||
+                (cle == Devise_DateCle(*avant) && d.Dev_Id > avant->Dev_Id))
+                avant = &d;
+        } else if (!apres || cle < Devise_DateCle(*apres)) {
+            apres = &d;
+        }
+    }
+    if (avant)
+        return *avant;
+    if (apres)
+        return *apres;
+    return std::nullopt;
+}
+
+std::optional<Rec_Devise> Devise_EnVigueur(const QString& code, const QString& date)
+{
+    return Devise_EnVigueur(Devise_Toutes(), code, date);
+}
+
+Rec_Devise Devise_CliEnVigueur(const std::vector<Rec_Devise>& devises, const Rec_Devise& cli,
+                               const QString& date)
+{
+    const auto ligne = std::find_if(devises.begin(), devises.end(),
+                                    [&cli](const Rec_Devise& d) { return d.Dev_Id == cli.Dev_Id; });
+    if (cli.Dev_Id == 0 || ligne == devises.end())
+        return cli;
+    const std::optional<Rec_Devise> r = Devise_EnVigueur(devises, ligne->DevCod.str(), date);
+    return !r || r->Dev_Id == cli.Dev_Id ? cli : *r;
+}
+
+Rec_Devise Devise_CliEnVigueur(const Rec_Devise& cli, const QString& date)
+{
+    return cli.Dev_Id == 0 ? cli : Devise_CliEnVigueur(Devise_Toutes(), cli, date);
+}
+
+bool Devise_CodeRepete(const std::vector<Rec_Devise>& devises, const Rec_Devise& r)
+{
+    const QString code = r.DevCod.str().trimmed();
+    return std::any_of(devises.begin(), devises.end(), [&](const Rec_Devise& d) {
+        return d.Dev_Id != r.Dev_Id && d.DevCod.str().trimmed().compare(code, Qt::CaseInsensitive) == 0;
+    });
+}
+
+QString Devise_DateAffichee(const QString& datEff, const QString& ordre)
+{
+    Rec_Devise r;
+    r.DatEff = datEff;
+    const QString d = Devise_DateCle(r).isEmpty() ? QStringLiteral("00000000") : Devise_DateCle(r);
+    return ordre == QLatin1String("U") ? d.mid(4, 2) + u'/' + d.mid(6, 2) + u'/' + d.left(4)
+                                       : d.mid(6, 2) + u'/' + d.mid(4, 2) + u'/' + d.left(4);
 }

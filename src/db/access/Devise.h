@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <vector>
-// The currencies.
+// The currencies. A code may have several rows, each with its rate from its
+// date of effect ("yyyymmdd"; blank, "0" or "00000000": in effect since always).
 #include "db/Etat.h"
 #include "platform/vb/TexteFixe.h"
 
@@ -29,3 +31,22 @@ void Devise_Update(Rec_Devise& r);
 void Devise_LoadBuffer(Rec_Devise& r);
 // Every currency in the family's order: a walk over the family to its end.
 std::vector<Rec_Devise> Devise_Toutes();
+
+// A row's date of effect as compared: "yyyymmdd", empty for a row in effect since always.
+QString Devise_DateCle(const Rec_Devise& r);
+// The row of a code in effect on a date ("yyyymmdd"): the latest date of effect on or
+// before it; where every row of the code takes effect after it, the earliest one. None
+// when the code has no row.
+std::optional<Rec_Devise> Devise_EnVigueur(const std::vector<Rec_Devise>& devises, const QString& code,
+                                           const QString& date);
+std::optional<Rec_Devise> Devise_EnVigueur(const QString& code, const QString& date);
+// The owner's currency (the row its account names) at a date: the row of that
+// row's code in effect then; the one given when it is that row, or is not stored.
+Rec_Devise Devise_CliEnVigueur(const std::vector<Rec_Devise>& devises, const Rec_Devise& cli,
+                               const QString& date);
+Rec_Devise Devise_CliEnVigueur(const Rec_Devise& cli, const QString& date);
+// True when another row has the same code: a list tells them apart by their dates.
+bool Devise_CodeRepete(const std::vector<Rec_Devise>& devises, const Rec_Devise& r);
+// A date of effect as a list shows it, in the user's date order ("U": month first);
+// a row in effect since always shows 00/00/0000.
+QString Devise_DateAffichee(const QString& datEff, const QString& ordre);

@@ -1,5 +1,6 @@
 #include "ui/movements/Dialogues.h"
 
+#include <QtCore/QDate>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -432,15 +433,17 @@ void FvaduB1::Enregistrer_Prix()
         close();
         return;
     }
-    if (gDeviseCli.Taux == 0) {
+    // The owner's currency at today's rate.
+    const Rec_Devise cli =
+        Devise_CliEnVigueur(gDeviseCli, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    if (cli.Taux == 0) {
         AffMessage(Lire_Lang(QStringLiteral("Fvadu21994mes")), 48, QString());
         return;
     }
     gSolde = ligne;
     gSolde.PrixUn = x;
-    gSolde.DevOri = gDeviseCli.DevCod;
-    gSolde.PrixUE =
-        gDeviseCli.Taux == 1 ? gSolde.PrixUn : ArrondiDeuxDecimales(gSolde.PrixUn / gDeviseCli.Taux);
+    gSolde.DevOri = cli.DevCod;
+    gSolde.PrixUE = cli.Taux == 1 ? gSolde.PrixUn : ArrondiDeuxDecimales(gSolde.PrixUn / cli.Taux);
     try {
         Solde_Enregistre(gSolde);
     } catch (const vb::Error& e) {

@@ -9,12 +9,14 @@
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -324,18 +326,7 @@ void Fvadu2::Form_Load()
     SuitLaTaille(kLargeurMin, kHauteurMin, {}, {Im1, Label13, Etiquette9});
     m_solIdSel = gSolIdSel;
 
-    // Currency list: one entry per currency row, the owner's chosen.
-    {
-        const bool b = LDev->blockSignals(true);
-        LDev->clear();
-        for (const Rec_Devise& d : Devise_Toutes())
-            LDev->addItem(d.DevCod.trimmed());
-        // No currency current, as the walk leaves it.
-        gDevise = Rec_Devise{};
-        Devise_FindById(gDeviseCli);
-        LDev->setCurrentIndex(mvt::Cherche(LDev, gDeviseCli.DevCod, true));
-        LDev->blockSignals(b);
-    }
+    Remplir_Devises();
 
     Init_Listes(0);
     m_fichier.Ouvre(TempPath() + QStringLiteral("Entrees.tmp"));
@@ -842,4 +833,43 @@ void Fvadu2::Etiq_Click()
 Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel, QWidget* parent)
 {
     return OuvreMouvement<Fvadu2>(solIdSel, parent);
+}
+
+// One entry per code; a code of several rows is followed by each of them with its
+// date of effect. An entry's data is the row it names, 0 for the code's row in
+// effect on the purchase date. The owner's currency is chosen, by its code.
+void Fvadu2::Remplir_Devises()
+{
+    const bool b = LDev->blockSignals(true);
+    LDev->clear();
+    const std::vector<Rec_Devise> devises = Devise_Toutes();
+    QStringList codes;
+    for (const Rec_Devise& d : devises) {
+        const QString code = d.DevCod.trimmed();
+        if (codes.contains(code, Qt::CaseInsensitive))
+            continue;
+        codes << code;
+        if (!Devise_CodeRepete(devises, d)) {
+            LDev->addItem(code, d.Dev_Id);
+            continue;
+        }
+        LDev->addItem(code, 0);
+        std::vector<Rec_Devise> lignes;
+        std::copy_if(devises.begin(), devises.end(), std::back_inserter(lignes),
+                     [&code](const Rec_Devise& x) {
+                         return x.DevCod.trimmed().compare(code, Qt::CaseInsensitive) == 0;
+                     });
+        std::stable_sort(lignes.begin(), lignes.end(), [](const Rec_Devise& x, const Rec_Devise& y) {
+            return Devise_DateCle(x) < Devise_DateCle(y);
+        });
+        for (const Rec_Devise& l : lignes)
+            LDev->addItem(code + u' ' + Devise_DateAffichee(l.DatEff.str(), gFmtDate), l.Dev_Id);
+    }
+    // The dated entries read whole in the open list.
+    LDev->view()->setMinimumWidth(LDev->view()->sizeHintForColumn(0) + 2 * LDev->view()->frameWidth() + 4);
+    // No currency current, as the walk leaves it.
+    gDevise = Rec_Devise{};
+    Devise_FindById(gDeviseCli);
+    LDev->setCurrentIndex(mvt::Cherche(LDev, gDeviseCli.DevCod, true));
+    LDev->blockSignals(b);
 }

@@ -45,6 +45,8 @@ public:
     void Activer_Notes();
     void Raz_SelectionSaisie();
     void Enregistrer_Entree();
+    // The currency list: a code, or one of its rows by its date of effect.
+    void Remplir_Devises();
     ControlesMouvement Controles();
     mvt::FichierCases& FichierTravail() { return m_fichier; }
 

@@ -258,13 +258,25 @@ void Fvadu2::Enregistrer_Entree()
     double prixSaisi = 0;
     if (!PrixValide(PUA, prixSaisi))
         return;
-    // The currency is found and the price converted before anything is written.
-    const QString code = LDev->currentText();
+    // The currency is found and the price converted before anything is written: the
+    // row chosen, or the code's row in effect on the purchase date; the owner's
+    // currency at that date too.
     const std::vector<Rec_Devise> devises = Devise_Toutes();
-    const auto choisie = std::find_if(devises.begin(), devises.end(),
-                                      [&code](const Rec_Devise& d) { return d.DevCod.trimmed() == code; });
-    gDevise = choisie == devises.end() ? Rec_Devise{} : *choisie;
-    if (choisie == devises.end() || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(gDeviseCli.Taux)) {
+    const QString jour = vb::FormatDate(gDateDebut, QStringLiteral("yyyymmdd"));
+    std::optional<Rec_Devise> choisie;
+    if (const int i = LDev->currentIndex(); i >= 0) {
+        const int32_t id = LDev->itemData(i).toInt();
+        if (id == 0) {
+            choisie = Devise_EnVigueur(devises, LDev->itemText(i), jour);
+        } else if (const auto d = std::find_if(devises.begin(), devises.end(),
+                                               [id](const Rec_Devise& x) { return x.Dev_Id == id; });
+                   d != devises.end()) {
+            choisie = *d;
+        }
+    }
+    gDevise = choisie.value_or(Rec_Devise{});
+    const Rec_Devise cli = Devise_CliEnVigueur(devises, gDeviseCli, jour);
+    if (!choisie || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(cli.Taux)) {
         AffMessage(LFvadu2Enre("1994mes"), 48, QString());
         LDev->setFocus();
         return;
@@ -294,13 +306,14 @@ void Fvadu2::Enregistrer_Entree()
     }
 
     double prixUn = prixSaisi, prixUE = prixSaisi;
-    QString devOri = gDevise.DevCod.trimmed();
+    const QString code = gDevise.DevCod.trimmed();
+    QString devOri = code;
     if (gDevise.Taux != 1)
         prixUE = ArrondiDeuxDecimales(prixUn / gDevise.Taux);
-    if (devOri != gDeviseCli.DevCod.trimmed()) {
-        devOri = gDeviseCli.DevCod.trimmed();
-        const double p = prixUE * gDeviseCli.Taux;
-        prixUn = vb::RoundAway(p, gDeviseCli.Decim ? 2 : 0);
+    if (devOri != cli.DevCod.trimmed()) {
+        devOri = cli.DevCod.trimmed();
+        const double p = prixUE * cli.Taux;
+        prixUn = vb::RoundAway(p, cli.Decim ? 2 : 0);
         AffMessage(LFvadu2Enre("0666mes") + u' ' + vb::Format(prixSaisi, QStringLiteral("#####0.00")) + u' ' + code +
                        QStringLiteral("\r\n") + LFvadu2Enre("0668mes") + u' ' +
                        vb::Format(prixUn, QStringLiteral("#####0.00")) + u' ' + devOri,

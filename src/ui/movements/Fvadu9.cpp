@@ -766,8 +766,8 @@ void Fvadu9::Notes_Click()
 
 // ---- save -------------------------------------------------------------------
 
-void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant,
-                          mvt::Rec_CaseMvt& caseRefusee)
+void Fvadu9::EcrireSortie(int32_t quantite, double prix, const Rec_Devise& cli, QString& etape,
+                          bool& caseAbsente, bool& insuffisant, mvt::Rec_CaseMvt& caseRefusee)
 {
     Transaction tr;
     // The line and its cells are read again under the write lock: the balance
@@ -786,11 +786,11 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, QString& etape, bool& c
     gSortie.QtéCnd = 0;
     gSortie.PrixUn = prix;
     // The owner's currency is the reference one when its rate is exactly 1, whatever its code.
-    if (gDeviseCli.Taux == 1) {
+    if (cli.Taux == 1) {
         gSortie.PrixUE = prix;
-        gSortie.DevOri = gDeviseCli.DevCod;
+        gSortie.DevOri = cli.DevCod;
     } else {
-        ConvDevise(gSortie, gDeviseCli);
+        ConvDevise(gSortie, cli);
     }
     gSortie.MntOri = 0;
     gSortie.Date = gDateDebut;
@@ -869,7 +869,10 @@ void Fvadu9::Enregistrer_Sortie()
         if (r == ui::vbYes && !ChoisitCasesDesCasiers())
             return;
     }
-    if (!TauxUtilisable(gDeviseCli.Taux)) {
+    // The owner's currency at its rate on the exit's date.
+    const Rec_Devise cli =
+        Devise_CliEnVigueur(gDeviseCli, vb::FormatDate(gDateDebut, QStringLiteral("yyyymmdd")));
+    if (!TauxUtilisable(cli.Taux)) {
         AffMessage(TexteEntree("1994mes"), 48, QString());
         return;
     }
@@ -880,7 +883,7 @@ void Fvadu9::Enregistrer_Sortie()
     const bool ecrit = EcritAvecReprise(
         [&] {
             caseAbsente = insuffisant = false;
-            EcrireSortie(quantite, prix, rapport.etape, caseAbsente, insuffisant, caseRefusee);
+            EcrireSortie(quantite, prix, cli, rapport.etape, caseAbsente, insuffisant, caseRefusee);
         },
         [] {
             Sortie_Close();

@@ -13,6 +13,8 @@ class QPushButton;
 
 extern int32_t gNbCasesSortie;  // cells chosen for the exit being typed
 
+struct Rec_Devise;
+
 class Fvadu9 : public FenetreMvt {
     Q_OBJECT
 public:
@@ -73,8 +75,8 @@ private:
     void VideSous(QComboBox* l, bool optionnels);
     void Suivante(QComboBox* l);
     void RemplitDates(bool controle);
-    void EcrireSortie(int32_t quantite, double prix, QString& etape, bool& caseAbsente, bool& insuffisant,
-                      mvt::Rec_CaseMvt& caseRefusee);
+    void EcrireSortie(int32_t quantite, double prix, const Rec_Devise& cli, QString& etape, bool& caseAbsente,
+                      bool& insuffisant, mvt::Rec_CaseMvt& caseRefusee);
     void CasesOubliees();
     // Opens the picker of each rack in turn; false when one was cancelled.
     bool ChoisitCasesDesCasiers();

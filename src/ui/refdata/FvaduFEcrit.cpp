@@ -213,7 +213,8 @@ void FvaduF::EcritSimple(int k, bool entree, int i, double prix)
         if (entree) {
             Entree_FindById(gEntree);
             gEntree.PrixUn = prix;
-            ConvDevise(gEntree, gDeviseCli);
+            // The owner's currency at its rate on the purchase's date.
+            ConvDevise(gEntree, Devise_CliEnVigueur(gDeviseCli, gEntree.Dat1.str()));
             Entree_Update(gEntree);
             if (i == LMvt->count() - 1) {
                 Rec_Solde s;

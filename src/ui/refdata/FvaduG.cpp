@@ -208,10 +208,13 @@ void FvaduG::Remplir_Devises()
 {
     LMon->clear();
     m_devises.clear();
-    Rec_Devise d;
-    for (Devise_MoveFirst(d); gEtatDevise.Fin == 0; Devise_MoveNext(d)) {
-        m_devises.push_back(d);
-        LMon->addItem(d.DevLib.trimmed());
+    m_devises = Devise_Toutes();
+    // A code of several rows shows each one's date of effect.
+    for (const Rec_Devise& d : m_devises) {
+        QString texte = d.DevLib.trimmed();
+        if (Devise_CodeRepete(m_devises, d))
+            texte += QStringLiteral(" (") + DateEffetAffichee(d.DatEff.str(), gFmtDate) + u')';
+        LMon->addItem(texte);
     }
     LMon->setCurrentIndex(-1);
 }

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QEvent>
+#include <algorithm>
 #include <optional>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -29,6 +30,8 @@ using ui::SetGeometryTw;
 namespace {
 constexpr int kLargeurFvaduJ = 6390;
 constexpr int kHauteurFvaduJ = 3960;
+// The code of a list entry, beside the row it names.
+constexpr int kCodeFvaduJ = Qt::UserRole + 1;
 }  // namespace
 
 QString DateEffet(const QString& t, const QString& ordre)
@@ -49,8 +52,7 @@ QString DateEffet(const QString& t, const QString& ordre)
 
 QString DateEffetAffichee(const QString& d, const QString& ordre)
 {
-    return ordre == QLatin1String("U") ? d.mid(4, 2) + u'/' + d.mid(6, 2) + u'/' + d.left(4)
-                                       : d.mid(6, 2) + u'/' + d.mid(4, 2) + u'/' + d.left(4);
+    return Devise_DateAffichee(d, ordre);
 }
 
 FvaduJ::FvaduJ(QWidget* parent)
@@ -150,21 +152,30 @@ void FvaduJ::Form_Load()
     }
     FormName->setVisible(gModeDev);
     setHelpContextID(1019);
-    QStringList codes;
+    std::vector<Rec_Devise> devises = Devise_Toutes();
     int32_t reference = 0;
-    for (Devise_MoveFirst(gDevise); gEtatDevise.Fin == 0; Devise_MoveNext(gDevise)) {
-        codes << gDevise.DevCod.str();
+    for (const Rec_Devise& d : devises) {
         // The reference currency is the first row made.
-        if (reference == 0 || gDevise.Dev_Id < reference) {
-            reference = gDevise.Dev_Id;
-            m_reference = vb::Trim(gDevise.DevCod);
+        if (reference == 0 || d.Dev_Id < reference) {
+            reference = d.Dev_Id;
+            m_reference = vb::Trim(d.DevCod);
         }
     }
-    codes.sort(Qt::CaseInsensitive);
+    // By code, then by date of effect; each entry names its row.
+    std::stable_sort(devises.begin(), devises.end(), [](const Rec_Devise& a, const Rec_Devise& b) {
+        const int c = a.DevCod.str().compare(b.DevCod.str(), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : Devise_DateCle(a) < Devise_DateCle(b);
+    });
     {
         const QSignalBlocker bloque(CDev);
         CDev->clear();
-        CDev->addItems(codes);
+        for (const Rec_Devise& d : devises) {
+            QString texte = d.DevCod.str();
+            if (Devise_CodeRepete(devises, d))
+                texte = vb::Trim(texte) + u' ' + DateEffetAffichee(d.DatEff.str(), gFmtDate);
+            CDev->addItem(texte, d.Dev_Id);
+            CDev->setItemData(CDev->count() - 1, vb::Trim(d.DevCod), kCodeFvaduJ);
+        }
         CDev->setCurrentIndex(-1);
         CDev->setEditText(QString());
     }
@@ -176,19 +187,15 @@ void FvaduJ::CDev_Click()
 {
     if (m_choix < 0)
         return;
-    const QString code = CDev->itemText(m_choix);
-    Rec_Devise r;
-    bool trouve = false;
-    for (Devise_MoveFirst(r); gEtatDevise.Fin == 0; Devise_MoveNext(r))
-        if (r.DevCod.str() == code) {
-            trouve = true;
-            break;
-        }
-    if (trouve) {
-        // Read again by id: a row deleted by another user is not shown.
-        Devise_FindById(r);
-        trouve = gEtatDevise.Fin == 0 && r.Dev_Id != 0;
-    }
+    // The entry's own row, read again with the others: a row deleted by another
+    // user is not shown.
+    const int32_t id = CDev->itemData(m_choix).toInt();
+    Devise_Close();
+    const std::vector<Rec_Devise> devises = Devise_Toutes();
+    const auto ligne =
+        std::find_if(devises.begin(), devises.end(), [id](const Rec_Devise& d) { return d.Dev_Id == id; });
+    const bool trouve = id != 0 && ligne != devises.end();
+    const Rec_Devise r = trouve ? *ligne : Rec_Devise{};
     if (!trouve) {
         // Gone meanwhile: nothing of the currency shown before stays to be saved.
         m_choix = -1;
@@ -254,8 +261,13 @@ void FvaduJ::AfficheTaux()
     const QString nom = m_reference == u"EUR"   ? texte("FvaduJ0626lab")
                         : m_reference == u"USD" ? texte("FvaduJ0628lab")
                                                 : m_reference;
-    Label4->setText(QStringLiteral("1 ") + nom + QStringLiteral(" = ") + Taux->text() + u' ' +
-                    CDev->currentText());
+    Label4->setText(QStringLiteral("1 ") + nom + QStringLiteral(" = ") + Taux->text() + u' ' + CodeSaisi());
+}
+
+// The code of the entry chosen, else the code typed.
+QString FvaduJ::CodeSaisi() const
+{
+    return m_choix >= 0 ? CDev->itemData(m_choix, kCodeFvaduJ).toString() : CDev->currentText();
 }
 
 bool FvaduJ::eventFilter(QObject* o, QEvent* e)
@@ -303,7 +315,7 @@ void FvaduJ::Enreg_Click()
 
     const int32_t shown = m_choix >= 0 ? m_devId : 0;
     // Codes are kept in capitals: "chf" is CHF.
-    const QString code = vb::Trim(CDev->currentText()).left(3).toUpper().leftJustified(3, u' ');
+    const QString code = vb::Trim(CodeSaisi()).left(3).toUpper().leftJustified(3, u' ');
     // Every stored price is in the reference currency: its rate stays 1. A code
     // and date of effect name one row.
     int32_t reference = 0;

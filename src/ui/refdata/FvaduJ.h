@@ -41,6 +41,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    QString CodeSaisi() const;
     int m_choix = -1;
     int32_t m_devId = 0;  // the currency shown, 0 for a new one
     double m_taux = 0;       // its rate as stored
@@ -53,7 +54,8 @@ private:
 // The date of a box in the user's date order as "yyyymmdd"; "00000000" for
 // "00/00/0000"; empty when incomplete or not in the calendar.
 QString DateEffet(const QString& texte, const QString& ordre);
-// "yyyymmdd" as the box shows it, in the user's date order.
+// "yyyymmdd" as the box shows it, in the user's date order; a date never
+// written (blank, "0") as 00/00/0000, in effect since always.
 QString DateEffetAffichee(const QString& yyyymmdd, const QString& ordre);
 // A rate as the windows show it: two decimals at least, and every decimal it has.
 QString TauxAffiche(double taux);

@@ -773,7 +773,8 @@ TEST_F(FvaduGTest, AnAccountMovesAtTheRateOfTheRowChosen)
     auto compte = [] { return OuvreCompte("Durand"); };
     compte()->ValCli_Click();
     FvaduG* f = compte();
-    f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Swiss franc 2026")));
+    // Beside the sample's franc: each row shows its date of effect.
+    f->LMon->setCurrentIndex(f->LMon->findText(QStringLiteral("Swiss franc 2026 (01/01/2026)")));
     ASSERT_GE(f->LMon->currentIndex(), 0);
     f->LMon_Click();
     {

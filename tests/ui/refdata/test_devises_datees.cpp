@@ -1,0 +1,110 @@
+// A currency of two dated rows in the currencies and owners' windows: each row
+// shows its date of effect, and the entry chosen is the row shown and saved.
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <gtest/gtest.h>
+
+#include "DbSupport.h"
+#include "base/MVadu1.h"
+#include "db/Connexion.h"
+#include "db/access/Devise.h"
+#include "platform/vb/Vb.h"
+#include "ui/refdata/FvaduG.h"
+#include "ui/refdata/FvaduJ.h"
+
+namespace {
+
+class DevisesDatees : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        OuvreExemple();
+        gFmtDate = QStringLiteral("E");
+        vb::setSeparators(u'.', u',');
+        gCnx->Execute(QStringLiteral("UPDATE Devise SET DatEff = '20240101' WHERE DevCod = 'USD'"));
+        Devise_Close();
+        // The new rate typed in the currencies window, beside the first.
+        FvaduJ f;
+        f.Load();
+        f.CDev->setEditText(QStringLiteral("USD"));
+        f.LDev->setText(QStringLiteral("US Dollar"));
+        f.Taux->setText(QStringLiteral("1.0837"));
+        f.DVal->setText(QStringLiteral("01/01/2026"));
+        f.Enreg->click();
+        f.Unload();
+    }
+    // The dollar's rows, by date: "rate date, ...".
+    static QString Taux()
+    {
+        QStringList r;
+        for (const QVariantList& l : gCnx->Query(
+                 QStringLiteral("SELECT Taux, DatEff FROM Devise WHERE DevCod = 'USD' ORDER BY DatEff")))
+            r << QString::number(l.value(0).toDouble(), 'g', 10) + u' ' + l.value(1).toString().trimmed();
+        return r.join(QStringLiteral(", "));
+    }
+    static QStringList Textes(const QComboBox* l)
+    {
+        QStringList r;
+        for (int i = 0; i < l->count(); ++i)
+            r << l->itemText(i);
+        return r;
+    }
+};
+
+class FvaduJTestDatees : public DevisesDatees {};
+
+TEST_F(FvaduJTestDatees, EachRowOfACodeIsListedWithItsDateAndTheOneChosenIsSaved)
+{
+    ASSERT_EQ(Taux(), QStringLiteral("1.08 20240101, 1.0837 20260101"));
+    FvaduJ f;
+    f.Load();
+    const QStringList textes = Textes(f.CDev);
+    EXPECT_FALSE(textes.contains(QStringLiteral("USD")));
+    const qsizetype i = textes.indexOf(QStringLiteral("USD 01/01/2024"));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(textes.value(i + 1), QStringLiteral("USD 01/01/2026"));
+    EXPECT_TRUE(textes.contains(QStringLiteral("EUR")));
+
+    // The later row: its own rate and date, and a new rate saved into it alone.
+    f.CDev->setCurrentIndex(int(i + 1));
+    emit f.CDev->activated(int(i + 1));
+    EXPECT_EQ(f.Taux->text(), QStringLiteral("1.0837"));
+    EXPECT_EQ(f.DVal->text(), QStringLiteral("01/01/2026"));
+    EXPECT_TRUE(f.Label4->text().endsWith(QStringLiteral(" = 1.0837 USD"))) << f.Label4->text().toStdString();
+    f.Taux->setText(QStringLiteral("1.09"));
+    f.Enreg->click();
+    EXPECT_EQ(Taux(), QStringLiteral("1.08 20240101, 1.09 20260101"));
+
+    // The first, in the American order.
+    f.Unload();
+    gFmtDate = QStringLiteral("U");
+    FvaduJ g;
+    g.Load();
+    const int j = g.CDev->findText(QStringLiteral("USD 01/01/2024"));
+    ASSERT_GE(j, 0);
+    g.CDev->setCurrentIndex(j);
+    emit g.CDev->activated(j);
+    EXPECT_EQ(g.Taux->text(), QStringLiteral("1.08"));
+    EXPECT_EQ(g.DVal->text(), QStringLiteral("01/01/2024"));
+    EXPECT_TRUE(Textes(g.CDev).contains(QStringLiteral("USD 01/01/2026")));
+    g.Unload();
+}
+
+class FvaduGTestDatees : public DevisesDatees {};
+
+TEST_F(FvaduGTestDatees, TheOwnersCurrencyListShowsTheDatesOfACodesRows)
+{
+    FvaduG* f = FvaduG::Ouvre(nullptr);
+    const QStringList textes = Textes(f->LMon);
+    EXPECT_TRUE(textes.contains(QStringLiteral("US dollar (01/01/2024)"))) << textes.join(u'|').toStdString();
+    EXPECT_TRUE(textes.contains(QStringLiteral("US Dollar (01/01/2026)"))) << textes.join(u'|').toStdString();
+    // A code of one row shows its name alone.
+    EXPECT_TRUE(textes.contains(QStringLiteral("Euro")));
+    EXPECT_TRUE(textes.contains(QStringLiteral("Swiss franc")));
+    f->close();
+}
+
+}  // namespace
