@@ -581,7 +581,10 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
         return t.join(u'\n');
     };
     const QString titre = texteImpExp("Import2006tit");
-    if (etat.reprise > 0 && !etat.modifiee) {
+    // Lines past the stop stored since (by another list, another user): the
+    // lines not stored yet are offered with the counts, as for any list.
+    const bool connuesApres = etat.reprise > 0 && !etat.nouvellesSeules && etat.connues(etat.reprise) > 0;
+    if (etat.reprise > 0 && !etat.modifiee && !connuesApres) {
         const int choix = ui::MsgBox(
             lignes({"Import2320mes", "Import2322mes", "Import2324mes", "Import2326mes"}, etat.reprise, etat.stockees),
             ui::vbYesNoCancel | ui::vbQuestion, titre);
@@ -594,7 +597,7 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
                 p.passer = etat.aPasser(etat.reprise);
             return true;
         }
-    } else if (etat.reprise > 0) {
+    } else if (etat.reprise > 0 && etat.modifiee) {
         // Lines deleted, added or changed before the stop, or another list
         // under the same name: its lines not stored yet, none twice.
         const int n = etat.nombre(0), connues = etat.connues(0);
@@ -607,7 +610,7 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
         return true;
     }
     // This very list imported already into this cellar: its bottles would count twice.
-    if (etat.faite) {
+    if (etat.faite && !connuesApres) {
         const QString date = etat.quand.toString(gFmtDate == QLatin1String("U") ? QStringLiteral("MM/dd/yyyy hh:mm")
                                                                                 : QStringLiteral("dd/MM/yyyy hh:mm"));
         const QString question =

@@ -169,7 +169,7 @@ ClesComptees LignesStockees()
     const QString table = db::TableLignesImportees(*gCnx);
     if (table.isEmpty())
         return cles;
-    for (const QVariantList& r : gCnx->Query(QStringLiteral("SELECT cle, nombre FROM %1").arg(table)))
+    for (const QVariantList& r : gCnx->Query(QStringLiteral("SELECT cle, sum(nombre) FROM %1 GROUP BY cle").arg(table)))
         cles.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
     return cles;
 }
@@ -187,13 +187,18 @@ void EcritLignesStockees(const std::vector<CleLigne>& cles)
     }
     tableau += ']';
     const QString table = db::CreeTableLignesImportees(*gCnx);
-    const QString valeurs = gCnx->Has(adodb::Feature::SharedByUsers)
-                             ? QStringLiteral("SELECT value, count(*) FROM json_array_elements_text(?::json) value")
-                             : QStringLiteral("SELECT value, count(*) FROM json_each(?) WHERE true");
-    gCnx->Execute(QStringLiteral("INSERT INTO %1 AS l (cle, nombre) %2 GROUP BY value "
-                                 "ON CONFLICT (cle) DO UPDATE SET nombre = l.nombre + excluded.nombre")
-                      .arg(table, valeurs),
-                  {QString::fromLatin1(tableau)});
+    // A server's rows are only added to; a file's, one per key.
+    if (gCnx->Has(adodb::Feature::SharedByUsers))
+        gCnx->Execute(QStringLiteral("INSERT INTO %1 (cle, nombre) SELECT value, count(*) "
+                                     "FROM json_array_elements_text(?::json) value GROUP BY value")
+                          .arg(table),
+                      {QString::fromLatin1(tableau)});
+    else
+        gCnx->Execute(QStringLiteral("INSERT INTO %1 AS l (cle, nombre) SELECT value, count(*) FROM json_each(?) "
+                                     "WHERE true GROUP BY value "
+                                     "ON CONFLICT (cle) DO UPDATE SET nombre = l.nombre + excluded.nombre")
+                          .arg(table),
+                      {QString::fromLatin1(tableau)});
 }
 
 QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua)

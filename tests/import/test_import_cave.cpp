@@ -135,6 +135,32 @@ TEST_F(ImpExpCave, ACellarCopiedToAServerAndBackKeepsItsLines)
     }
 }
 
+// Stopped after 6 of 12 wines, wines 7 to 12 then stored from another list
+// (or by another user): the stopped list is not resumed blindly; its lines
+// not stored yet are offered with the counts, and Yes stores none twice.
+TEST_F(ImpExpCave, AResumeAfterItsRestWasStoredElsewhereIsAskedAbout)
+{
+    const QString liste = Csv(Liste(12));
+    DialoguesImport d;
+    int appels = 0;
+    d.arret = [&appels] { return ++appels == 7; };
+    ASSERT_EQ(ImporterFichier(Parametres(liste), d).reprise, 8);
+    QString reste = kTitres;
+    for (int i = 7; i <= 12; ++i)
+        reste += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i)));
+    const QString autre = folder->file(QStringLiteral("reste.csv"));
+    QFile::copy(Csv(reste), autre);
+    Csv(Liste(12));
+    ASSERT_TRUE(ImporterFichier(Parametres(autre)).lance);
+    ASSERT_EQ(Bouteilles(), QStringLiteral("12 48"));
+    ImpExp f;
+    Ouvre(f, liste);
+    QString fin;
+    Valide(f, Lire_Lang("Import2510mes", {{"|1", "12"}, {"|2", "12"}, {"|3", "0"}}), ui::vbYes, fin);
+    f.Unload();
+    EXPECT_EQ(Bouteilles(), QStringLiteral("12 48")) << fin.toStdString();
+}
+
 // The keys go with the lines' commit: a run stopped by a full transaction
 // refused at its commit leaves neither lines nor keys, and the list
 // imported again is new.
@@ -154,7 +180,9 @@ TEST_F(ImpExpCave, LinesNotCommittedAreNotKnown)
 }
 
 // On a server the lines are known to every user, whatever computer he
-// imports from; a login that may only read adds none, and nobody deletes them.
+// imports from. Its logins only add to them: a writer adds keys and changes
+// or takes away none, a reader adds none and locks nothing, a login of none
+// of the cellar's tables reads none.
 TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
 {
     if (!surServeur)
@@ -166,41 +194,65 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
     Valide(f, Lire_Lang("Import2510mes", {{"|1", "5"}, {"|2", "3"}, {"|3", "2"}}), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("5 20")) << fin.toStdString();
-    EXPECT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee"), QStringLiteral("5"));
+    const QString cles = QStringLiteral("SELECT cle || ':' || sum(nombre) FROM vadu_ligne_importee GROUP BY cle ORDER BY cle");
+    const QString avant = Rangees(cles);
+    ASSERT_EQ(avant.count(u','), 4);
 
-    // A login that may read the cellar only, and one that may write it.
     adodb::Connection su;
     su.Open(adresse);
     const QString base = testsupport::NomBase(baseServeur);
-    for (const char* nom : {"lit", "ecrit"}) {
+    for (const char* nom : {"lit", "ecrit", "aucun"}) {
         const QString role = base + u'_' + QLatin1String(nom);
         su.Execute(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(role));
         su.Execute(QStringLiteral("GRANT CONNECT ON DATABASE \"%1\" TO \"%2\"").arg(base, role));
-        su.Execute(QStringLiteral("GRANT %1 ON ALL TABLES IN SCHEMA public TO \"%2\"")
-                       .arg(QLatin1String(nom == std::string("lit") ? "SELECT" : "SELECT, INSERT, UPDATE, DELETE"), role));
+        if (std::string(nom) != "aucun")
+            su.Execute(QStringLiteral("GRANT %1 ON ALL TABLES IN SCHEMA public TO \"%2\"")
+                           .arg(QLatin1String(nom == std::string("lit") ? "SELECT" : "SELECT, INSERT, UPDATE, DELETE"),
+                                role));
         // As the accounts' rights are given: on the cellar's tables, none of the program's own.
         su.Execute(QStringLiteral("REVOKE ALL ON vadu_ligne_importee FROM \"%1\"").arg(role));
     }
-    const auto essaie = [&](const char* nom, const QString& sql) {
+    // What each statement gave: nothing when refused, else its rows.
+    const auto essaie = [&](const char* nom, const QString& sql) -> std::optional<qsizetype> {
         adodb::pg::Connection psql;
         psql.Open(baseServeur + QStringLiteral(" user=") + base + u'_' + QLatin1String(nom));
         try {
-            psql.ExecuteScript(sql);
-            return true;
+            if (sql.startsWith(u"BEGIN")) {
+                psql.ExecuteScript(sql);
+                return 0;
+            }
+            return psql.Execute(sql).rows.size();
         } catch (const std::exception&) {
-            return false;
+            return std::nullopt;
         }
     };
-    const QString ajout = QStringLiteral("INSERT INTO vadu_ligne_importee VALUES ('00', 1)");
-    const QString compte = QStringLiteral("UPDATE vadu_ligne_importee SET nombre = nombre + 1");
-    const QString efface = QStringLiteral("DELETE FROM vadu_ligne_importee");
-    EXPECT_FALSE(essaie("lit", ajout));
-    EXPECT_FALSE(essaie("lit", compte));
-    EXPECT_FALSE(essaie("lit", efface));
-    EXPECT_FALSE(essaie("ecrit", efface));
-    EXPECT_TRUE(essaie("ecrit", compte));
-    EXPECT_TRUE(essaie("ecrit", ajout));
-    EXPECT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee"), QStringLiteral("11"));
+    const struct {
+        const char* login;
+        const char* sql;
+        std::optional<qsizetype> donne;
+    } cas[] = {
+        {"ecrit", "INSERT INTO vadu_ligne_importee VALUES ('00', 1)", 0},
+        {"ecrit", "UPDATE vadu_ligne_importee SET cle = md5(cle)", std::nullopt},
+        {"ecrit", "UPDATE vadu_ligne_importee SET nombre = 1000", std::nullopt},
+        {"ecrit", "DELETE FROM vadu_ligne_importee", std::nullopt},
+        {"ecrit", "TRUNCATE vadu_ligne_importee", std::nullopt},
+        {"ecrit", "INSERT INTO vadu_ligne_importee VALUES ('01', 0)", std::nullopt},
+        {"lit", "SELECT * FROM vadu_ligne_importee", 6},
+        {"lit", "INSERT INTO vadu_ligne_importee VALUES ('02', 1)", std::nullopt},
+        {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN ACCESS EXCLUSIVE MODE; COMMIT", std::nullopt},
+        {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN SHARE MODE; COMMIT", std::nullopt},
+        {"lit", "SELECT * FROM vadu_ligne_importee FOR UPDATE", std::nullopt},
+        {"lit", "SELECT * FROM vadu_ligne_importee FOR SHARE", std::nullopt},
+        {"aucun", "SELECT * FROM vadu_ligne_importee", 0},
+        {"aucun", "INSERT INTO vadu_ligne_importee VALUES ('03', 1)", std::nullopt},
+        {"aucun", "BEGIN; LOCK TABLE vadu_ligne_importee IN ACCESS EXCLUSIVE MODE; COMMIT", std::nullopt},
+        {"ecrit", "BEGIN; LOCK TABLE vadu_ligne_importee IN ROW EXCLUSIVE MODE; COMMIT", 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.login) + ": " + c.sql);
+        EXPECT_EQ(essaie(c.login, QString::fromLatin1(c.sql)), c.donne);
+    }
+    EXPECT_EQ(Rangees(cles), QStringLiteral("00:1,") + avant);
 }
 
 }  // namespace

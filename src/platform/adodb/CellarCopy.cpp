@@ -157,7 +157,8 @@ void CellarReader::ImportedLines(const std::function<void(const QVariantList&)>&
     const QString t = QLatin1String(pg::kImportedLinesTable);
     if (!d->cnx.Scalar(QStringLiteral("SELECT to_regclass(quote_ident($1)) IS NOT NULL"), {t}).toBool())
         return;
-    for (const QVariantList& r : d->cnx.Execute(QStringLiteral("SELECT cle, nombre FROM %1").arg(t)).rows)
+    for (const QVariantList& r :
+         d->cnx.Execute(QStringLiteral("SELECT cle, sum(nombre) FROM %1 GROUP BY cle").arg(t)).rows)
         row(r);
 }
 

@@ -536,17 +536,25 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
 void InstallImportedLines(Connection& cnx)
 {
     RunInTransaction(cnx, [&] {
+        // Rows are only ever added (a commit's keys, each with its count): a
+        // member changes or takes away none, and may lock it against nobody.
         cnx.ExecuteScript(
             QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS %1 (cle text PRIMARY KEY, nombre integer NOT NULL CHECK (nombre > 0)); "
+                "CREATE TABLE IF NOT EXISTS %1 (cle text NOT NULL, nombre integer NOT NULL CHECK (nombre > 0)); "
+                // Who may read one of the cellar's tables, as the caller.
+                "CREATE OR REPLACE FUNCTION %1_lit() RETURNS boolean LANGUAGE sql STABLE "
+                "SET search_path = pg_catalog, pg_temp AS $f$ SELECT EXISTS (SELECT 1 FROM pg_class c "
+                "WHERE c.relnamespace = '%3'::regnamespace AND c.relkind IN ('r', 'p') "
+                "AND c.relname NOT LIKE 'vadu\\_%' AND has_table_privilege(c.oid, 'SELECT')) $f$; "
+                "REVOKE ALL ON FUNCTION %1_lit() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %1_lit() TO PUBLIC; "
                 "ALTER TABLE %1 ENABLE ROW LEVEL SECURITY; "
                 "DROP POLICY IF EXISTS %1_lue ON %1; DROP POLICY IF EXISTS %1_ajout ON %1; "
-                "DROP POLICY IF EXISTS %1_compte ON %1; "
-                "CREATE POLICY %1_lue ON %1 FOR SELECT USING (true); "
-                "CREATE POLICY %1_ajout ON %1 FOR INSERT WITH CHECK (%2_writer()); "
-                "CREATE POLICY %1_compte ON %1 FOR UPDATE USING (true) WITH CHECK (%2_writer()); "
-                "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT, UPDATE ON %1 TO PUBLIC")
-                .arg(QLatin1String(kImportedLinesTable), QLatin1String(kSaveTokenTable)));
+                "CREATE POLICY %1_lue ON %1 FOR SELECT USING ((SELECT %1_lit())); "
+                "CREATE POLICY %1_ajout ON %1 FOR INSERT WITH CHECK ((SELECT %2_writer())); "
+                "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT ON %1 TO PUBLIC")
+                .arg(QLatin1String(kImportedLinesTable), QLatin1String(kSaveTokenTable),
+                     cnx.Scalar(QStringLiteral("SELECT quote_ident(current_schema())")).toString()
+                         .replace(u'\'', QLatin1String("''"))));
     });
 }
 
