@@ -250,8 +250,8 @@ void BteAvert::EnTete()
     ImprimeAjuste(p, Lire_Lang(criteres ? QStringLiteral("0290tit") : QStringLiteral("0184tit")), m.PosPrix,
                   m.LargPrix, true, print::End::Line);
     p.SetCurrentY(m.Haut + 1020);
-    if (p.FontSize() > 10)
-        p.SetFontSize(10);
+    // The rows in their own print, whatever size the titles took.
+    p.SetFontSize(kTailleLignesBteAvert);
     p.SetFontBold(false);
 }
 
