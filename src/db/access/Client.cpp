@@ -16,7 +16,7 @@ const Champs<Rec_Client>& champsClient()
         {"Cli_Id", &Rec_Client::Cli_Id, Stockage::RowId},
         {"Nom", &Rec_Client::Nom, Stockage::Apos},
         {"Prénom", &Rec_Client::Prénom},
-        {"Adr1", &Rec_Client::Adr1, Stockage::Facultatif},
+        {"Adr1", &Rec_Client::Adr1},
         {"Monnaie", &Rec_Client::Monnaie},
         {"CliMaj", &Rec_Client::CliMaj, Stockage::Stamp},
     };

@@ -325,7 +325,7 @@ QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)
         t = texte;  // otherwise already the trimmed text, blank-filled
     if (stockage == Stockage::Apos)
         Apos2Hash(texte);
-    return texte.isEmpty() && stockage != Stockage::Facultatif ? QString(t.largeur(), u' ') : texte;
+    return texte.isEmpty() ? QString(t.largeur(), u' ') : texte;
 }
 
 namespace {

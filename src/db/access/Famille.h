@@ -23,7 +23,6 @@ enum class Stockage {
     RowId,    // the row id: read, never written
     Stamp,    // the update stamp: written by every add and update
     Lecture,  // read only (written by the family's own code)
-    Facultatif,  // as Normal, but empty stays empty: a text the user may leave out
 };
 
 template <class Rec> struct Champ {
