@@ -244,6 +244,11 @@ QString DeuxPoints()
     return gLangue == QLatin1String("French") ? QStringLiteral(" :") : QStringLiteral(":");
 }
 
+bool CompteAuSingulier(qint64 n)
+{
+    return n == 1 || (n == 0 && gLangue == QLatin1String("French"));
+}
+
 QString NomLangue(int16_t id)
 {
     const int v = static_cast<int>(id);

@@ -25,6 +25,9 @@ int IndiceLangueRes();
 QString CodeLangue();
 // The colon after a label, as the language of the texts writes it (" :" in French, ":" elsewhere).
 QString DeuxPoints();
+// Whether a count takes the singular in the language of the texts: one, and
+// zero too in French ("0 ligne", but "0 rows", "0 filas").
+bool CompteAuSingulier(qint64 n);
 
 // A text of kind "boo": "True" (any case) or a non-zero number.
 bool LangBool(const QString& texte);

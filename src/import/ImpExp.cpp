@@ -298,7 +298,7 @@ void ImpExp::btnAct_Click()
 {
     // No list named yet: said in words, the button that chooses one given the focus.
     if (ModeImport && vb::Trim(txtCSV->text()).isEmpty()) {
-        ui::MsgBox(texteImpExp("Import2446mes"), ui::vbExclamation, texteImpExp("Import2006tit"));
+        ui::MsgBox(texteImpExp("Import2446mes"), ui::vbExclamation, TitreMessage());
         btnCSVXML->setFocus();
         return;
     }
@@ -326,7 +326,7 @@ void ImpExp::btnAct_Click()
                                                cbbSep->itemText(int(trouve - std::begin(LecteurCsv::kSeparateurs)) + 1)}}));
         if (!lu) {
             ui::MsgBox(texteImpExp("Import2002mes") + u' ' + erreur + QStringLiteral(" (") + txtCSV->text() + u')',
-                       ui::vbCritical, texteImpExp("Import2006tit"));
+                       ui::vbCritical, TitreMessage());
             return;
         }
         NbColonnes = static_cast<int>(champs.size());
@@ -379,7 +379,7 @@ void ImpExp::btnIn_Click()
     const int n = nom->text().left(2).toInt();
     const int col = lstData->currentRow();
     if (col < 0) {
-        ui::MsgBox(texteImpExp("Import2004mes"), ui::vbCritical, texteImpExp("Import2006tit"));
+        ui::MsgBox(texteImpExp("Import2004mes"), ui::vbCritical, TitreMessage());
         return;
     }
     lstRes->addItem(nom->text() + QStringLiteral(" = ") + lstData->item(col)->text());
@@ -430,7 +430,7 @@ void ImpExp::btnValider_Click()
                 u'\n' + texteImpExp("Import2422mes") + u'\n' + texteImpExp("Import2424mes") + u'\n' +
                 texteImpExp("Import2426mes");
             const int choix =
-                ui::MsgBox(question, ui::vbYesNoCancel | ui::vbQuestion, texteImpExp("Import2006tit"));
+                ui::MsgBox(question, ui::vbYesNoCancel | ui::vbQuestion, TitreMessage());
             if (choix == ui::vbCancel)
                 return;
             if (choix == ui::vbYes)
@@ -518,7 +518,7 @@ void ImpExp::btnValider_Click()
         w->setEnabled(true);
     if (!r.lance) {
         if (!r.erreur.isEmpty())
-            ui::MsgBox(r.erreur, ui::vbCritical, texteImpExp("Import2006tit"));
+            ui::MsgBox(r.erreur, ui::vbCritical, TitreMessage());
         if (r.fermer)
             Unload();
         return;
@@ -561,7 +561,7 @@ void ImpExp::btnValider_Click()
         message += u'\n' + Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}});
     else if (!r.erreurJournal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}});
-    ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, texteImpExp("Import2006tit"));
+    ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, TitreMessage());
 }
 
 // Which lines of the list p imports: a stopped run on the file resumes where
@@ -580,7 +580,7 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
                                                       {QStringLiteral("|3"), QString::number(c)}});
         return t.join(u'\n');
     };
-    const QString titre = texteImpExp("Import2006tit");
+    const QString titre = TitreMessage();
     // Lines past the stop stored since (by another list, another user): the
     // lines not stored yet are offered with the counts, as for any list.
     const bool connuesApres = etat.reprise > 0 && !etat.nouvellesSeules && etat.connues(etat.reprise) > 0;

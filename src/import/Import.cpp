@@ -197,7 +197,7 @@ bool CoursesReprises()
         return Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(c.debutLot)}});
     };
     return ui::MsgBox(ligne("Import2408mes") + u'\n' + texte("Import2412mes") + u'\n' + ligne("Import2414mes"),
-                      ui::vbRetryCancel | ui::vbExclamation, texte("Import2006tit")) == ui::vbRetry;
+                      ui::vbRetryCancel | ui::vbExclamation, TitreMessage()) == ui::vbRetry;
 }
 
 // On a server, another user's save won a race against the lines stored since
@@ -270,7 +270,7 @@ void ValideMalgreCourses()
 
 int Message(const QString& t, int style)
 {
-    return SansVerrou([&] { return ui::MsgBox(t, style, texte("Import2006tit")); });
+    return SansVerrou([&] { return ui::MsgBox(t, style, TitreMessage()); });
 }
 
 // Tells of a refused line. The user may have the next ones refused without a
@@ -452,7 +452,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             if (n != kChampStock || Quantite(n, vb::Trim(v), q))
                 break;
             // Not a number of bottles: said, and asked again.
-            ui::MsgBox(g_course.raison, ui::vbExclamation, texte("Import2006tit"));
+            ui::MsgBox(g_course.raison, ui::vbExclamation, TitreMessage());
             g_course.raison.clear();
         }
         g_course.fixe[n] = v;

@@ -214,7 +214,7 @@ void ChoixImport::Form_Load()
 void ChoixImport::btnVal_Click()
 {
     const bool cli = m_genre == Proprietaire;
-    const QString titre = texteLibErr(cli ? "Import2098tit" : "Import2092tit");
+    const QString titre = TitreMessage(this);
     const int i = cbb->currentIndex();
     if (i < 0) {
         ui::MsgBox(texteLibErr(cli ? "Import2100mes" : "Import2094mes"), ui::vbCritical, titre);

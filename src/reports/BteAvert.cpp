@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -24,6 +25,7 @@
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Fvadu5.h"
+#include "reports/PartageColonnes.h"
 
 using ui::SetGeometryTw;
 
@@ -70,6 +72,32 @@ int LargeurBteAvert(int g)
 
 // The classification's column on the page's model (twips), as the region's.
 constexpr double kModeleClassementBteAvert = 1100;
+// The rows' print, and the titles' smallest before they shrink to fit (points).
+constexpr double kTailleLignesBteAvert = 10;
+constexpr double kTailleTitresBteAvert = 8;
+
+// A row's text in the column of a level.
+QString CelluleBteAvert(const Rec_Etat& r, int g)
+{
+    switch (g) {
+    case BteGPays: return vb::Trim(r.PayLib);
+    case BteGTer: return vb::Trim(r.TerLib);
+    case BteGCat: return vb::Trim(r.CatLib);
+    case BteGApp: return vb::Trim(r.AppLib);
+    // A row without a wine name prints none.
+    case BteGCru: return vb::Trim(r.CruLib).isEmpty() ? QString() : NomCompletVin(r.TitLib, r.ArtLib, r.CruLib);
+    case BteGMil: return vb::Trim(r.MilLib) == u"." ? QStringLiteral(" ") : vb::Fixed(r.MilLib, 4);
+    case BteGCnt: return vb::Trim(r.CntLib);
+    default: return {};
+    }
+}
+
+// The classification a row prints: none for a wine without one.
+QString ClassementBteAvert(const Rec_Etat& r)
+{
+    const QString cla = vb::Trim(r.ClaLib);
+    return cla == u"." ? QString() : cla;
+}
 
 }  // namespace
 
@@ -222,8 +250,8 @@ void BteAvert::EnTete()
     ImprimeAjuste(p, Lire_Lang(criteres ? QStringLiteral("0290tit") : QStringLiteral("0184tit")), m.PosPrix,
                   m.LargPrix, true, print::End::Line);
     p.SetCurrentY(m.Haut + 1020);
-    if (p.FontSize() > 10)
-        p.SetFontSize(10);
+    // The rows in their own print, whatever size the titles took.
+    p.SetFontSize(kTailleLignesBteAvert);
     p.SetFontBold(false);
 }
 
@@ -314,23 +342,11 @@ bool BteAvert::ImprimerEtat()
         int genres[9];
         for (int i = 0; i < 9; ++i)
             genres[i] = GenreImprime(*niveaux[i]);
-        // The classification and the totals as the report shows them. The
-        // classification's column follows the levels; where they fill the
-        // room before the places, every column narrows alike.
+        // The classification and the totals as the report shows them.
         const auto* rapport = qobject_cast<const Fvadu5*>(parentWidget());
         const QString total = rapport ? vb::Trim(rapport->texteStatut()) : QString();
-        double largeurNiveaux = 0;
-        for (const int g : genres)
-            largeurNiveaux += LargeurBteAvert(g);
-        const double classement =
-            rapport && rapport->colonneClassement() ? kModeleClassementBteAvert * m.Echelle : 0;
-        const double place = m.PosEmpl - m.Gauche;
-        const double facteur =
-            largeurNiveaux + classement > place ? place / (largeurNiveaux + classement) : 1.0;
-        m_largeurs.assign(BteGAucun, 0);
-        for (int g = 0; g < BteGAucun; ++g)
-            m_largeurs[size_t(g)] = int(std::lround(LargeurBteAvert(g) * facteur));
-        m_largCla = int(std::lround(classement * facteur));
+        const bool classement = rapport && rapport->colonneClassement();
+        LargeursColonnes(niveaux, classement);
 
         m_etape = QStringLiteral("Impression");
         EnTete();
@@ -357,23 +373,10 @@ bool BteAvert::ImprimerEtat()
             l.QtéCnt = r.QtéCnt;
             l.PrixUn = r.PrixUn;
             l.Prix = r.Prix;
-            // A row without a wine name prints none.
-            const QString vin =
-                vb::Trim(l.CruLib).isEmpty() ? QString() : NomCompletVin(l.TitLib, l.ArtLib, l.CruLib);
             for (const int g : genres) {
                 if (g == BteGAucun)
                     continue;
-                QString cellule;
-                switch (g) {
-                case BteGPays: cellule = vb::Trim(l.PayLib); break;
-                case BteGTer: cellule = vb::Trim(l.TerLib); break;
-                case BteGCat: cellule = vb::Trim(l.CatLib); break;
-                case BteGApp: cellule = vb::Trim(l.AppLib); break;
-                case BteGCru: cellule = vin; break;
-                case BteGMil: cellule = vb::Trim(l.MilLib) == u"." ? QStringLiteral(" ") : vb::Fixed(l.MilLib, 4); break;
-                case BteGCnt: cellule = vb::Trim(l.CntLib); break;
-                default: break;
-                }
+                const QString cellule = CelluleBteAvert(r, g);
                 // A name longer than its column is printed smaller, whole where it can be.
                 if (g != BteGMil) {
                     ImprimeAjuste(p, cellule, x, Largeur(g) - 90, false, print::End::Stay);
@@ -384,8 +387,8 @@ bool BteAvert::ImprimerEtat()
                 x += Largeur(g);
             }
             if (m_largCla > 0) {
-                const QString cla = vb::Trim(r.ClaLib);
-                if (!cla.isEmpty() && cla != u".")
+                const QString cla = ClassementBteAvert(r);
+                if (!cla.isEmpty())
                     ImprimeAjuste(p, cla, m_debutCla + 60, m_largCla - 90, false, print::End::Stay);
             }
             m_etape = QStringLiteral("Impression Emplacement ImpPrt");
@@ -397,12 +400,12 @@ bool BteAvert::ImprimerEtat()
             if (!empl.isEmpty() && empl[0] == QChar(0))
                 empl.clear();
             const double colonne = m.PosQte - 30 - (m.PosEmpl + 60);
-            const double place = m.PosPrix - 60 - p.TextWidth(q) - 60 - (m.PosEmpl + 60);
+            const double jusquaQte = m.PosPrix - 60 - p.TextWidth(q) - 60 - (m.PosEmpl + 60);
             const double taille = p.FontSize();
             p.SetFontSize(kTailleMinImpr);
             const bool tient = p.TextWidth(empl) <= colonne;
             p.SetFontSize(taille);
-            ImprimeAjuste(p, empl, m.PosEmpl + 60, tient ? colonne : place, false, print::End::Stay);
+            ImprimeAjuste(p, empl, m.PosEmpl + 60, tient ? colonne : jusquaQte, false, print::End::Stay);
             m_etape = QStringLiteral("Impression Quantité ImpPrt");
             p.SetCurrentX(m.PosPrix - 60 - p.TextWidth(q));
             p.Print(q, print::End::Stay);
@@ -468,6 +471,73 @@ bool BteAvert::ImprimerEtat()
     m_enCours = false;
     Continuer->setEnabled(true);
     return fait;
+}
+
+void BteAvert::LargeursColonnes(const QString* const (&niveaux)[9], bool classement)
+{
+    print::Printer& p = print::CurrentPrinter();
+    const Rec_MiseEnPage& m = gMiseEnPage;
+    const double taille = p.FontSize();
+    const bool gras = p.FontBold();
+    // Each column's rows' texts, measured in their print, and its title in the
+    // smallest the titles take before they print smaller: a text repeated
+    // down the column is measured once.
+    struct Colonne {
+        int genre;
+        double modele, besoin;
+        QSet<QString> vus;
+    };
+    std::vector<Colonne> colonnes;
+    p.SetFontSize(kTailleTitresBteAvert);
+    p.SetFontBold(false);
+    for (const QString* n : niveaux) {
+        const int g = GenreImprime(*n);
+        if (g == BteGAucun)
+            continue;
+        const QString titre = g == BteGMil ? Lire_Lang(QStringLiteral("0362tit")) : *n;
+        colonnes.push_back({g, double(LargeurBteAvert(g)), std::ceil(p.TextWidth(titre)) + 60, {}});
+    }
+    if (classement)
+        colonnes.push_back(
+            {BteGAucun, kModeleClassementBteAvert * m.Echelle, std::ceil(p.TextWidth(gTitCla)) + 60, {}});
+    p.SetFontSize(kTailleLignesBteAvert);
+    for (int32_t i = 1; i <= gNbLignesEtat; ++i) {
+        const Rec_Etat& r = gLignesEtat(i);
+        for (Colonne& c : colonnes) {
+            const QString t = c.genre == BteGAucun ? ClassementBteAvert(r) : CelluleBteAvert(r, c.genre);
+            if (!t.isEmpty() && !c.vus.contains(t)) {
+                c.vus.insert(t);
+                c.besoin = std::max(c.besoin, std::ceil(p.TextWidth(t)) + 90);
+            }
+        }
+    }
+    p.SetFontSize(taille);
+    p.SetFontBold(gras);
+
+    // The room before the places shared by what the columns hold; where the
+    // page cannot hold them all, every column narrows alike and its texts print
+    // smaller.
+    std::vector<double> modeles, besoins;
+    for (const Colonne& c : colonnes) {
+        modeles.push_back(c.modele);
+        besoins.push_back(c.besoin);
+    }
+    const double place = m.PosEmpl - m.Gauche;
+    std::vector<double> w = PartageColonnes(modeles, besoins, place);
+    double somme = 0;
+    for (const double x : w)
+        somme += x;
+    const double facteur = somme > place ? place / somme : 1.0;
+    m_largeurs.assign(BteGAucun, 0);
+    m_largCla = 0;
+    for (size_t i = 0; i < colonnes.size(); ++i) {
+        // The needs are whole twips: only a share of spare room is rounded down.
+        const int largeur = int(std::floor(w[i] * facteur + 1e-6));
+        if (colonnes[i].genre == BteGAucun)
+            m_largCla = largeur;
+        else
+            m_largeurs[size_t(colonnes[i].genre)] = largeur;
+    }
 }
 
 void MImp_Imprimer(QWidget* parent)

@@ -40,6 +40,9 @@ private:
     void FinPage();
     // A level's column as this printout draws it (twips).
     int Largeur(int genre) const;
+    // The level columns' and the classification's widths, shared by the texts
+    // of every row.
+    void LargeursColonnes(const QString* const (&niveaux)[9], bool classement);
     bool m_enCours = false;
     bool m_annule = false;
     bool m_sansImprimante = false;

@@ -384,8 +384,12 @@ void ExporterListe(Fvadu5& f)
         extension = QStringLiteral(".XLSX");
         filtre = Lire_Lang(QStringLiteral("Fvadu52318mes"));
     } else {
-        // No format chosen in the options: nothing to ask.
-        AffMessage(Lire_Lang(QStringLiteral("Fvadu52310mes")));
+        // No format chosen in the options: nothing to ask, but where to choose one.
+        auto ailleurs = [](const char* cle) { return Lire_LangAilleurs(QLatin1String(cle)).remove(u'&'); };
+        AffMessage(Lire_Lang(QStringLiteral("Fvadu52310mes"), {{QStringLiteral("|1"), ailleurs("Fvadu10430mnu")},
+                                                               {QStringLiteral("|2"), ailleurs("Fvadu10824mnu")},
+                                                               {QStringLiteral("|3"), ailleurs("FvaduE1354tit")},
+                                                               {QStringLiteral("|4"), ailleurs("FvaduE1358lab")}}));
         return;
     }
     const QString titre = Lire_Lang(QStringLiteral("Fvadu50428tit"));
@@ -404,7 +408,7 @@ void ExporterListe(Fvadu5& f)
         }
         if (QFileInfo::exists(chemin) &&
             ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu50304mes"), {{QStringLiteral("|1"), QFileInfo(chemin).fileName()}}),
-                       ui::vbYesNo | ui::vbQuestion, titre) != ui::vbYes)
+                       ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes)
             continue;
         break;
     }

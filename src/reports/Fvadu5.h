@@ -75,6 +75,9 @@ public:
     QTreeWidget* ListView1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QTimer* Timer1 = nullptr;
+    // Keeps the window's place and size a moment after the user resized it:
+    // a session ended with the window open finds it as it was.
+    QTimer* TimerTaille = nullptr;
     // Hidden lists: the rack cells of the clicked stock line, the racks holding it.
     ui::StringListSink LC;
     ui::StringListSink List1;
@@ -163,6 +166,9 @@ private:
     void TaillePremiereOuverture();
     // Widens the columns shown whose title the width would cut.
     void EntetesEntieres();
+    // Every column shown reads whole, its title and its rows: one that needs
+    // more takes the room the others hold beyond their own needs.
+    void ColonnesEntieres();
     int m_ligneChaude = 0;
 
     std::unique_ptr<LVSort> m_tri;
@@ -174,6 +180,8 @@ private:
     bool m_garde = false;
     bool m_pret = false;
     int m_derniereLargeur = 0;
+    // A first opening sized the window to its report: kept once it shows.
+    bool m_tailleAGarder = false;
     int16_t m_disposition = 0;
     int m_sensTri = 2;
     int m_nbRelayouts = 0;

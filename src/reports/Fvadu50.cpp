@@ -168,7 +168,7 @@ void Fvadu50::Form_Load()
     ChargeGeometrie(kHauteurFvadu50, kLargeurFvadu50);
 
     Label2->setText(vb::Format(qint64(gNbSansPrix), QStringLiteral("###,##0")) + u' ' +
-                    (gNbSansPrix >= 2 ? Lire_Lang(QStringLiteral("0640lab")) : Lire_Lang(QStringLiteral("1578lab"))) +
+                    Lire_Lang(CompteAuSingulier(gNbSansPrix) ? QStringLiteral("1578lab") : QStringLiteral("0640lab")) +
                     u'.');
 }
 

@@ -161,6 +161,11 @@ void Fvadu5::creeControles()
     connect(MAFou, &QAction::triggered, this, &Fvadu5::MAFou_Click);
     connect(MACla, &QAction::triggered, this, &Fvadu5::MACla_Click);
     connect(Timer1, &QTimer::timeout, this, &Fvadu5::Timer1_Timer);
+    TimerTaille = new QTimer(this);
+    TimerTaille->setObjectName(QStringLiteral("TimerTaille"));
+    TimerTaille->setSingleShot(true);
+    TimerTaille->setInterval(1000);
+    connect(TimerTaille, &QTimer::timeout, this, [this] { SauveGeometrie(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, &Fvadu5::ListView1_ColumnClick);
     ListView1->viewport()->setMouseTracking(true);
     ListView1->viewport()->installEventFilter(this);

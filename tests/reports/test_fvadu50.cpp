@@ -77,7 +77,7 @@ TEST_F(Fvadu50Test, ListsAndLines)
     const Cas cas[] = {
         {1, "USD", "1 row without a unit price.", " $"},
         {2, "CHF", "2 rows without a unit price.", " CHF"},
-        {0, "EUR", "0 row without a unit price.", " euros"},
+        {0, "EUR", "0 rows without a unit price.", " euros"},
         {3, "GBP", "3 rows without a unit price.", " £"},
     };
     for (const Cas& c : cas) {
@@ -172,7 +172,7 @@ TEST_F(Fvadu50Test, PrintoutOnLandscapePages)
     const QStringList t = d.texts();
     EXPECT_TRUE(t.contains("2012 "));
     EXPECT_TRUE(t.contains("Vintages"));
-    EXPECT_TRUE(t.contains("0 row without a unit price."));
+    EXPECT_TRUE(t.contains("0 rows without a unit price."));
     // Twelve lines: the vintages'.
     int lignes = 0;
     for (const print::Drawn& x : d.items)

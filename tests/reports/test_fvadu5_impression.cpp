@@ -63,12 +63,16 @@ TEST_F(BteAvertTest, RowsRulesAndHeader)
         const Rec_MiseEnPage& m = gMiseEnPage;
         const int fin = disposition == 0 ? m.Gauche + m.LargCnt + m.LargMil + m.LargCat + m.LargApp + m.LargCru
                                          : int(m.PosEmpl) - m.LargCru;
-        // The rule after the last level column (the scaled widths are
-        // rounded one by one: a twip apart at most).
-        EXPECT_NEAR(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin, 1) << disposition;
+        // The rule after the last level column: the page's model, but for the
+        // few twips "Bouteille" takes to print whole in the rows' print.
+        EXPECT_NEAR(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin, 30) << disposition;
+        EXPECT_LE(b.reglesNiveaux()[disposition == 0 ? 4 : 5], m.PosEmpl) << disposition;
         if (disposition == 0) {
             EXPECT_NEAR(fin - m.Gauche, 8580 * m.Echelle, 3);
         }
+        for (const print::Drawn& x : r->documents().back().items)
+            if (x.kind == print::Drawn::Text && x.text == QStringLiteral("Bouteille"))
+                EXPECT_EQ(x.fontSize, 10) << disposition;
         const print::RecordedDocument& d = r->documents().back();
         const QStringList t = d.texts();
         EXPECT_TRUE(gTitreEtat.contains(QString("(layout %1)").arg(disposition + 1))) << gTitreEtat.toStdString();
@@ -259,7 +263,8 @@ TEST_F(BteAvertTest, CellsAndTheDateLevel)
     b.Load();
     ASSERT_TRUE(b.ImprimerEtat());
     EXPECT_EQ(b.reglesNiveaux()[0], m.Gauche);
-    EXPECT_EQ(b.reglesNiveaux()[1], m.Gauche + m.LargCnt);
+    // The container's column, a few twips wider for "Bouteille" whole.
+    EXPECT_NEAR(b.reglesNiveaux()[1], m.Gauche + m.LargCnt, 30);
     for (const QString& t : r->documents().back().texts())
         EXPECT_FALSE(t.contains("27/12/2014")) << t.toStdString();  // the day 42000
 }
@@ -343,8 +348,8 @@ TEST_F(BteAvertTest, LongReportBreaksPages)
     }
 }
 
-// The printout shows what the report shows: names whole, smaller when their
-// column is narrow; the classification in a column of its own, between its
+// The printout shows what the report shows: names whole, the columns sharing
+// the room by what they hold; the classification in a column of its own, between its
 // rules, in either layout (the levels narrowing to make room where they fill
 // the width); the totals' line under the table.
 TEST_F(BteAvertTest, NamesClassificationAndTotalsAsTheReportShowsThem)
@@ -402,7 +407,12 @@ TEST_F(BteAvertTest, NamesClassificationAndTotalsAsTheReportShowsThem)
             EXPECT_FALSE(x.text.contains(QChar(0x2026))) << x.text.toStdString();
         }
         ASSERT_TRUE(nom && app && titre && total);
-        EXPECT_LT(nom->fontSize, 10);  // smaller than the rows' print, whole
+        // Whole; in the rows' print where the other columns could give it room
+        // (the first layout), smaller where every column needs its own (the second).
+        if (disposition == 0)
+            EXPECT_EQ(nom->fontSize, 10);
+        else
+            EXPECT_LE(nom->fontSize, 10);
         EXPECT_GT(titre->x, debut);
         EXPECT_LT(titre->x + largeur(*titre), fin);
         EXPECT_EQ(classes, 1);  // the wine without a class prints none

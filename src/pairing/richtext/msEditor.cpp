@@ -1,6 +1,7 @@
 #include "pairing/richtext/msEditor.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QMimeData>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
@@ -30,6 +31,22 @@ QString CheminRecette()
 }
 
 namespace {
+
+// The recipe's text box: a paste takes plain text, the text of HTML too.
+class ZoneRecette : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override
+    {
+        return source->hasText() || source->hasHtml();
+    }
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        textCursor().insertText(ui::PlainTextOf(source));
+    }
+};
 
 struct BoutonDef {
     const char* cle;
@@ -239,7 +256,7 @@ msEditor::msEditor(QWidget* parent) : QWidget(parent)
     Avis->setStyleSheet(QStringLiteral(
         "QLabel { background-color: #fff3c4; color: #3d3000; border: 1px solid #d9b54a; padding: 3px; }"));
     Avis->hide();
-    msEdit = new QTextEdit(this);
+    msEdit = new ZoneRecette(this);
     msEdit->setObjectName(QStringLiteral("msEdit"));
     msEdit->setAcceptRichText(false);  // the clipboard carries plain text only
     msEdit->setUndoRedoEnabled(false);

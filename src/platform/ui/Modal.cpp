@@ -3,7 +3,9 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
+#include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
+#include <QtGui/QTextDocumentFragment>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -506,7 +508,16 @@ void ClipboardSetText(const QString& text)
 }
 QString ClipboardText()
 {
-    return QGuiApplication::clipboard()->text();
+    return PlainTextOf(QGuiApplication::clipboard()->mimeData());
+}
+QString PlainTextOf(const QMimeData* data)
+{
+    if (!data)
+        return {};
+    // A copy from a web page or a word processor may carry HTML alone.
+    if (!data->hasText() && data->hasHtml())
+        return QTextDocumentFragment::fromHtml(data->html()).toPlainText();
+    return data->text();
 }
 
 void SetMousePointer(int pointer)

@@ -14,6 +14,8 @@
 
 class QWidget;
 
+class QMimeData;
+
 namespace ui {
 
 // Message-box style values and results of the original run time.
@@ -127,6 +129,8 @@ int beepCount();
 void ClipboardClear();
 void ClipboardSetText(const QString& text);
 QString ClipboardText();
+// The plain text a paste takes from data: its text, else the text of its HTML.
+QString PlainTextOf(const QMimeData* data);
 
 // Screen's mouse pointer, with the original's values (0 default, 11 hourglass).
 void SetMousePointer(int pointer);

@@ -292,13 +292,10 @@ void Fvadu2::Form_Load()
         {Etiquette13, "0066lab"}, {Etiquette4, "0064lab"}, {Label12, "0676lab"},    {Label7, "0058lab"},
         {Etiquette6, "0068lab"},  {Etiquette5, "0070lab"}, {Etiquette11, "0072lab"}, {Etiquette8, "0074lab"},
         {Etiquette7, "0076lab"},  {Label5, "0078lab"},     {Label2, "0084lab"},      {Label1, "2198lab"},
-        {Label10, "0280lab"}};
+        {Label10, "0280lab"},     {Label14, "0730lab"},    {Label16, "0732lab"},    {Label3, "0794lab"},
+        {Label6, "0472lab"}};
     for (const auto& [l, cle] : legendes)
         l->setText(Deux(LFvadu2(cle)));
-    Label14->setText(LFvadu2("0730lab"));
-    Label16->setText(LFvadu2("0732lab"));
-    Label3->setText(LFvadu2("0794lab"));
-    Label6->setText(LFvadu2("0472lab"));
     Label4->setText(Deux(LFvadu2("0080lab") + u' ' + LFvadu2("0082lab")));
     Label9->setText(gFmtDate == QLatin1String("E") ? LFvadu2("0464lab") : LFvadu2("0358lab"));
     Label13->setText(gTitreCli);

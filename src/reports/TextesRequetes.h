@@ -1,0 +1,33 @@
+#pragma once
+// The SQL of the report queries (Requetes.h), which Requetes.cpp reads.
+#include <QtCore/QString>
+#include <cstdint>
+#include <vector>
+
+#include "reports/Requetes.h"
+
+namespace requetes {
+
+// The columns of a stock row by the ids of its reference rows.
+inline const QString kIdsStock = QStringLiteral(
+    "SELECT Solde.Pay_Id, Solde.Cat_Id, Solde.App_Id, Solde.Cru_Id, Solde.Mil_Id, Solde.Cnt_Id,"
+    " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Solde.Sol_Id, Classement.Cla_Id");
+enum ColStock { SPay, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SSol, SCla, SNbRng };
+
+// The joins of a stock line's ids; parcours: the lines are found by going
+// through the table rather than through the owner's index.
+QString JointureStockIds(bool parcours = false);
+// The sort of a layout as kinds (etat::TriNom), the date first (date >= 0)
+// when the rows go by date.
+std::vector<int> TrisDisposition(int layout, int date);
+// The query of the stock lines with occupied cells of the owner's racks.
+TexteRequete TexteRangements(int32_t cli);
+// The stock query of the mode: the names in the layout's order, or the ids
+// of the line and its classification in the engine's order.
+TexteRequete TexteStock(int16_t layout, bool ids, bool parcours = false);
+// The movements of the period: by ids, or by names (trie: in the layout's order).
+TexteRequete TexteMouvements(int16_t layout, bool ids, bool trie);
+// The criteria query: by ids, or by names.
+TexteRequete TexteCriteres(bool ids);
+
+}  // namespace requetes
