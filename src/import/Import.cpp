@@ -535,6 +535,16 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     Course& c = g_course;
     c.compteurs = [&progression] { progression(true); };
     c.lecteur = &lecteur;
+    // What points into this call goes with it, however it ends.
+    struct Oublie {
+        ~Oublie()
+        {
+            g_course.compteurs = nullptr;
+            g_course.lecteur = nullptr;
+            g_course.dialogues = nullptr;
+            g_course.brut = nullptr;
+        }
+    } oublie;
     const int depuis = std::max(1, p.reprise);
     c.debutLot = depuis;
     QByteArray titres;

@@ -123,6 +123,9 @@ void Fvadu5::ColonnesEntieres()
         if (texte > 0)
             besoin = std::max(besoin, texte + marge +
                                           (c == 0 && ListView1->rootIsDecorated() ? ListView1->indentation() : 0));
+        // What the style draws the cells in (its margins, the items' fonts),
+        // over the rows it measures.
+        besoin = std::max(besoin, static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(c));
         colonnes.push_back(c);
         largeurs.push_back(entete->sectionSize(c));
         besoins.push_back(besoin);

@@ -34,6 +34,9 @@ TEST_F(ImpExpTest, ARefusedLineOffersToRefuseTheNextSilentlyOrToStop)
         EXPECT_EQ(r.reprise, 0);
         EXPECT_EQ(Journal(r).count(QStringLiteral("#-- ")), 4);
     }
+    // The first run's lines forgotten, as if stored into another cellar (else
+    // the resume below would ask about them first).
+    OublieLignesStockees();
     const ParametresImport p = Parametres(Csv(contenu));
     {
         ui::ModalScript script;

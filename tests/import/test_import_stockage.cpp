@@ -83,7 +83,10 @@ TEST(ImportTest, WordsAndWineNames)
         AffecteValeur(15, QString::fromUtf8(v));
         EXPECT_EQ(gEntree.QtéCnt, q) << v;
     }
-    // Prices in the owner's currency are rounded once, to its decimals.
+    // Prices in the owner's currency are rounded once, to its decimals (rows
+    // of no cellar: their rates as given).
+    gDevise = {};
+    gDeviseCli = {};
     gDevise.DevCod = QStringLiteral("USD");
     gDevise.Taux = 2;
     gDeviseCli.DevCod = QStringLiteral("CHF");

@@ -111,6 +111,9 @@ TEST_F(Fvadu5TestColonnes, EveryCellShowsWhole)
                 if (largeur <= 0 || l->header()->isSectionHidden(c))
                     continue;
                 EXPECT_GE(largeur, l->header()->sectionSizeHint(c)) << l->headerItem()->text(c).toStdString();
+                // What the view's style draws its cells in.
+                EXPECT_GE(largeur, static_cast<const QAbstractItemView*>(l)->sizeHintForColumn(c))
+                    << l->headerItem()->text(c).toStdString();
                 for (int r = 0; r < l->topLevelItemCount(); ++r) {
                     const QString t = l->topLevelItem(r)->text(c);
                     vus.insert(t.trimmed());

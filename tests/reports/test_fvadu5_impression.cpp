@@ -70,9 +70,11 @@ TEST_F(BteAvertTest, RowsRulesAndHeader)
         if (disposition == 0) {
             EXPECT_NEAR(fin - m.Gauche, 8580 * m.Echelle, 3);
         }
-        for (const print::Drawn& x : r->documents().back().items)
-            if (x.kind == print::Drawn::Text && x.text == QStringLiteral("Bouteille"))
+        for (const print::Drawn& x : r->documents().back().items) {
+            if (x.kind == print::Drawn::Text && x.text == QStringLiteral("Bouteille")) {
                 EXPECT_EQ(x.fontSize, 10) << disposition;
+            }
+        }
         const print::RecordedDocument& d = r->documents().back();
         const QStringList t = d.texts();
         EXPECT_TRUE(gTitreEtat.contains(QString("(layout %1)").arg(disposition + 1))) << gTitreEtat.toStdString();

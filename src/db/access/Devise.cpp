@@ -117,6 +117,13 @@ std::optional<Rec_Devise> Devise_EnVigueur(const std::vector<Rec_Devise>& devise
                                            const QString& date)
 {
     const QString cherche = code.trimmed();
+    // Every stored price is in the reference currency (the first row made):
+    // its code is always that row, at 1, whatever other rows carry it.
+    const auto reference = std::min_element(devises.begin(), devises.end(), [](const Rec_Devise& a, const Rec_Devise& b) {
+        return a.Dev_Id < b.Dev_Id;
+    });
+    if (reference != devises.end() && reference->DevCod.str().trimmed().compare(cherche, Qt::CaseInsensitive) == 0)
+        return *reference;
     const Rec_Devise* avant = nullptr;  // the latest on or before the date
     const Rec_Devise* apres = nullptr;  // the earliest after it
     for (const Rec_Devise& d : devises) {

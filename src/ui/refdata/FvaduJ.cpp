@@ -152,6 +152,17 @@ void FvaduJ::Form_Load()
     }
     FormName->setVisible(gModeDev);
     setHelpContextID(1019);
+    RemplitListe();
+    m_choix = -1;
+    Dimensionne();
+}
+
+// The currencies, by code then date of effect, a code with several rows
+// showing each one's date; none chosen.
+void FvaduJ::RemplitListe()
+{
+    // Read anew: rows others saved meanwhile.
+    Devise_Close();
     std::vector<Rec_Devise> devises = Devise_Toutes();
     int32_t reference = 0;
     for (const Rec_Devise& d : devises) {
@@ -179,8 +190,6 @@ void FvaduJ::Form_Load()
         CDev->setCurrentIndex(-1);
         CDev->setEditText(QString());
     }
-    m_choix = -1;
-    Dimensionne();
 }
 
 void FvaduJ::CDev_Click()
@@ -319,16 +328,21 @@ void FvaduJ::Enreg_Click()
     // Every stored price is in the reference currency: its rate stays 1. A code
     // and date of effect name one row.
     int32_t reference = 0;
+    QString codeReference;
     bool double_ = false;
     Rec_Devise d;
     for (Devise_MoveFirst(d); gEtatDevise.Fin == 0; Devise_MoveNext(d)) {
-        if (reference == 0 || d.Dev_Id < reference)
+        if (reference == 0 || d.Dev_Id < reference) {
             reference = d.Dev_Id;
+            codeReference = vb::Trim(d.DevCod);
+        }
         if (d.Dev_Id != shown && vb::Trim(d.DevCod).compare(vb::Trim(code), Qt::CaseInsensitive) == 0 &&
             d.DatEff.str() == date)
             double_ = true;
     }
-    if (shown != 0 && shown == reference && taux != 1)
+    // Another row of the reference's code too: prices in it are stored as typed.
+    if (taux != 1 && ((shown != 0 && shown == reference) ||
+                      vb::Trim(code).compare(codeReference, Qt::CaseInsensitive) == 0))
         return refuse("FvaduJ0416mes", Taux);
     if (double_) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduJ1996mes"), {{QStringLiteral("|1"), vb::Trim(code)}}), 48);
@@ -356,6 +370,19 @@ void FvaduJ::Enreg_Click()
     } catch (const std::exception& e) {
         AffMessage(TexteErreurUtilisateur(e), 48);
         CDev->setFocus();
+        return;
+    }
+    // The row saved offered at once among the others, and shown as chosen.
+    const int32_t enregistre = gDevise.Dev_Id;
+    RemplitListe();
+    const int i = CDev->findData(enregistre);
+    if (i >= 0) {
+        {
+            const QSignalBlocker bloque(CDev);
+            CDev->setCurrentIndex(i);
+        }
+        m_choix = i;
+        CDev_Click();
     }
 }
 

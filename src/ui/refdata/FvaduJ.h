@@ -38,6 +38,7 @@ public:
 
 protected:
     void Form_Load() override;
+    void RemplitListe();
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:

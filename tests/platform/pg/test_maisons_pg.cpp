@@ -100,8 +100,7 @@ void asTheReleaseBeforeLeftIt(PgCnx& su, const CellarRoles& cellar)
              .rows)
         su.ExecuteScript(QStringLiteral("ALTER ROLE %1 CONNECTION LIMIT -1").arg(quoted(r.value(0).toString())));
     own.ExecuteScript(QStringLiteral(
-        "DROP POLICY vadu_ligne_importee_ajout ON vadu_ligne_importee; "
-        "DROP POLICY vadu_ligne_importee_compte ON vadu_ligne_importee; DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
+        "DROP POLICY vadu_ligne_importee_ajout ON vadu_ligne_importee; DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
         "ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY; DROP TRIGGER vadu_jeton_owner ON vadu_jeton; "
         "DROP FUNCTION vadu_jeton_owner(), vadu_jeton_writer(); ALTER TABLE vadu_jeton DROP COLUMN owner; "
         "GRANT SELECT, INSERT, DELETE ON vadu_jeton TO PUBLIC; "

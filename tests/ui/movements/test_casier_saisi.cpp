@@ -47,23 +47,23 @@ TEST_F(Fvadu2TestCasier, ARackDrawnFromTheEntryIsChosenAndItsCellsPicked)
             ui::ModalScript s;
             s.message(ui::vbYes, QStringLiteral("The rack '") + tape + u'\'')
                 .window(QStringLiteral("FvaduW"),
-                        [&](QWidget* w) {
-                            auto* e = static_cast<FvaduW*>(w);
+                        [&](QWidget* fenetre) {
+                            auto* e = static_cast<FvaduW*>(fenetre);
                             EXPECT_EQ(e->Rngmnt->text(), tape);
                             e->Rngmnt->setText(nomme);
                             e->NbLig->setText(QStringLiteral("4"));
                             e->NbCol->setText(QStringLiteral("6"));
                             e->Suivant->click();
                         })
-                .window(QStringLiteral("FvaduX"), [](QWidget* w) { static_cast<FvaduX*>(w)->Suivant->click(); })
-                .window(QStringLiteral("FvaduY"), [](QWidget* w) { static_cast<FvaduY*>(w)->Terminer()->click(); })
-                .window(QStringLiteral("FvaduZ"), [&](QWidget* w) {
+                .window(QStringLiteral("FvaduX"), [](QWidget* fenetre) { static_cast<FvaduX*>(fenetre)->Suivant->click(); })
+                .window(QStringLiteral("FvaduY"), [](QWidget* fenetre) { static_cast<FvaduY*>(fenetre)->Terminer()->click(); })
+                .window(QStringLiteral("FvaduZ"), [&](QWidget* fenetre) {
                     // The rack just drawn, every cell free.
-                    auto* z = static_cast<FenetreCasier*>(w);
+                    auto* z = static_cast<FenetreCasier*>(fenetre);
                     EXPECT_TRUE(z->Label1->text().endsWith(nomme)) << z->Label1->text().toStdString();
                     EXPECT_EQ(Libres(24).size(), 24);
                     prises = Libres(6);
-                    Prend(prises)(w);
+                    Prend(prises)(fenetre);
                 });
             f.Empl_LostFocus();
             EXPECT_TRUE(s.done());

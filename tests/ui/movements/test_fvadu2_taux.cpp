@@ -116,4 +116,28 @@ TEST_F(Fvadu2TestTaux, TheOwnersCurrencyIsTakenAtThePurchaseDate)
     }
 }
 
+// A later row of the reference currency's code (the currencies window takes
+// one at any rate): prices in the reference currency stay as typed.
+TEST_F(Fvadu2TestTaux, TheReferenceCurrencyKeepsItsValueWhateverItsOtherRows)
+{
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
+        "SELECT DevLib, DevCod, 1.1, Decim, ?, DevMaj FROM Devise WHERE DevCod = 'EUR'",
+        {Jour(-30)});
+    Devise_Close();
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("1"));
+    f.PUA->setText(QStringLiteral("60"));
+    f.RemplissageEnCours = true;
+    f.Achat->setText(Affiche(-10));
+    f.RemplissageEnCours = false;
+    Choisit(f.LDev, "EUR");
+    {
+        ui::ModalScript s;
+        f.Enregistrer_Entree();
+    }
+    EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUE FROM Entree ORDER BY MvE_Id DESC LIMIT 1").toDouble(), 60);
+    EXPECT_DOUBLE_EQ(SqlValeur("SELECT PrixUn FROM Entree ORDER BY MvE_Id DESC LIMIT 1").toDouble(), 60);
+}
+
 }  // namespace

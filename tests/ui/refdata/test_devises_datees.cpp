@@ -10,6 +10,7 @@
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/access/Devise.h"
+#include "platform/ui/Modal.h"
 #include "platform/vb/Vb.h"
 #include "ui/refdata/FvaduG.h"
 #include "ui/refdata/FvaduJ.h"
@@ -105,6 +106,47 @@ TEST_F(FvaduGTestDatees, TheOwnersCurrencyListShowsTheDatesOfACodesRows)
     EXPECT_TRUE(textes.contains(QStringLiteral("Euro")));
     EXPECT_TRUE(textes.contains(QStringLiteral("Swiss franc")));
     f->close();
+}
+
+}  // namespace
+
+namespace {
+
+// The reference currency keeps a rate of 1 whatever the date: a later row of its
+// code at another rate would be taken for its purchases from that date.
+TEST_F(FvaduJTestDatees, ALaterRowOfTheReferenceCurrencyKeepsItsRateAtOne)
+{
+    FvaduJ f;
+    f.Load();
+    f.CDev->setEditText(QStringLiteral("EUR"));
+    f.LDev->setText(QStringLiteral("Euro"));
+    f.Taux->setText(QStringLiteral("1.1"));
+    f.DVal->setText(QStringLiteral("01/01/2026"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, QString());
+        f.Enreg->click();
+        s.done();
+    }
+    f.Unload();
+    EXPECT_EQ(gCnx->Query(QStringLiteral("SELECT Taux FROM Devise WHERE DevCod = 'EUR' AND Taux <> 1")).size(), 0u);
+}
+
+// A row added in the window is offered in its list at once, and the row of
+// the same code beside it shows its date.
+TEST_F(FvaduJTestDatees, ARowSavedIsOfferedAtOnce)
+{
+    FvaduJ f;
+    f.Load();
+    f.CDev->setEditText(QStringLiteral("CHF"));
+    f.LDev->setText(QStringLiteral("Swiss franc"));
+    f.Taux->setText(QStringLiteral("0.95"));
+    f.DVal->setText(QStringLiteral("01/01/2026"));
+    f.Enreg->click();
+    const QStringList textes = Textes(f.CDev);
+    EXPECT_TRUE(textes.contains(QStringLiteral("CHF 01/01/2026"))) << textes.join(u'|').toStdString();
+    EXPECT_FALSE(textes.contains(QStringLiteral("CHF"))) << textes.join(u'|').toStdString();
+    f.Unload();
 }
 
 }  // namespace

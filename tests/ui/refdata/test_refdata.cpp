@@ -81,6 +81,12 @@ TEST_F(FvaduJTest, CurrencyRowsAreAddedOnceAndChecked)
     // A code typed in small letters is kept in capitals: one currency, not two.
     EXPECT_EQ(Valeur("SELECT count(*) FROM Devise WHERE DevCod COLLATE BINARY = 'chf'").toInt(), 0);
     {
+        // The row saved is the one shown now; typed again, the same code and date are another row.
+        f.CDev->lineEdit()->clear();
+        QTest::keyClicks(f.CDev->lineEdit(), QStringLiteral("chf"));
+        f.LDev->setText(QStringLiteral("Franc"));
+        f.Taux->setText(QStringLiteral("1,5"));
+        f.DVal->setText(QStringLiteral("03/02/2010"));
         ui::ModalScript script;
         script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduJ1996mes")).left(10));
         f.Enreg->click();
