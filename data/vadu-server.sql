@@ -239,9 +239,16 @@ DECLARE
     own_only boolean := current_setting('server_version_num')::integer >= 160000;
     found text[] := '{}';
     names text;
+    ours text[] := '{}';
 BEGIN
     IF keeper = 'vadu_keeper' OR (own_only AND NOT p_preparing) THEN
         RETURN;
+    END IF;
+    -- The cellar's own roles are those its functions recorded: a role named
+    -- like them that they did not make may be anybody's.
+    IF to_regclass('vadu_roles.account') IS NOT NULL THEN
+        EXECUTE 'SELECT coalesce(array_agg(role), ''{}'') FROM vadu_roles.account WHERE starts_with(role, $1)'
+           INTO ours USING p;
     END IF;
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
         found := found || 'the role vadu_keeper (a superuser has prepared cellars on this server)'::text;
@@ -262,12 +269,12 @@ BEGIN
         END IF;
         WITH RECURSIVE reached(oid) AS (
             SELECT oid FROM pg_roles
-             WHERE rolcanlogin AND NOT rolsuper AND rolname <> keeper AND NOT starts_with(rolname, p)
+             WHERE rolcanlogin AND NOT rolsuper AND rolname <> keeper AND rolname <> ALL (ours)
             UNION
             SELECT m.roleid FROM pg_auth_members m JOIN reached ON reached.oid = m.member)
         SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
          WHERE oid IN (SELECT oid FROM reached)
-           AND NOT rolsuper AND rolname <> keeper AND NOT starts_with(rolname, p) AND NOT starts_with(rolname, 'pg_');
+           AND NOT rolsuper AND rolname <> keeper AND rolname <> ALL (ours) AND NOT starts_with(rolname, 'pg_');
         IF names IS NOT NULL THEN
             found := found || ('other logins and the roles they may act as: ' || names);
         END IF;

@@ -789,6 +789,10 @@ const Voisinage kVoisinages[] = {
      {"CREATE DATABASE john OWNER %o", "CREATE ROLE \"john.smith\" LOGIN PASSWORD 'john'"},
      {"other logins and the roles they may act as: \"john.smith\"."},
      {}},
+    {"a login named as this cellar's own (%p), which its functions did not make",
+     {"CREATE ROLE \"%pintrus\" LOGIN PASSWORD 'intrus'"},
+     {"other logins and the roles they may act as: \"", "intrus\"."},
+     {}},
 };
 
 // What is not the owner's household on the server dropped: its superuser,
@@ -805,7 +809,8 @@ void othersGone(PgCnx& su, const QString& owner, const QString& prefix)
     for (const QVariantList& r :
          su.Execute(QStringLiteral("SELECT quote_ident(rolname) FROM pg_roles WHERE NOT rolsuper "
                                    "AND NOT starts_with(rolname, 'pg_') AND rolname <> $1 "
-                                   "AND NOT starts_with(rolname, $2) ORDER BY oid DESC"),
+                                   "AND NOT (starts_with(rolname, $2) AND rolname IN "
+                                   "(SELECT role FROM vadu_roles.account)) ORDER BY oid DESC"),
                     {owner, prefix})
              .rows)
         su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(r.value(0).toString()));
@@ -834,9 +839,9 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
             for (const QString& w : v.unnamed)
                 EXPECT_FALSE(refus.contains(w)) << w.toStdString() << " in " << refus.toStdString();
         };
-        const auto comeIn = [&v](PgCnx& su, const QString& owner) {
+        const auto comeIn = [&v](PgCnx& su, const QString& owner, const QString& prefix) {
             for (QString sql : v.made)
-                su.ExecuteScript(sql.replace(QStringLiteral("%o"), owner));
+                su.ExecuteScript(sql.replace(QStringLiteral("%o"), owner).replace(QStringLiteral("%p"), prefix));
         };
 
         // There before his first run.
@@ -846,7 +851,7 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
         PgCnx first;
         first.Open(base);
         const QString owner = databaseOf(base) + QStringLiteral("_owner");
-        comeIn(first, owner);
+        comeIn(first, owner, RolePrefix(databaseOf(base)));
         const QString roles = serverRoles(first);
         check(hote.prepareBaseCommeLui(asRole(base, owner)));
         EXPECT_FALSE(first.Scalar(QStringLiteral("SELECT to_regnamespace('vadu_keeper') IS NOT NULL")).toBool());
@@ -865,7 +870,7 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
         Workgroup admin;
         admin.Use(std::make_unique<Roles>(adminCnx));
         admin.CreateUser(QStringLiteral("Paul"));
-        comeIn(su, cellar.owner());
+        comeIn(su, cellar.owner(), cellar.prefix);
         const QString keeper = keeperState(su);
         const QString accounts = testsupport::AccountsCatalog(su, cellar.prefix);
         const QString before = serverRoles(su);
@@ -885,9 +890,8 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
             QStringLiteral("SELECT vadu_keeper.limit_role('%1')").arg(role("Paul")),
         };
         const QStringList others =
-            su.Scalar(QStringLiteral("SELECT string_agg(rolname, ' ') FROM pg_roles "
-                                     "WHERE NOT starts_with(rolname, $1) AND NOT starts_with(rolname, 'pg_')"),
-                      {cellar.prefix})
+            su.Scalar(QStringLiteral("SELECT string_agg(rolname, ' ') FROM pg_roles WHERE NOT starts_with(rolname, "
+                                     "'pg_') AND rolname NOT IN (SELECT role FROM vadu_roles.account)"))
                 .toString()
                 .split(u' ', Qt::SkipEmptyParts);
         ASSERT_GE(others.size(), 3);  // the superuser, the owner, the others
