@@ -361,6 +361,44 @@ protected:
         };
         EcrivainsServeur::SetUp();
     }
+
+    // The slow copy saves `fois` times on a line of its own wine behind a
+    // relay of `delai` ms each way, while three others save other wines,
+    // pausing `pause` ms: every save stored once, and each of the others saved.
+    std::vector<Bilan> LanceLent(int delai, int fois, int pause, long long& plusBas)
+    {
+        std::vector<int> lignes;
+        for (const QString& l :
+             SqlValeur(QStringLiteral("SELECT string_agg(Sol_Id::text, ',' ORDER BY Sol_Id) FROM Solde s "
+                                      "WHERE Cli_Id = 1 AND QtéCnt > 0 AND (SELECT count(*) "
+                                      "FROM Solde o WHERE o.Cli_Id = 1 AND o.Cru_Id = s.Cru_Id) = 1"))
+                 .toString()
+                 .split(u','))
+            if (lignes.size() < 4)
+                lignes.push_back(l.toInt());
+        EXPECT_EQ(lignes.size(), 4u);
+        testsupport::Relais relais(baseCave);
+        EXPECT_TRUE(relais.pret());
+        if (lignes.size() != 4u || !relais.pret())
+            return {};
+        relais.retarde(std::chrono::milliseconds(delai));
+        const long long entrees = Entrees(), sorties = Sorties();
+        QMap<int, long long> stocks;
+        for (const int l : lignes)
+            stocks[l] = Stock(l);
+        const std::vector<Bilan> bilans =
+            Lance(lignes, fois, 3000, plusBas, Autres{400, pause, relais.adresse(testsupport::NomBase(baseCave))});
+        EXPECT_EQ(bilans.size(), lignes.size());
+        if (bilans.size() != lignes.size())
+            return {};
+        VerifieBilans(bilans, 3000, entrees, sorties, stocks, 4000);
+        EXPECT_EQ(bilans.front().entrees, fois);
+        EXPECT_EQ(bilans.front().questions, 0) << "runs " << bilans.front().courses;
+        for (size_t k = 1; k < bilans.size(); ++k)
+            EXPECT_GT(bilans[k].entrees, 0) << k;
+        return bilans;
+    }
+
     QString baseCave;  // the cellar's database, as libpq names it
 };
 
@@ -369,69 +407,18 @@ protected:
 // goes through without a question, however long his transaction.
 TEST_F(EcrivainLent, SavesWhileOthersSaveOtherWines)
 {
-    std::vector<int> lignes;
-    for (const QString& l :
-         SqlValeur(QStringLiteral("SELECT string_agg(Sol_Id::text, ',' ORDER BY Sol_Id) FROM Solde s "
-                                  "WHERE Cli_Id = 1 AND QtéCnt > 0 AND (SELECT count(*) "
-                                  "FROM Solde o WHERE o.Cli_Id = 1 AND o.Cru_Id = s.Cru_Id) = 1"))
-             .toString()
-             .split(u','))
-        if (lignes.size() < 4)
-            lignes.push_back(l.toInt());
-    ASSERT_EQ(lignes.size(), 4u);
-    testsupport::Relais relais(baseCave);
-    ASSERT_TRUE(relais.pret());
-    relais.retarde(std::chrono::milliseconds(20));
-    const long long entrees = Entrees(), sorties = Sorties();
-    QMap<int, long long> stocks;
-    for (const int l : lignes)
-        stocks[l] = Stock(l);
     long long plusBas = 0;
-    const std::vector<Bilan> bilans =
-        Lance(lignes, 3, 3000, plusBas, Autres{400, 100, relais.adresse(testsupport::NomBase(baseCave))});
-    ASSERT_EQ(bilans.size(), lignes.size());
-    VerifieBilans(bilans, 3000, entrees, sorties, stocks, 4000);
-    EXPECT_EQ(bilans.front().entrees, 3);
-    EXPECT_EQ(bilans.front().questions, 0) << "runs " << bilans.front().courses;
-    for (size_t k = 1; k < bilans.size(); ++k)
-        EXPECT_GT(bilans[k].entrees, 0) << k;
+    const std::vector<Bilan> bilans = LanceLent(20, 3, 100, plusBas);
+    ASSERT_FALSE(bilans.empty());
     RecordProperty("slow_runs", std::to_string(bilans.front().courses));
 }
-
-}  // namespace
-
-namespace {
 
 // As above at 40 ms each way, the others saving about once a second, the slow
 // copy saving ten times: never a question.
 TEST_F(EcrivainLent, SavesAtFortyMsEachWayWhileOthersSaveOnceASecond)
 {
-    std::vector<int> lignes;
-    for (const QString& l :
-         SqlValeur(QStringLiteral("SELECT string_agg(Sol_Id::text, ',' ORDER BY Sol_Id) FROM Solde s "
-                                  "WHERE Cli_Id = 1 AND QtéCnt > 0 AND (SELECT count(*) "
-                                  "FROM Solde o WHERE o.Cli_Id = 1 AND o.Cru_Id = s.Cru_Id) = 1"))
-             .toString()
-             .split(u','))
-        if (lignes.size() < 4)
-            lignes.push_back(l.toInt());
-    ASSERT_EQ(lignes.size(), 4u);
-    testsupport::Relais relais(baseCave);
-    ASSERT_TRUE(relais.pret());
-    relais.retarde(std::chrono::milliseconds(40));
-    const long long entrees = Entrees(), sorties = Sorties();
-    QMap<int, long long> stocks;
-    for (const int l : lignes)
-        stocks[l] = Stock(l);
     long long plusBas = 0;
-    const std::vector<Bilan> bilans =
-        Lance(lignes, 10, 3000, plusBas, Autres{400, 700, relais.adresse(testsupport::NomBase(baseCave))});
-    ASSERT_EQ(bilans.size(), lignes.size());
-    VerifieBilans(bilans, 3000, entrees, sorties, stocks, 4000);
-    EXPECT_EQ(bilans.front().entrees, 10);
-    EXPECT_EQ(bilans.front().questions, 0) << "runs " << bilans.front().courses;
-    for (size_t k = 1; k < bilans.size(); ++k)
-        EXPECT_GT(bilans[k].entrees, 0) << k;
+    ASSERT_FALSE(LanceLent(40, 10, 700, plusBas).empty());
     EXPECT_GE(plusBas, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
+#include "SaisieDevise.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/access/Devise.h"
@@ -30,10 +31,7 @@ protected:
         // The new rate typed in the currencies window, beside the first.
         FvaduJ f;
         f.Load();
-        f.CDev->setEditText(QStringLiteral("USD"));
-        f.LDev->setText(QStringLiteral("US Dollar"));
-        f.Taux->setText(QStringLiteral("1.0837"));
-        f.DVal->setText(QStringLiteral("01/01/2026"));
+        testsupport::SaisitDevise(f, QStringLiteral("USD"), QStringLiteral("US Dollar"), QStringLiteral("1.0837"), QStringLiteral("01/01/2026"));
         f.Enreg->click();
         f.Unload();
     }
@@ -118,10 +116,7 @@ TEST_F(FvaduJTestDatees, ALaterRowOfTheReferenceCurrencyKeepsItsRateAtOne)
 {
     FvaduJ f;
     f.Load();
-    f.CDev->setEditText(QStringLiteral("EUR"));
-    f.LDev->setText(QStringLiteral("Euro"));
-    f.Taux->setText(QStringLiteral("1.1"));
-    f.DVal->setText(QStringLiteral("01/01/2026"));
+    testsupport::SaisitDevise(f, QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("1.1"), QStringLiteral("01/01/2026"));
     {
         ui::ModalScript s;
         s.message(ui::vbOK, QString());
@@ -138,10 +133,7 @@ TEST_F(FvaduJTestDatees, ARowSavedIsOfferedAtOnce)
 {
     FvaduJ f;
     f.Load();
-    f.CDev->setEditText(QStringLiteral("CHF"));
-    f.LDev->setText(QStringLiteral("Swiss franc"));
-    f.Taux->setText(QStringLiteral("0.95"));
-    f.DVal->setText(QStringLiteral("01/01/2026"));
+    testsupport::SaisitDevise(f, QStringLiteral("CHF"), QStringLiteral("Swiss franc"), QStringLiteral("0.95"), QStringLiteral("01/01/2026"));
     f.Enreg->click();
     const QStringList textes = Textes(f.CDev);
     EXPECT_TRUE(textes.contains(QStringLiteral("CHF 01/01/2026"))) << textes.join(u'|').toStdString();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
+#include "SaisieDevise.h"
 #include "base/Langue.h"
 #include "base/Messages.h"
 #include "base/MVadu1.h"
@@ -69,10 +70,7 @@ TEST_F(FvaduJTest, CurrencyRowsAreAddedOnceAndChecked)
     FvaduJ f;
     f.Load();
     const int avant = Valeur("SELECT count(*) FROM Devise").toInt();
-    f.CDev->setEditText(QStringLiteral("chf"));
-    f.LDev->setText(QStringLiteral("Franc"));
-    f.Taux->setText(QStringLiteral("1,5"));
-    f.DVal->setText(QStringLiteral("03/02/2010"));
+    testsupport::SaisitDevise(f, QStringLiteral("chf"), QStringLiteral("Franc"), QStringLiteral("1,5"), QStringLiteral("03/02/2010"));
     f.Enreg->click();
     EXPECT_EQ(Valeur("SELECT count(*) FROM Devise").toInt(), avant + 1);
     EXPECT_EQ(Valeur("SELECT Taux || ' ' || DatEff FROM Devise WHERE DevCod = 'chf' AND DatEff = '20100203'")
@@ -238,10 +236,7 @@ TEST_F(FvaduJTest, ACodeWithAnApostropheIsStoredAndFoundAgain)
 {
     FvaduJ f;
     f.Load();
-    f.CDev->setEditText(QStringLiteral("X'Y"));
-    f.LDev->setText(QStringLiteral("Test's money"));
-    f.Taux->setText(QStringLiteral("2"));
-    f.DVal->setText(QStringLiteral("01/01/2020"));
+    testsupport::SaisitDevise(f, QStringLiteral("X'Y"), QStringLiteral("Test's money"), QStringLiteral("2"), QStringLiteral("01/01/2020"));
     f.Enreg->click();
     const int id = Valeur("SELECT Dev_Id FROM Devise WHERE DevCod = 'X''Y'").toInt();
     ASSERT_NE(id, 0);
@@ -519,10 +514,7 @@ TEST_F(RefTest, RefusedWritesOfTheReferenceWindowsStoreNothing)
     {
         FvaduJ f;
         f.Load();
-        f.CDev->setEditText(QStringLiteral("XTS"));
-        f.LDev->setText(QStringLiteral("Test money"));
-        f.Taux->setText(QStringLiteral("2"));
-        f.DVal->setText(QStringLiteral("01/01/2020"));
+        testsupport::SaisitDevise(f, QStringLiteral("XTS"), QStringLiteral("Test money"), QStringLiteral("2"), QStringLiteral("01/01/2020"));
         testsupport::VerifieEcrituresRefusees(
             gFicPath, [](ui::ModalScript&) {}, [&f] { f.Enreg->click(); },
             [&f] {
