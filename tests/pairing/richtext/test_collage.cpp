@@ -6,8 +6,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTextEdit>
 
-#include "DbSupport.h"
-#include "TestSupport.h"
+#include "MsEditorBase.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "pairing/richtext/msEditor.h"
@@ -15,21 +14,12 @@
 
 namespace {
 
-class MsEditorTestCollage : public testsupport::BaseTest {
+class MsEditorTestCollage : public testsupport::MsEditorBase {
 protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        zzInitvadu();
-        gLangue = QStringLiteral("English");
-        gFicRecette = folder->file(QStringLiteral("recette.rtf"));
-        script = std::make_unique<ui::ModalScript>();
-    }
     void TearDown() override
     {
-        script.reset();
         QGuiApplication::clipboard()->clear();
-        BaseTest::TearDown();
+        MsEditorBase::TearDown();
     }
     // The clipboard holding HTML and nothing else, as a web page's copy may.
     static void HtmlSeul(const QString& html)
@@ -39,7 +29,6 @@ protected:
         QGuiApplication::clipboard()->setMimeData(m);
         ASSERT_FALSE(QGuiApplication::clipboard()->mimeData()->hasText());
     }
-    std::unique_ptr<ui::ModalScript> script;
 };
 
 // Through the Paste button and through Ctrl+V, the text of the HTML comes in

@@ -10,8 +10,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolBar>
 
-#include "DbSupport.h"
-#include "TestSupport.h"
+#include "MsEditorBase.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
@@ -23,21 +22,8 @@
 
 namespace {
 
-class MsEditorTest : public testsupport::BaseTest {
+class MsEditorTest : public testsupport::MsEditorBase {
 protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        zzInitvadu();
-        gLangue = QStringLiteral("English");
-        gFicRecette = folder->file(QStringLiteral("recette.rtf"));
-        script = std::make_unique<ui::ModalScript>();
-    }
-    void TearDown() override
-    {
-        script.reset();
-        BaseTest::TearDown();
-    }
     QVariant Reglage(const QString& cle)
     {
         return gCnx->Scalar(QStringLiteral("SELECT trim(SetLib) FROM Setting WHERE SetCle = ?"), {cle});
@@ -54,7 +40,6 @@ protected:
     {
         return e.Bouton(QLatin1String(cle))->isEnabled();
     }
-    std::unique_ptr<ui::ModalScript> script;
 };
 
 TEST_F(MsEditorTest, ConstructionShowsTheLanguagesVariantsAndTheBackColour)
