@@ -2,6 +2,10 @@
 // locks of his that keep no writer out.
 #include "PartageBase.h"
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
 using namespace partagetest;
 
 namespace {
@@ -181,6 +185,102 @@ TEST_F(PartageLecteur, AHolderWhoseUserIsNotToldKeepsNoWriterOutAndIsNeverRoot)
             e = Relache(tient, lecteur);
             EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         }
+    }
+    EXPECT_EQ(Compte(cave, "SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'"), enregistres);
+}
+
+// The number of the process the system names for the flock lock of that
+// file (the one that took it, gone or not); 0 when none.
+pid_t NommeParLeSysteme(const QString& fichier)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(fichier).constData(), &st) != 0)
+        return 0;
+    QFile table("/proc/locks");
+    if (!table.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino)) + ' ';
+    for (const QByteArray& l : table.readAll().split('\n'))
+        if (l.contains(" FLOCK ") && !l.contains("->") && l.contains(inode))
+            return l.simplified().split(' ').value(4).toInt();
+    return 0;
+}
+
+// A process of the computer's administrator given that number (the system
+// hands out numbers again), named as asked (or as this program); 0 when the
+// number could not be had.
+pid_t ProcessusAuNumero(pid_t voulu, const char* nom)
+{
+    for (int essai = 0; essai < 200; ++essai) {
+        QFile dernier("/proc/sys/kernel/ns_last_pid");
+        if (!dernier.open(QIODevice::WriteOnly))
+            return 0;
+        dernier.write(QByteArray::number(voulu - 1));
+        dernier.close();
+        const pid_t p = ::fork();
+        if (p == 0) {
+            if (nom)
+                ::prctl(PR_SET_NAME, nom);
+            for (;;)
+                ::pause();
+        }
+        if (p == voulu)
+            return p;
+        if (p > 0) {
+            ::kill(p, SIGKILL);
+            ::waitpid(p, nullptr, 0);
+        }
+    }
+    return 0;
+}
+
+// A reader's flock left to a child once the process that took it is gone,
+// and the number of that process given since to a program of the computer's
+// administrator (another one, or this one run by him): the holder is still
+// the reader's child, whom the owner cannot see. It keeps no writer out and
+// is named as unknown, never as root.
+TEST_F(PartageLecteur, AHolderWhoseNumberWasGivenAgainIsNeitherRootNorAWriter)
+{
+    const QString verrou = adodb::LockFileOf(cave);
+    const QString refus = Lire_Lang("Mdbvadu0687mes") + "\r\n" + cave + "\r\n" +
+                          TexteProgramme(kTexteTenuePar, {{"|1", TexteProgramme(kTexteUtilisateurInconnu)}});
+    const char* const noms[] = {"cron", nullptr};
+    int enregistres = 0;
+    for (const char* nom : noms) {
+        SCOPED_TRACE(nom ? nom : "this program");
+        {
+            QFile f(verrou);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(verrou).constData(), Uid(administrateur), Gid(groupe)), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(verrou).constData(), 0664), 0);
+        QProcess tient;
+        Tient(tient, lecteur, cave, "tient", "flock-orphelin");
+        QString e = Fin(tient);
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+        const pid_t parti = NommeParLeSysteme(verrou);
+        ASSERT_GT(parti, 0);
+        const pid_t autre = ProcessusAuNumero(parti, nom);
+        if (autre == 0)
+            GTEST_SKIP() << "the system's next process number cannot be set here";
+        QProcess ecrit;
+        Demarre(ecrit, administrateur, cave, "ouvre-dit,enregistre",
+                Messages({}) << "VADU_OUVERTE=1"
+                             << "VADU_SUFFIXE= " + QString::number(++enregistres));
+        e = Fin(ecrit);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        QProcess compacte;
+        Demarre(compacte, administrateur, cave, "compacte-seul", Messages({refus}));
+        e = Fin(compacte);
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+        ::kill(autre, SIGKILL);
+        ::waitpid(autre, nullptr, 0);
+        QFile(Racine("maison-" + lecteur) + "/go").open(QIODevice::WriteOnly);
+        const int fd = ::open(QFile::encodeName(verrou).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        for (int i = 0; i < 1200 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++i)
+            QThread::msleep(50);
+        ::close(fd);
     }
     EXPECT_EQ(Compte(cave, "SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'"), enregistres);
 }

@@ -925,3 +925,90 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
     }
     hote.videMaisons();
 }
+
+// A role named as the cellar's that the cellar did not make: the host's
+// login that reads every database (a member of a built-in role), and a login
+// of another household's group. Neither is an account of the cellar: where
+// the server's superuser prepared it, the owner's keeper functions change
+// neither's password nor groups and drop neither, and the copy that makes
+// the accounts leaves both; on a hosted server, the owner's script is
+// refused, naming them, and never says the server is his alone.
+TEST(RolesNommesCommeLaCave, ARoleNamedAsTheCellarsThatItDidNotMakeIsNoneOfItsAccounts)
+{
+    VADU_EXIGE_POSTGRESQL();
+    const QString verifier = QStringLiteral("SCRAM-SHA-256$4096:c2FsdA==$c3RvcmVk:c2VydmVy");
+    const auto strangers = [](PgCnx& su, const QString& prefix) {
+        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'sonde' IN ROLE pg_read_all_data; "
+                                        "CREATE ROLE bob_donnees NOLOGIN; "
+                                        "CREATE ROLE %2 LOGIN PASSWORD 'bob' IN ROLE bob_donnees; "
+                                        "CREATE ROLE %3 NOLOGIN IN ROLE bob_donnees")
+                             .arg(quoted(prefix + "sonde"), quoted(prefix + "bob"), quoted(prefix + "bobs")));
+    };
+
+    // Prepared by the server's superuser.
+    ServeurPg& serveur = ServeurPg::Commun();
+    const QString base = serveur.nouvelleBase(QStringLiteral("etrangers"));
+    ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+    const QString owner = databaseOf(base) + QStringLiteral("_owner");
+    const QString prefix = RolePrefix(databaseOf(base));
+    {
+        PgCnx su;
+        su.Open(base);
+        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
+                             .arg(owner, databaseOf(base)));
+        ASSERT_EQ(serveur.prepareBase(base), QString());
+        strangers(su, prefix);
+        const QString before = serverRoles(su);
+        const QStringList changes = {
+            QStringLiteral("SELECT vadu_keeper.set_password('%1', '%2')").arg(prefix + "sonde", verifier),
+            QStringLiteral("SELECT vadu_keeper.set_password('%1', '%2')").arg(prefix + "bob", verifier),
+            QStringLiteral("SELECT vadu_keeper.drop_role('%1')").arg(prefix + "sonde"),
+            QStringLiteral("SELECT vadu_keeper.create_role('%1', true, NULL); "
+                           "SELECT vadu_keeper.set_member('%1', '%2', true)")
+                .arg(prefix + "moi", prefix + "bobs"),
+        };
+        for (const QString& sql : changes) {
+            const Psql r = psql(asRole(base, owner), sql);
+            EXPECT_FALSE(r.ok) << sql.toStdString();
+        }
+        EXPECT_EQ(serverRoles(su).toStdString(), before.toStdString());
+
+        // The copy's accounts beside them.
+        PgCnx own;
+        own.Open(asRole(base, owner));
+        std::vector<TableSpec> tables;
+        for (const db::TableDef& t : db::tableDefs())
+            if (!t.frontTable)
+                tables.push_back(t.catalogue());
+        CreateSchema(own, tables, {});
+        try {
+            InstallRoles(own, QStringLiteral("admin"), QStringLiteral("Sésame 1"));
+        } catch (const vb::Error&) {
+        }
+        own.Close();
+        for (const char* r : {"sonde", "bob", "bobs"})
+            EXPECT_TRUE(su.Scalar(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $1"), {prefix + r})
+                            .toInt() == 1)
+                << r << " was dropped";
+    }
+    serveur.supprimeBase(base);
+
+    // Prepared by the owner himself, on a hosted server.
+    ServeurPg& hote = ServeurPg::Heberge();
+    hote.videMaisons();
+    const QString sienne = hote.nouvelleBaseDeSonProprietaire(QStringLiteral("etrangers"), QStringLiteral("owner"));
+    ASSERT_FALSE(sienne.isEmpty()) << hote.raison().toStdString();
+    {
+        PgCnx su;
+        su.Open(sienne);
+        strangers(su, RolePrefix(databaseOf(sienne)));
+    }
+    QString dit;
+    const QString refus =
+        hote.prepareBaseCommeLui(asRole(sienne, databaseOf(sienne) + QStringLiteral("_owner")), {}, &dit);
+    EXPECT_FALSE(dit.contains(QStringLiteral("Nobody else has it on this server now"))) << dit.toStdString();
+    EXPECT_TRUE(refus.contains(QStringLiteral("Nothing was done"))) << refus.toStdString();
+    for (const char* r : {"sonde", "bob_donnees"})
+        EXPECT_TRUE(refus.contains(QString::fromLatin1(r))) << r << " in " << refus.toStdString();
+    hote.videMaisons();
+}
