@@ -189,11 +189,17 @@ CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT vadu_keeper.prefix_of(current_database()) $f$;
 
 -- Refuses a role that is not one of this cellar's accounts: named otherwise,
--- or holding a power no account is given.
+-- holding a power no account is given, or tied to what is not the cellar's
+-- (a group or a member not named as its roles, a built-in role among them,
+-- a right or an object in another database): a role merely named like the
+-- cellar's, which somebody else made, is left alone.
 CREATE OR REPLACE FUNCTION vadu_keeper.require_account(p_role text) RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     p text := vadu_keeper.prefix();
+    keeper oid := (SELECT nspowner FROM pg_namespace WHERE nspname = 'vadu_keeper');
+    here oid := (SELECT oid FROM pg_database WHERE datname = current_database());
+    r oid := (SELECT oid FROM pg_roles WHERE rolname = p_role);
 BEGIN
     IF p_role IS NULL OR NOT starts_with(p_role, p) OR length(p_role) <= length(p) OR octet_length(p_role) > 63 THEN
         RAISE EXCEPTION 'The role "%" is not one of this cellar''s accounts.', p_role USING ERRCODE = '42501';
@@ -201,6 +207,18 @@ BEGIN
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = p_role
                 AND (rolsuper OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls)) THEN
         RAISE EXCEPTION 'The role "%" holds powers no account of a cellar has: left alone.', p_role
+            USING ERRCODE = '42501';
+    END IF;
+    -- The keeper is given each role he makes on PostgreSQL 16.
+    IF EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles o
+                 ON o.oid = CASE WHEN m.member = r THEN m.roleid ELSE m.member END
+                WHERE (m.member = r OR m.roleid = r) AND o.oid <> keeper AND NOT starts_with(o.rolname, p))
+       OR EXISTS (SELECT 1 FROM pg_shdepend d
+                   WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r
+                     AND d.classid <> 'pg_auth_members'::regclass
+                     AND CASE WHEN d.dbid = 0 THEN NOT (d.classid = 'pg_database'::regclass AND d.objid = here)
+                              ELSE d.dbid <> here END) THEN
+        RAISE EXCEPTION 'The role "%" is tied to roles or databases that are not this cellar''s: left alone.', p_role
             USING ERRCODE = '42501';
     END IF;
 END $f$;

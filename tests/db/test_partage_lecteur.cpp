@@ -235,16 +235,17 @@ pid_t ProcessusAuNumero(pid_t voulu, const char* nom)
 }
 
 // A reader's flock left to a child once the process that took it is gone,
-// and the number of that process given since to a program of the computer's
-// administrator (another one, or this one run by him): the holder is still
-// the reader's child, whom the owner cannot see. It keeps no writer out and
-// is named as unknown, never as root.
+// and the number of that process given since to another program of the
+// computer's administrator: the holder is still the reader's child, whom the
+// owner cannot see. It keeps no writer out and is named as unknown, never as
+// root. (The number given to a copy of this program is believed: an older
+// release's sole use looks the same from outside.)
 TEST_F(PartageLecteur, AHolderWhoseNumberWasGivenAgainIsNeitherRootNorAWriter)
 {
     const QString verrou = adodb::LockFileOf(cave);
     const QString refus = Lire_Lang("Mdbvadu0687mes") + "\r\n" + cave + "\r\n" +
                           TexteProgramme(kTexteTenuePar, {{"|1", TexteProgramme(kTexteUtilisateurInconnu)}});
-    const char* const noms[] = {"cron", nullptr};
+    const char* const noms[] = {"cron"};
     int enregistres = 0;
     for (const char* nom : noms) {
         SCOPED_TRACE(nom ? nom : "this program");

@@ -103,12 +103,8 @@ Ancien prendAncien(int fd, const QString& chemin, const QString& file, bool excl
         return Ancien::Refuse;
     // The older releases' lock is this program's: another program's (or one
     // whose number a process gone left to another) is no sole use of a release.
-    static const QByteArray programme = [] {
-        QFile nom(QStringLiteral("/proc/self/comm"));
-        return nom.open(QIODevice::ReadOnly) ? nom.readAll().trimmed() : QByteArray();
-    }();
     for (const LockHolder& h : LockHolders(chemin, 0, 0, true))
-        if (h.write && h.uid && MayWrite(file, *h.uid) && h.program.toLocal8Bit() == programme)
+        if (h.write && h.uid && MayWrite(file, *h.uid) && h.program == OwnProgram())
             return Ancien::Refuse;
     return Ancien::Ignore;
 }

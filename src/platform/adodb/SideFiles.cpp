@@ -524,10 +524,22 @@ std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to,
             continue;
         LockHolder h;
         h.write = l->ecrit;
-        // The table keeps the number of a holder that is gone; the process
-        // that has it now, where it shows its open files, holds it or not.
-        if (l->pid > 0 && TientLeVerrou(l->pid, l->cle) != std::optional<bool>(false))
-            h = Tenant(l->pid, l->ecrit);
+        // The table keeps the number of a flock's taker that is gone; the
+        // process that has it now, where it shows its open files, holds it or
+        // not; where it does not, it is believed only when it runs this program.
+        if (l->pid > 0) {
+            const std::optional<bool> tient = TientLeVerrou(l->pid, l->cle);
+            if (tient == std::optional<bool>(true) || (!tient && l->sorte != "FLOCK"))
+                h = Tenant(l->pid, l->ecrit);
+            else if (!tient) {
+                h = Tenant(l->pid, l->ecrit);
+                if (h.program != OwnProgram()) {
+                    h = LockHolder{};
+                    h.pid = l->pid;
+                    h.write = l->ecrit;
+                }
+            }
+        }
         if (h.uid)
             holders.push_back(h);
         else
@@ -550,6 +562,15 @@ std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to,
                 holders.push_back(Tenant(pid, l.ecrit));
     }
     return holders;
+}
+
+const QString& OwnProgram()
+{
+    static const QString nom = [] {
+        QFile f(QStringLiteral("/proc/self/comm"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().trimmed()) : QString();
+    }();
+    return nom;
 }
 
 QString HoldersNamed(const std::vector<LockHolder>& holders, const QString& unknownUser,

@@ -67,7 +67,10 @@ bool MayWrite(const QString& file, uid_t uid);
 // process it names may be gone (a flock outlives its taker in a child) or
 // hidden from this user (hidepid): such a lock's holders are looked for in the
 // open files of the processes this user may see; not found there, it is one
-// holder whose user is not known.
+// holder whose user is not known. A flock's taker gone, the system may give
+// its number to another process: where this user may not look into that
+// process's open files, it is taken for the holder only when it runs this
+// program (whose lock that is), otherwise the holder is not known.
 struct LockHolder {
     int pid = 0;               // 0: no process named (an open file description's lock)
     std::optional<uid_t> uid;  // none: not known, never to be taken for the administrator
@@ -76,6 +79,8 @@ struct LockHolder {
     bool write = false;
 };
 std::vector<LockHolder> LockHolders(const QString& file, qint64 from, qint64 to, bool flock = false);
+// The name the system shows for this program's processes.
+const QString& OwnProgram();
 // Each holder once, as a sentence names them: "lea (vadu), marc (sqlite3)",
 // one whose user is not known in the words unknownUser (his program after it,
 // when the system still shows it); a lock no process was found for in the

@@ -411,6 +411,10 @@ RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix)
     const Result r = cnx.Execute(
         QStringLiteral("SELECT r.rolname, r.rolname = current_user OR r.rolsuper OR EXISTS (SELECT 1 FROM "
                        "pg_shdepend d WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r.oid) "
+                       "OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles o ON o.oid = CASE WHEN "
+                       "m.member = r.oid THEN m.roleid ELSE m.member END WHERE (m.member = r.oid OR m.roleid = "
+                       "r.oid) AND o.rolname <> current_user AND o.rolname <> 'vadu_keeper' "
+                       "AND NOT starts_with(o.rolname, $1)) "
                        "FROM pg_roles r WHERE starts_with(r.rolname, $1) ORDER BY 1"),
         {prefix});
     for (const QVariantList& l : r.rows) {
