@@ -309,6 +309,37 @@ TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLogAndTheirReadersRefused)
     cnx.Open(base);
 }
 
+// A program of design 12 whose connection the server ended (a restart, a
+// computer asleep) while the owner's opening brought the cellar up to date:
+// it opens it again by itself at its next reading, asking nothing of the
+// design, and that reading is refused all the same; never an empty list of
+// marks, which would leave it showing rows no longer true.
+TEST_F(ChangementsPg, AProgramOfDesign12ConnectedAgainAfterTheUpgradeIsRefused)
+{
+    FaitDesign12(cnx);
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    {
+        adodb::pg::Connection design12;
+        design12.Open(base + u" user="_s + lecteur);
+        EXPECT_FALSE(design12.Execute(QString::fromLatin1(kMarquesDesign12)).rows.empty());
+    }
+    cnx.Close();
+    // The owner's opening: the upgrade, then the owner's upkeep, nobody else connected.
+    {
+        adodb::Connection c;
+        c.Open(adresse);
+        ASSERT_TRUE(MetAJourDesign(c, 12, {}).fait);
+        c.OwnersUpkeep();
+    }
+    cnx.Open(base);
+    adodb::pg::Connection design12;
+    design12.Open(base + u" user="_s + lecteur);
+    EXPECT_EQ(kindOf([&] { design12.Execute(QString::fromLatin1(kMarquesDesign12)); }),
+              adodb::pg::ErrorKind::Denied)
+        << "read as marks: "
+        << design12.Execute(QString::fromLatin1(kMarquesDesign12)).rows.size() << " rows";
+}
+
 // A server's upgrade killed at any step, before its commit or after: the
 // cellar is left at the design it had, every object of it as it was, or at
 // this design whole; never a later number over an earlier design's work.
