@@ -116,6 +116,34 @@ TEST_F(Copie, ACellarInUseIsNotCopied)
     EXPECT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
 }
 
+// The program's own lock on a cellar, taken by a login that may only read it
+// (any session may take any advisory lock), idle for as long as it likes:
+// the owner's backup goes through all the same.
+TEST_F(Copie, AReadersSessionHoldingTheProgramsLockStopsNoBackup)
+{
+    ASSERT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
+    const QString lecteur = QStringLiteral("lecteur_%1").arg(QCoreApplication::applicationPid());
+    serveur.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN; GRANT CONNECT ON DATABASE \"%2\" TO %1; "
+                                         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1")
+                              .arg(lecteur, adodb::ReadServerAddress(base)->database));
+    {
+        adodb::pg::Connection tenue;
+        tenue.Open(En(base, lecteur));
+        for (const bool seul : {true, false}) {
+            ASSERT_TRUE(adodb::pg::TryLockCellar(tenue, seul));
+            const QString mbk = folder->file(seul ? QStringLiteral("a.mbk") : QStringLiteral("b.mbk"));
+            try {
+                CopieBase(base, mbk);
+            } catch (const vb::Error& e) {
+                ADD_FAILURE() << (seul ? "exclusive: " : "shared: ") << e.description.toStdString();
+            }
+            EXPECT_TRUE(QFileInfo::exists(mbk));
+            adodb::pg::UnlockCellar(tenue, seul);
+        }
+    }
+    serveur.ExecuteScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(lecteur));
+}
+
 // The copy's connection to the server ended by the server once a table is copied.
 ProgressionCopie CoupeApres(const QString& base, const QString& tableCoupee)
 {
