@@ -613,6 +613,39 @@ TEST_F(ChangementsPg, TheLogStaysBoundedWhoeverHoldsWhat)
     EXPECT_EQ(marque(cnx, u"pays"_s), avant + 3400);
 }
 
+// A writer's long transaction commits a log of many rows at once; a reader
+// who asks a fold in a transaction he leaves open takes one share of it, no
+// more: the listeners' folds bring the log down to that share, not to what
+// his one call could take within its moment.
+TEST_F(ChangementsPg, AReadersFoldLeftOpenHoldsOneShareOfALargeLog)
+{
+    adodb::Connection b;
+    b.Open(adresse);
+    ajoutePays(b, u"France"_s);
+    {
+        const adodb::pg::WaitBounds longue(600000);
+        cnx.ExecuteScript(u"INSERT INTO pays (paylib, paylab, paymaj) SELECT 'P' || i, 'X', 'x' "
+                          "FROM generate_series(1, 2000) i"_s);
+        cnx.ExecuteScript(u"DO $$ DECLARE d integer := (SELECT max(pay_id) - 2000 FROM pays); BEGIN "
+                          "FOR i IN 1..100000 LOOP UPDATE pays SET paymaj = 'z' WHERE pay_id = d + i % 2000 + 1; "
+                          "END LOOP; END $$"_s);
+    }
+    const qint64 avant = marque(cnx, u"pays"_s);
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection tient;
+    tient.Open(base + u" user="_s + lecteur);
+    tient.Begin();
+    tient.Execute(u"SELECT %1()"_s.arg(QLatin1String(adodb::pg::kFoldFunction)));
+    QStringList entendus;
+    adodb::Connection a;
+    ecoute(a, entendus);
+    attend([&] { return lignesDuJournal(cnx) <= 20000 + 3; });
+    EXPECT_LE(lignesDuJournal(cnx), 20000 + 3) << "rows a fold left open holds";
+    EXPECT_EQ(marque(cnx, u"pays"_s), avant);
+    EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
+    tient.Rollback();
+}
+
 // A log an earlier design let grow large is folded whole by the upgrade,
 // every mark kept; a reader who holds it meanwhile stops no upgrade, the log
 // then left to the readings' folds.
