@@ -646,6 +646,28 @@ TEST_F(ChangementsPg, AReadersFoldLeftOpenHoldsOneShareOfALargeLog)
     tient.Rollback();
 }
 
+// The program's own tables a save writes (its token, its imported lines, the
+// log): a reader may take no lock on them that would keep a writer's insert
+// waiting, whatever the rows he may touch.
+TEST_F(ChangementsPg, AReaderLocksNoTableASaveWritesAgainstItsWriters)
+{
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection tient;
+    tient.Open(base + u" user="_s + lecteur);
+    for (const char* table : {"vadu_jeton", "vadu_ligne_importee", adodb::pg::kChangeLog}) {
+        for (const char* mode : {"SHARE", "SHARE ROW EXCLUSIVE", "EXCLUSIVE", "ACCESS EXCLUSIVE"}) {
+            SCOPED_TRACE(std::string(table) + " in " + mode + " mode");
+            tient.Begin();
+            EXPECT_EQ(kindOf([&] {
+                          tient.Execute(u"LOCK TABLE %1 IN %2 MODE NOWAIT"_s.arg(QLatin1String(table),
+                                                                                   QLatin1String(mode)));
+                      }),
+                      adodb::pg::ErrorKind::Denied);
+            tient.Rollback();
+        }
+    }
+}
+
 // A log an earlier design let grow large is folded whole by the upgrade,
 // every mark kept; a reader who holds it meanwhile stops no upgrade, the log
 // then left to the readings' folds.
