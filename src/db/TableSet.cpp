@@ -224,7 +224,7 @@ const QString kTableJetons = QStringLiteral("vadu_jeton");
 void OublieJeton(const QString& id)
 {
     try {
-        gCnx->Execute(QStringLiteral("DELETE FROM %1 WHERE jeton = ?").arg(kTableJetons), {id});
+        gCnx->Execute(QStringLiteral("SELECT %1_settle(CAST(? AS uuid))").arg(kTableJetons), {id});
     } catch (const std::exception&) {
         // A token left behind only takes a row: it names no save to come.
     }

@@ -108,7 +108,7 @@ int CellarReader::Open()
     connect(d->cnx, d->address);
     try {
         // Held against a step that needs the cellar alone; others may go on.
-        if (!pg::TryLockCellar(d->cnx, false))
+        if (!pg::TryLockCellar(d->cnx, false) && pg::HeldAloneByItsOwner(d->cnx))
             throw CopyRefusal{Kind::InUse, {}};
         const int version = pg::DesignOfSchema(pg::SchemaVersion(d->cnx));
         if (version == 0)

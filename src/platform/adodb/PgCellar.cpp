@@ -47,6 +47,7 @@ bool PgEngine::UpgradeDesign(DesignStep step)
                 break;
             case DesignStep::ImportedLines:
                 pg::InstallImportedLines(m_cnx);
+                pg::InstallSaveTokens(m_cnx);
                 break;
             case DesignStep::OrderIndexes:
                 pg::InstallOrderIndexes(m_cnx);
@@ -104,12 +105,6 @@ void PgEngine::OwnersUpkeep()
         // the administrators who copy it out.
         try {
             pg::ShowNumbering(m_cnx);
-        } catch (const pg::Error& e) {
-            if (e.kind == pg::ErrorKind::ConnectionLost)
-                throw;
-        }
-        try {
-            pg::ForgetFormerMarks(m_cnx);
         } catch (const pg::Error& e) {
             if (e.kind == pg::ErrorKind::ConnectionLost)
                 throw;

@@ -289,24 +289,16 @@ TEST_F(ChangementsPg, TheFormerMarksAreReplacedByTheLogAndTheirReadersRefused)
     QCoreApplication::processEvents();
     EXPECT_EQ(noms(b.QueryKept(sqlPays)), QStringList{u"France"_s});
 
-    // Kept while anybody else is connected; the owner's upkeep drops it once
-    // nobody is (a dump of the database then reads every sequence).
+    // Kept for good, whoever is connected: a program of design 12 may come
+    // back by itself long after.
     const auto refus = [](adodb::pg::Connection& c) {
         return c.Scalar(u"SELECT count(*) FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'"_s).toInt();
     };
     b.OwnersUpkeep();
     EXPECT_EQ(refus(cnx), 1);
     design12.Close();
-    cnx.Close();
-    // A session closed leaves the server's list of sessions a moment later.
-    EXPECT_TRUE(attend([&] {
-        b.OwnersUpkeep();
-        cnx.Open(base);
-        const bool oubliee = refus(cnx) == 0;
-        cnx.Close();
-        return oubliee;
-    }));
-    cnx.Open(base);
+    b.OwnersUpkeep();
+    EXPECT_EQ(refus(cnx), 1);
 }
 
 // A program of design 12 whose connection the server ended (a restart, a

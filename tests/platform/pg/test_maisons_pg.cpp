@@ -4,6 +4,7 @@
 // of another's save tokens, and no more connections than their share. A
 // cellar of the design before is brought to this one once the server's
 // administrator prepared its database, its rights as they were.
+#include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <QtCore/QProcess>
@@ -102,7 +103,8 @@ void asTheReleaseBeforeLeftIt(PgCnx& su, const CellarRoles& cellar)
     own.ExecuteScript(QStringLiteral(
         "DROP POLICY vadu_ligne_importee_ajout ON vadu_ligne_importee; DROP POLICY vadu_jeton_own ON vadu_jeton; DROP POLICY vadu_jeton_earlier ON vadu_jeton; "
         "ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY; DROP TRIGGER vadu_jeton_owner ON vadu_jeton; "
-        "DROP FUNCTION vadu_jeton_owner(), vadu_jeton_writer(); ALTER TABLE vadu_jeton DROP COLUMN owner; "
+        "DROP FUNCTION vadu_jeton_owner(), vadu_jeton_writer(), vadu_jeton_settle(uuid); "
+        "ALTER TABLE vadu_jeton DROP COLUMN owner; "
         "GRANT SELECT, INSERT, DELETE ON vadu_jeton TO PUBLIC; "
         "INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid()); "
         "CREATE OR REPLACE FUNCTION vadu_roles.set_password(p_role text, p_verifier text) RETURNS void "
@@ -147,7 +149,11 @@ void upgradedOncePrepared(PgCnx& su, const CellarRoles& cellar, const QStringLis
     ASSERT_EQ(prepare(), QString());
     EXPECT_TRUE(MetAJourDesign(cnx, 9, {}).fait);
     EXPECT_EQ(VersionDesign(cnx), db::kVersionDesign);
-    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix, false).toStdString(), before.toStdString());
+    // But the right to delete tokens, which their function alone does now.
+    const QString after = QString(before).replace(QRegularExpression(QStringLiteral("(vadu_jeton\\{[^}]*,=ar)d/")),
+                                                  QStringLiteral("\\1/"));
+    ASSERT_NE(after, before);
+    EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix, false).toStdString(), after.toStdString());
 }
 
 // The values of the refusal of a user beyond the number the cellar may have
@@ -254,7 +260,9 @@ TEST_F(DeuxMaisons, ASaveTokenIsItsWritersAlone)
     const QString luc = lea->as(QStringLiteral("Luc"));
     for (const QString& autre : {zoe, luc}) {
         EXPECT_EQ(psql(autre, QStringLiteral("SELECT count(*) FROM vadu_jeton")).sortie, QStringLiteral("0"));
-        EXPECT_TRUE(psql(autre, QStringLiteral("DELETE FROM vadu_jeton")).ok);
+        // Settled through its function alone, and only by its own login.
+        EXPECT_FALSE(psql(autre, QStringLiteral("DELETE FROM vadu_jeton")).ok);
+        EXPECT_TRUE(psql(autre, QStringLiteral("SELECT vadu_jeton_settle('%1')").arg(jeton)).ok);
         EXPECT_FALSE(psql(autre, QStringLiteral("UPDATE vadu_jeton SET quand = now()")).ok);
         EXPECT_FALSE(psql(autre, QStringLiteral("TRUNCATE vadu_jeton")).ok);
         EXPECT_FALSE(psql(autre, QStringLiteral("ALTER TABLE vadu_jeton DISABLE ROW LEVEL SECURITY")).ok);
@@ -274,7 +282,7 @@ TEST_F(DeuxMaisons, ASaveTokenIsItsWritersAlone)
     EXPECT_EQ(paul.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 1);
     EXPECT_EQ(paul.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton WHERE jeton = $1"), {jeton}).toInt(), 1);
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 2);
-    paul.Execute(QStringLiteral("DELETE FROM vadu_jeton WHERE jeton = $1"), {jeton});
+    paul.Execute(QStringLiteral("SELECT vadu_jeton_settle($1::uuid)"), {jeton});
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 1);
 }
 

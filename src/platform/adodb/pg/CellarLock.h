@@ -21,6 +21,11 @@ bool TryLockCellar(Connection& cnx, bool exclusive);
 // any transaction, so that the transaction that follows reads what the
 // previous holder committed.
 void LockCellar(Connection& cnx, bool exclusive);
+// Whether the lock is held exclusively by a session that may take the cellar
+// alone: its database's owner's or a superuser's. Any login of the database
+// may take an advisory lock; another's exclusive hold is no step of the
+// program's, and stops no copy out of it.
+bool HeldAloneByItsOwner(Connection& cnx);
 void UnlockCellar(Connection& cnx, bool exclusive);
 
 }  // namespace adodb::pg

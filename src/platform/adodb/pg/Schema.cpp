@@ -383,25 +383,19 @@ void makeChangeLog(Connection& cnx)
                        "REVOKE ALL ON FUNCTION %2() FROM PUBLIC; "
                        // The log folded, past its bound, into one row a table, the sum of
                        // its rows: the same marks in every snapshot, before and after. A
-                       // fold takes the rows no other fold holds, a share at a time within
-                       // a moment, and waits for nobody: a session that keeps its own fold
-                       // open holds back only the rows it took. Any session may ask it.
+                       // fold takes one share of the rows no other fold holds, and waits
+                       // for nobody: a session that keeps its own fold open holds back
+                       // only that share; the next readings fold the rest, each in its
+                       // own transaction. Any session may ask it.
                        "CREATE OR REPLACE FUNCTION %5() RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
-                       "SET search_path = pg_catalog, pg_temp AS $f$ "
-                       "DECLARE fin timestamptz := clock_timestamp() + interval '200 milliseconds'; "
-                       "taken bigint; BEGIN "
-                       // One fold a transaction, before it has written anything: a
-                       // session that keeps its transaction open holds one fold's rows
-                       // at the most, never the log.
+                       "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+                       // One fold a transaction, before it has written anything.
                        "IF pg_current_xact_id_if_assigned() IS NOT NULL THEN RETURN; END IF; "
                        "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %7 + 1) x) <= %7 THEN RETURN; END IF; "
-                       "LOOP "
                        "WITH gone AS (DELETE FROM %1 WHERE ctid = ANY (ARRAY(SELECT ctid FROM %1 LIMIT %8 "
-                       "FOR UPDATE SKIP LOCKED)) RETURNING tbl, n), "
-                       "sums AS (INSERT INTO %1 (tbl, n) SELECT tbl, sum(n)::bigint FROM gone GROUP BY tbl) "
-                       "SELECT count(*) INTO taken FROM gone; "
-                       "EXIT WHEN taken < %8 OR clock_timestamp() > fin; "
-                       "END LOOP; END $f$; "
+                       "FOR UPDATE SKIP LOCKED)) RETURNING tbl, n) "
+                       "INSERT INTO %1 (tbl, n) SELECT tbl, sum(n)::bigint FROM gone GROUP BY tbl; "
+                       "END $f$; "
                        "REVOKE ALL ON FUNCTION %5() FROM PUBLIC; GRANT EXECUTE ON FUNCTION %5() TO PUBLIC; "
                        // A log an earlier design let grow far past a fold's reach, folded
                        // at once, whole, when nobody else holds it; else by the readings.
@@ -469,18 +463,6 @@ void RefuseFormerMarks(Connection& cnx)
                     "EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM PUBLIC', s); "
                     "EXECUTE format('REVOKE ALL ON SEQUENCE %s FROM %I', s, "
                     "(SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = s::regclass)); END $f$")
-                    .arg(QLatin1String(kFormerMarksRefused)));
-}
-
-void ForgetFormerMarks(Connection& cnx)
-{
-    // Nobody else connected to the database: no program of design 12 is left to refuse.
-    cnx.Execute(QStringLiteral(
-                    "DO $f$ DECLARE s regclass := to_regclass(format('%I.%I', current_schema(), '%1')); BEGIN "
-                    "IF s IS NOT NULL AND (SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE oid = s) "
-                    "AND NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() "
-                    "AND pid <> pg_backend_pid() AND usename IS NOT NULL) THEN "
-                    "EXECUTE format('DROP SEQUENCE %s', s); END IF; END $f$")
                     .arg(QLatin1String(kFormerMarksRefused)));
 }
 
@@ -588,6 +570,7 @@ long long InstallSaveTokens(Connection& cnx)
     long long earlier = 0;
     RunInTransaction(cnx, [&] {
         const QString t = QLatin1String(kSaveTokenTable);
+        const QString schema = cnx.Scalar(QStringLiteral("SELECT quote_ident(current_schema())")).toString();
         cnx.ExecuteScript(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (jeton uuid PRIMARY KEY, "
                                          "quand timestamptz NOT NULL DEFAULT now())")
                               .arg(t));
@@ -614,11 +597,15 @@ long long InstallSaveTokens(Connection& cnx)
                 "CREATE POLICY %1_own ON %1 USING (owner = session_user) "
                 "WITH CHECK (owner = session_user AND %1_writer()); "
                 "CREATE POLICY %1_earlier ON %1 FOR SELECT USING (owner IS NULL); "
-                "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT, DELETE ON %1 TO PUBLIC; "
-                "REVOKE ALL ON FUNCTION %1_owner(), %1_writer() FROM PUBLIC; "
-                "GRANT EXECUTE ON FUNCTION %1_writer() TO PUBLIC")
-                .arg(t, cnx.Scalar(QStringLiteral("SELECT quote_ident(current_schema())")).toString()
-                            .replace(u'\'', QLatin1String("''"))));
+                // A login settles his own tokens through a function: a right to
+                // delete would let anybody lock the table against every save.
+                "CREATE OR REPLACE FUNCTION %1_settle(p uuid) RETURNS void LANGUAGE sql SECURITY DEFINER "
+                "SET search_path = pg_catalog, pg_temp AS $f$ DELETE FROM %3.%1 "
+                "WHERE jeton = p AND owner = session_user $f$; "
+                "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT ON %1 TO PUBLIC; "
+                "REVOKE ALL ON FUNCTION %1_owner(), %1_writer(), %1_settle(uuid) FROM PUBLIC; "
+                "GRANT EXECUTE ON FUNCTION %1_writer(), %1_settle(uuid) TO PUBLIC")
+                .arg(t, QString(schema).replace(u'\'', QLatin1String("''")), schema));
     });
     return earlier;
 }

@@ -35,7 +35,8 @@ inline constexpr const char* kUpgradeTable = "vadu_upgrade";
 // The tokens of saves (a unique id each, written in the save's transaction):
 // a save whose COMMIT got no answer is found recorded or not by its token.
 // Each is its login's own: written by a user who may write the cellar, read
-// and settled by that login alone (InstallSaveTokens).
+// and settled by that login alone, through a function (InstallSaveTokens):
+// nobody may lock the table against the others' saves.
 inline constexpr const char* kSaveTokenTable = "vadu_jeton";
 // The lines an import stored, by the key of the values each held, and how
 // many times each (a key's rows summed): read by whoever may read the
@@ -95,10 +96,9 @@ void InstallChangeLog(Connection& cnx);
 // Programs of design 12 read a sequence per table as its mark, which the log
 // replaced: RefuseFormerMarks leaves one of that name that nobody but the
 // server's superusers may read, so that such a program still connected is
-// refused at its next reading; ForgetFormerMarks drops it once nobody else is
-// connected to the database (the owner's dumps then read every sequence).
+// refused at its next reading, and so is one that comes back later by itself
+// (a lost connection opened again asks no design): it stays for good.
 void RefuseFormerMarks(Connection& cnx);
-void ForgetFormerMarks(Connection& cnx);
 // The names of a table's triggers of the log, as a text[] value.
 QString ChangeTriggersArray();
 // Each table with a mark in the current schema: its server name, its mark
