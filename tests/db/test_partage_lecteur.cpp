@@ -10,6 +10,18 @@ using namespace partagetest;
 
 namespace {
 
+// The reader's child that kept his flock told to let go (the file go), and
+// waited for until the lock file is free.
+void LacheOrphelin(const QString& go, const QString& verrou)
+{
+    QFile(go).open(QIODevice::WriteOnly);
+    const int fd = ::open(QFile::encodeName(verrou).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 1200 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++i)
+        QThread::msleep(50);
+    ::close(fd);
+}
+
 // The README's recipe for members who only read: an access list on the folder
 // lets them enter and read, and make nothing there; the administrator is told
 // nothing, the reader reads, and a writer's saves go on.
@@ -175,12 +187,7 @@ TEST_F(PartageLecteur, AHolderWhoseUserIsNotToldKeepsNoWriterOutAndIsNeverRoot)
         procCachee = false;
         if (orphelin) {
             // Its child lets go once told, before the reader's account goes.
-            QFile(Racine("maison-" + lecteur) + "/go").open(QIODevice::WriteOnly);
-            const int fd = ::open(QFile::encodeName(verrou).constData(), O_RDONLY | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
-            for (int i = 0; i < 1200 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++i)
-                QThread::msleep(50);
-            ::close(fd);
+            LacheOrphelin(Racine("maison-" + lecteur) + "/go", verrou);
         } else {
             e = Relache(tient, lecteur);
             EXPECT_TRUE(e.isEmpty()) << e.toStdString();
@@ -276,12 +283,7 @@ TEST_F(PartageLecteur, AHolderWhoseNumberWasGivenAgainIsNeitherRootNorAWriter)
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         ::kill(autre, SIGKILL);
         ::waitpid(autre, nullptr, 0);
-        QFile(Racine("maison-" + lecteur) + "/go").open(QIODevice::WriteOnly);
-        const int fd = ::open(QFile::encodeName(verrou).constData(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        for (int i = 0; i < 1200 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++i)
-            QThread::msleep(50);
-        ::close(fd);
+        LacheOrphelin(Racine("maison-" + lecteur) + "/go", verrou);
     }
     EXPECT_EQ(Compte(cave, "SELECT count(*) FROM Pays WHERE PayLib LIKE 'Pays de %'"), enregistres);
 }

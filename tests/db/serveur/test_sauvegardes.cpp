@@ -268,9 +268,8 @@ TEST_F(CaveServeur, ASaveCutAtItsCommitIsToldByItsToken)
 }
 
 // The same cut COMMIT answers, the program logged in as a writer of the
-// cellar's accounts, while a reader deletes every token he can, again and
-// again: he reaches none of the writer's, and each save is told recorded,
-// never run twice.
+// cellar's accounts, while a reader tries to delete every token, again and
+// again: he may delete none, and each save is told recorded, never run twice.
 TEST_F(CaveServeur, AReaderDeletingTokensLeavesEachCutSaveToldAndRecordedOnce)
 {
     adodb::pg::Connection& su = *adodb::ServerConnectionOf(autre.Driver());
@@ -302,7 +301,9 @@ TEST_F(CaveServeur, AReaderDeletingTokensLeavesEachCutSaveToldAndRecordedOnce)
     static adodb::pg::Connection lecteur;
     lecteur.Open(en(QStringLiteral("Zoé")));
     static qint64 effaces;
+    static int refuses;
     effaces = 0;
+    refuses = 0;
 
     const long long avant = Stock();
     for (int i = 0; i < 5; ++i) {
@@ -313,7 +314,12 @@ TEST_F(CaveServeur, AReaderDeletingTokensLeavesEachCutSaveToldAndRecordedOnce)
             if (!apres)
                 return;
             gAutourCommit = nullptr;
-            effaces += lecteur.Execute(QStringLiteral("DELETE FROM vadu_jeton")).affected;
+            // Refused: tokens are settled by their own login's function alone.
+            try {
+                effaces += lecteur.Execute(QStringLiteral("DELETE FROM vadu_jeton")).affected;
+            } catch (const adodb::pg::Error& e) {
+                refuses += e.kind == adodb::pg::ErrorKind::Denied;
+            }
             testsupport::CoupeConnexionProgramme(test->autre);
             throw testsupport::ErreurConnexionPerdue();
         };
@@ -328,6 +334,7 @@ TEST_F(CaveServeur, AReaderDeletingTokensLeavesEachCutSaveToldAndRecordedOnce)
         EXPECT_EQ(Stock(), avant + i + 1);
     }
     EXPECT_EQ(effaces, 0);
+    EXPECT_EQ(refuses, 5);
     EXPECT_EQ(Compte("vadu_jeton"), 0);
     lecteur.Close();
 }
