@@ -1020,3 +1020,53 @@ TEST(RolesNommesCommeLaCave, ARoleNamedAsTheCellarsThatItDidNotMakeIsNoneOfItsAc
         EXPECT_TRUE(refus.contains(QString::fromLatin1(r))) << r << " in " << refus.toStdString();
     hote.videMaisons();
 }
+
+// The same roles tied to what is not the cellar's only through another role
+// named as its own: a login that reads every database through a group named
+// as the cellar's, and a group named as the cellar's that another household's
+// login reaches through a second one. The owner's keeper functions change
+// neither's password and drop neither.
+TEST(RolesNommesCommeLaCave, ARoleTiedElsewhereThroughAGroupNamedAsTheCellarsIsNoneOfItsAccounts)
+{
+    VADU_EXIGE_POSTGRESQL();
+    const QString verifier = QStringLiteral("SCRAM-SHA-256$4096:c2FsdA==$c3RvcmVk:c2VydmVy");
+    ServeurPg& serveur = ServeurPg::Commun();
+    const QString base = serveur.nouvelleBase(QStringLiteral("relais"));
+    ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+    const QString owner = databaseOf(base) + QStringLiteral("_owner");
+    const QString prefix = RolePrefix(databaseOf(base));
+    {
+        PgCnx su;
+        su.Open(base);
+        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
+                             .arg(owner, databaseOf(base)));
+        ASSERT_EQ(serveur.prepareBase(base), QString());
+        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 NOLOGIN IN ROLE pg_read_all_data; "
+                                        "CREATE ROLE %2 LOGIN PASSWORD 'sonde' IN ROLE %1; "
+                                        "CREATE ROLE %3 NOLOGIN; CREATE ROLE %4 NOLOGIN IN ROLE %3; "
+                                        "CREATE ROLE bob_relais LOGIN PASSWORD 'bob' IN ROLE %4")
+                             .arg(quoted(prefix + "lecteurs"), quoted(prefix + "sonde"), quoted(prefix + "haut"),
+                                  quoted(prefix + "milieu")));
+        const QString before = serverRoles(su);
+        const struct {
+            const char* sql;
+            const char* role;
+        } changes[] = {
+            {"SELECT vadu_keeper.set_password('%1', '%2')", "sonde"},
+            {"SELECT vadu_keeper.drop_role('%1')", "sonde"},
+            {"SELECT vadu_keeper.drop_role('%1')", "haut"},
+        };
+        for (const auto& c : changes) {
+            const QString sql = QString::fromLatin1(c.sql)
+                                    .replace(QLatin1String("%1"), prefix + QLatin1String(c.role))
+                                    .replace(QLatin1String("%2"), verifier);
+            const Psql r = psql(asRole(base, owner), sql);
+            EXPECT_FALSE(r.ok) << sql.toStdString();
+        }
+        EXPECT_EQ(serverRoles(su).toStdString(), before.toStdString());
+        su.ExecuteScript(QStringLiteral("DROP ROLE IF EXISTS bob_relais, %1, %2, %3, %4")
+                             .arg(quoted(prefix + "sonde"), quoted(prefix + "lecteurs"), quoted(prefix + "milieu"),
+                                  quoted(prefix + "haut")));
+    }
+    serveur.supprimeBase(base);
+}
