@@ -16,6 +16,7 @@
 #include "db/Schema.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/Schema.h"
+#include "db/cellar/EtapesOuverture.h"
 #include "db/cellar/Upgrade.h"
 
 using namespace Qt::StringLiterals;
@@ -759,4 +760,35 @@ TEST_F(ChangementsPg, OtherAccountsStopNoSaveAndMoveNoMark)
     ASSERT_TRUE(attend([&] { return !entendus.isEmpty(); }));
     EXPECT_EQ(entendus, QStringList{u"pays"_s});
     EXPECT_EQ(marque(cnx, u"pays"_s), avant + 1);
+}
+
+// A reader who holds what the owner's upgrade must take alone (the program's
+// own lock, as a copy out of it holds it; the save tokens read in a
+// transaction he leaves open) either stops no upgrade, or the owner's
+// opening that he stops names him: never "in use" by nobody the owner can
+// find, for as long as the reader likes.
+TEST_F(ChangementsPg, AReaderWhoStopsTheOwnersUpgradeIsNamed)
+{
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    const struct {
+        const char* cas;
+        const char* sql;
+    } prises[] = {
+        {"the program's lock", "SELECT pg_advisory_lock_shared(1449223285, 1)"},
+        {"the save tokens read", "BEGIN; SELECT count(*) FROM vadu_jeton"},
+    };
+    for (const auto& p : prises) {
+        SCOPED_TRACE(p.cas);
+        adodb::pg::SetSchemaVersion(cnx, 13);
+        cnx.ExecuteScript(u"DELETE FROM %1 WHERE version > 13"_s.arg(QLatin1String(adodb::pg::kUpgradeTable)));
+        adodb::pg::Connection tient;
+        tient.Open(base + u" user="_s + lecteur);
+        tient.ExecuteScript(QString::fromLatin1(p.sql));
+        ouverture::RefusOuverture refus;
+        const bool fait = ouverture::SchemaServeurAJour(adresse, refus);
+        const QString dit = QStringList{refus.cle, refus.detail, refus.troisieme, refus.quatrieme}.join(u" | ");
+        EXPECT_TRUE(fait || dit.contains(lecteur)) << dit.toStdString();
+        tient.Close();
+        ASSERT_TRUE(ouverture::SchemaServeurAJour(adresse, refus)) << refus.cle.toStdString();
+    }
 }
