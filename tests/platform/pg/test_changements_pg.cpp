@@ -792,3 +792,21 @@ TEST_F(ChangementsPg, AReaderWhoStopsTheOwnersUpgradeIsNamed)
         ASSERT_TRUE(ouverture::SchemaServeurAJour(adresse, refus)) << refus.cle.toStdString();
     }
 }
+
+// A cellar copied afresh to the server (a backup restored into a database
+// made anew under the same name, say) while a program of design 12 was
+// connected to the one before: its connection, opened again by itself, asks
+// nothing of the design, and its reading of the marks is refused all the
+// same; never an empty list of marks, which would leave it showing rows no
+// longer true.
+TEST_F(ChangementsPg, AProgramOfDesign12ConnectedAgainToACellarCopiedAfreshIsRefused)
+{
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    adodb::pg::Connection design12;
+    design12.Open(base + u" user="_s + lecteur);
+    std::size_t lues = 0;
+    const adodb::pg::ErrorKind refus = kindOf([&] {
+        lues = design12.Execute(QString::fromLatin1(kMarquesDesign12)).rows.size();
+    });
+    EXPECT_EQ(refus, adodb::pg::ErrorKind::Denied) << "read as marks: " << lues << " rows";
+}
