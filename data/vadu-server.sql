@@ -188,18 +188,44 @@ $f$;
 CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT vadu_keeper.prefix_of(current_database()) $f$;
 
+-- Whether a role named like the cellar's is tied to what is not the cellar's,
+-- itself or through the roles named like the cellar's it is a member of or
+-- has as members, however deep: a role not named so (a built-in one among
+-- them), a power no account is given, a right or an object in another
+-- database. The keeper's own memberships (PostgreSQL 16 gives him each role
+-- he makes) lead nowhere.
+CREATE OR REPLACE FUNCTION vadu_keeper.tied_elsewhere(p_role text) RETURNS boolean
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+    WITH RECURSIVE
+    k AS (SELECT nspowner AS oid FROM pg_namespace WHERE nspname = 'vadu_keeper'),
+    here AS (SELECT oid FROM pg_database WHERE datname = current_database()),
+    tied(oid) AS (
+        SELECT oid FROM pg_roles WHERE rolname = p_role
+        UNION
+        SELECT CASE WHEN m.member = t.oid THEN m.roleid ELSE m.member END
+          FROM tied t JOIN pg_roles r ON r.oid = t.oid
+          JOIN pg_auth_members m ON m.member = t.oid OR m.roleid = t.oid
+         WHERE starts_with(r.rolname, vadu_keeper.prefix()) AND t.oid <> (SELECT oid FROM k))
+    SELECT EXISTS (SELECT 1 FROM tied t JOIN pg_roles o ON o.oid = t.oid
+                    WHERE o.oid <> (SELECT oid FROM k)
+                      AND (NOT starts_with(o.rolname, vadu_keeper.prefix()) OR o.rolsuper OR o.rolcreaterole
+                           OR o.rolcreatedb OR o.rolreplication OR o.rolbypassrls))
+        OR EXISTS (SELECT 1 FROM tied t JOIN pg_shdepend d ON d.refclassid = 'pg_authid'::regclass
+                                                            AND d.refobjid = t.oid
+                    WHERE t.oid <> (SELECT oid FROM k) AND d.classid <> 'pg_auth_members'::regclass
+                      AND CASE WHEN d.dbid = 0
+                               THEN NOT (d.classid = 'pg_database'::regclass AND d.objid = (SELECT oid FROM here))
+                               ELSE d.dbid <> (SELECT oid FROM here) END)
+$f$;
+
 -- Refuses a role that is not one of this cellar's accounts: named otherwise,
 -- holding a power no account is given, or tied to what is not the cellar's
--- (a group or a member not named as its roles, a built-in role among them,
--- a right or an object in another database): a role merely named like the
--- cellar's, which somebody else made, is left alone.
+-- (vadu_keeper.tied_elsewhere): a role merely named like the cellar's, which
+-- somebody else made, is left alone.
 CREATE OR REPLACE FUNCTION vadu_keeper.require_account(p_role text) RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     p text := vadu_keeper.prefix();
-    keeper oid := (SELECT nspowner FROM pg_namespace WHERE nspname = 'vadu_keeper');
-    here oid := (SELECT oid FROM pg_database WHERE datname = current_database());
-    r oid := (SELECT oid FROM pg_roles WHERE rolname = p_role);
 BEGIN
     IF p_role IS NULL OR NOT starts_with(p_role, p) OR length(p_role) <= length(p) OR octet_length(p_role) > 63 THEN
         RAISE EXCEPTION 'The role "%" is not one of this cellar''s accounts.', p_role USING ERRCODE = '42501';
@@ -209,15 +235,7 @@ BEGIN
         RAISE EXCEPTION 'The role "%" holds powers no account of a cellar has: left alone.', p_role
             USING ERRCODE = '42501';
     END IF;
-    -- The keeper is given each role he makes on PostgreSQL 16.
-    IF EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles o
-                 ON o.oid = CASE WHEN m.member = r THEN m.roleid ELSE m.member END
-                WHERE (m.member = r OR m.roleid = r) AND o.oid <> keeper AND NOT starts_with(o.rolname, p))
-       OR EXISTS (SELECT 1 FROM pg_shdepend d
-                   WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r
-                     AND d.classid <> 'pg_auth_members'::regclass
-                     AND CASE WHEN d.dbid = 0 THEN NOT (d.classid = 'pg_database'::regclass AND d.objid = here)
-                              ELSE d.dbid <> here END) THEN
+    IF vadu_keeper.tied_elsewhere(p_role) THEN
         RAISE EXCEPTION 'The role "%" is tied to roles or databases that are not this cellar''s: left alone.', p_role
             USING ERRCODE = '42501';
     END IF;
@@ -434,7 +452,7 @@ BEGIN
     FOREACH o IN ARRAY ARRAY['TABLE vadu_keeper.allowance', 'FUNCTION vadu_keeper.release()',
                              'FUNCTION vadu_keeper.version()', 'FUNCTION vadu_keeper.connection_limit()',
                              'FUNCTION vadu_keeper.prefix_of(text)', 'FUNCTION vadu_keeper.prefix()',
-                             'FUNCTION vadu_keeper.require_account(text)',
+                             'FUNCTION vadu_keeper.tied_elsewhere(text)', 'FUNCTION vadu_keeper.require_account(text)',
                              'FUNCTION vadu_keeper.require_verifier(text)', 'FUNCTION vadu_keeper.logins()',
                              'FUNCTION vadu_keeper.require_alone(boolean)',
                              'FUNCTION vadu_keeper.create_role(text, boolean, text)',
@@ -451,7 +469,8 @@ $keeper$;
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.release(), vadu_keeper.version(), vadu_keeper.connection_limit(),
     vadu_keeper.prefix_of(text), vadu_keeper.prefix(),
-    vadu_keeper.require_account(text), vadu_keeper.require_verifier(text), vadu_keeper.logins(),
+    vadu_keeper.tied_elsewhere(text), vadu_keeper.require_account(text), vadu_keeper.require_verifier(text),
+    vadu_keeper.logins(),
     vadu_keeper.require_alone(boolean) TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
     vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text)

@@ -57,6 +57,8 @@ QString TexteErreur(long numero);
 // Keys of the program's sentences for a file in use by another instance and
 // for a write-protected file (section MVadu1, kind "mes").
 inline constexpr int kTexteEnUsage = 9105;
+// The upgrade of a server cellar kept waiting by other sessions, named (|3).
+inline constexpr int kTexteMiseAJourTenue = 9698;
 // Who holds the cellar busy, as the system names him (|1); a holder whose user
 // the system does not tell, and a lock it names no process for.
 inline constexpr int kTexteTenuePar = 9676;

@@ -98,6 +98,7 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
 {
     refus = {};
     refus.detail = LieuAffiche(adresse);
+    bool tenue = false;
     try {
         const int lue = VersionDesign(cnx);
         if (lue == db::kVersionDesign) {
@@ -115,15 +116,27 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
             refus.troisieme = QString::number(lue);
             return false;
         }
-        cnx.HoldCellar(true, true);
+        tenue = cnx.HoldCellar(true, true);
         // Held alone: another program may have brought it up to date meanwhile.
         const ResultatMiseAJour r = MetAJourDesign(cnx, VersionDesign(cnx), {});
         cnx.ReleaseCellar(true);
+        tenue = false;
         AvisApresOuverture() << r.avis;
         cnx.OwnersUpkeep();
     } catch (const vb::Error& e) {
+        // Not kept from the others by an upgrade that did not go through.
+        if (tenue) {
+            try {
+                cnx.ReleaseCellar(true);
+            } catch (const vb::Error&) {
+            }
+        }
         if (adodb::FaultOf(e) == adodb::Fault::Busy) {
-            refus.cle = QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage);
+            // Those who hold it named, as the server shows them.
+            const QStringList qui = cnx.HoldersOfCellar();
+            refus.cle = qui.isEmpty() ? QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage)
+                                      : QStringLiteral("MVadu1%1mes").arg(kTexteMiseAJourTenue);
+            refus.troisieme = qui.join(QStringLiteral(", "));
         } else if (adodb::FaultOf(e) == adodb::Fault::Denied) {
             refus.cle = QStringLiteral("MVadu19681mes");
         } else if (adodb::FaultOf(e) == adodb::Fault::Unprepared) {

@@ -362,6 +362,11 @@ QStringList Connection::HoldersOfLastWait()
     return IsOpen() ? Driver().HoldersOfLastWait() : QStringList();
 }
 
+QStringList Connection::HoldersOfCellar()
+{
+    return IsOpen() ? Driver().HoldersOfCellar() : QStringList();
+}
+
 void Connection::EnsureIndex(const QString& table, const QString& name, const QStringList& columns)
 {
     Driver().EnsureIndex(table, name, columns);

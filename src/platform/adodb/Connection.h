@@ -221,6 +221,7 @@ public:
     bool Upkeep();
     void OwnersUpkeep();
     QStringList HoldersOfLastWait();
+    QStringList HoldersOfCellar();
     // This connection's commits wait for the disk, or not (a file being made
     // has nothing to lose until it is complete).
     void SyncWrites(bool on);

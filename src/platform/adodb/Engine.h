@@ -366,6 +366,9 @@ public:
     // to change: the users of those sessions as far as the server tells
     // them, asked once the refused transaction ended; best effort.
     virtual QStringList HoldersOfLastWait() { return {}; }
+    // Who holds what a step that needs the cellar alone waits for (its
+    // upgrade): the users of those sessions as far as the server tells them.
+    virtual QStringList HoldersOfCellar() { return {}; }
     // An index made on a table where none of its name is, when this login
     // may make it (on a server, the table's owner; nothing asked else); a
     // failure raises.

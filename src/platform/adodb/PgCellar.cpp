@@ -83,6 +83,15 @@ bool PgEngine::Upkeep()
     });
 }
 
+QStringList PgEngine::HoldersOfCellar()
+{
+    try {
+        return m_cnx.HoldersOfCellar();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 QStringList PgEngine::HoldersOfLastWait()
 {
     try {

@@ -371,6 +371,7 @@ public:
     bool Upkeep() override;
     void OwnersUpkeep() override;
     QStringList HoldersOfLastWait() override;
+    QStringList HoldersOfCellar() override;
     void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) override;
     std::optional<qint64> Numbering(const QString& table) override;
     void NumberPast(const QString& table, qint64 reached) override;

@@ -64,8 +64,12 @@ protected:
     QString role(const QString& nom, const QString& droits)
     {
         const QString r = u"%1_%2"_s.arg(nom).arg(QCoreApplication::applicationPid());
+        // Every sequence but the one no reader may read.
         cnx.ExecuteScript(
-            u"CREATE ROLE %1 LOGIN; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1"_s.arg(r));
+            u"CREATE ROLE %1 LOGIN; GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1; "
+            "DO $d$ BEGIN IF to_regclass('\"vadu_mark_ of design 12: install the newer release\"') IS NOT NULL "
+            "THEN REVOKE ALL ON SEQUENCE \"vadu_mark_ of design 12: install the newer release\" FROM %1; "
+            "END IF; END $d$"_s.arg(r));
         for (const QString& t : adodb::pg::Tables(cnx))
             cnx.ExecuteScript(u"GRANT %1 ON %2 TO %3"_s.arg(droits, t, r));
         roles << r;
@@ -230,7 +234,7 @@ void FaitDesign12(adodb::pg::Connection& cnx)
 {
     cnx.ExecuteScript(
         u"DROP TABLE %1 CASCADE; DROP FUNCTION vadu_log_change() CASCADE; "
-        "DROP FUNCTION %2(); "
+        "DROP FUNCTION %2(); DROP SEQUENCE \"vadu_mark_ of design 12: install the newer release\"; "
         "CREATE FUNCTION vadu_notify_change() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
         "PERFORM nextval(format('%I.%I', TG_TABLE_SCHEMA, 'vadu_mark_' || TG_TABLE_NAME)::regclass); "
         "RETURN NULL; END $f$; "

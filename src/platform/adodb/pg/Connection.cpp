@@ -3,6 +3,8 @@
 // statements are in Statements.cpp, its values in Values.cpp, its
 // transactions in Transactions.cpp.
 #include "platform/adodb/pg/Connection.h"
+
+#include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/ConnectionParts.h"
 
 #include "platform/vb/Vb.h"
@@ -364,6 +366,31 @@ QStringList Connection::HoldersOfLastWait()
         for (const QVariantList& row : r.rows)
             roles << row.value(0).toString();
     }
+    return accountNames(roles);
+}
+
+QStringList Connection::HoldersOfCellar()
+{
+    if (!m_conn || m_inTransaction)
+        return {};
+    QStringList roles;
+    for (const QVariantList& row :
+         Execute(QStringLiteral(
+                     "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                     "WHERE l.granted AND l.pid <> pg_backend_pid() AND a.usename IS NOT NULL "
+                     "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                     "AND ((l.locktype = 'advisory' AND l.classid::bigint = $1 AND l.objid::bigint = $2 "
+                     "AND l.objsubid = 2) OR (l.locktype = 'relation' AND l.relation IN (SELECT oid FROM pg_class "
+                     "WHERE relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema())))) "
+                     "ORDER BY 1"),
+                 {kLockSpace, kCellarLock})
+             .rows)
+        roles << row.value(0).toString();
+    return accountNames(roles);
+}
+
+QStringList Connection::accountNames(const QStringList& roles)
+{
     if (roles.isEmpty())
         return {};
     // A cellar's account is told by its own name.

@@ -178,6 +178,10 @@ public:
     // accounts. Asked once that statement's transaction has ended
     // (and only once: empty again until another such refusal).
     QStringList HoldersOfLastWait();
+    // The users of the other sessions that hold the program's own lock on the
+    // cellar or a lock on one of its tables, which a step that needs the
+    // cellar alone (its upgrade) waits for; by account name, each once.
+    QStringList HoldersOfCellar();
     // This connection's session on the server; pid 0 while none is open.
     Session OwnSession() const { return m_session; }
 
@@ -273,6 +277,8 @@ public:
     void EndCopy(const char* error = nullptr);
 
 private:
+    // Roles of the server by their account's name where the cellar has accounts.
+    QStringList accountNames(const QStringList& roles);
     pg_conn* live();
     void reopen();
     void connect(const QString& conninfo);

@@ -408,14 +408,16 @@ QString RoleName(const QString& prefix, const QString& account)
 RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix)
 {
     RolesOfPrefix roles;
+    // Tied to roles not named as the cellar's, however deep, where the
+    // keeper's functions tell it; a database not yet prepared is refused
+    // later, for want of them.
+    const bool keeper =
+        cnx.Scalar(QStringLiteral("SELECT to_regprocedure('vadu_keeper.tied_elsewhere(text)') IS NOT NULL")).toBool();
     const Result r = cnx.Execute(
         QStringLiteral("SELECT r.rolname, r.rolname = current_user OR r.rolsuper OR EXISTS (SELECT 1 FROM "
-                       "pg_shdepend d WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r.oid) "
-                       "OR EXISTS (SELECT 1 FROM pg_auth_members m JOIN pg_roles o ON o.oid = CASE WHEN "
-                       "m.member = r.oid THEN m.roleid ELSE m.member END WHERE (m.member = r.oid OR m.roleid = "
-                       "r.oid) AND o.rolname <> current_user AND o.rolname <> 'vadu_keeper' "
-                       "AND NOT starts_with(o.rolname, $1)) "
-                       "FROM pg_roles r WHERE starts_with(r.rolname, $1) ORDER BY 1"),
+                       "pg_shdepend d WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r.oid) %1"
+                       "FROM pg_roles r WHERE starts_with(r.rolname, $1) ORDER BY 1")
+            .arg(keeper ? QStringLiteral("OR vadu_keeper.tied_elsewhere(r.rolname) ") : QString()),
         {prefix});
     for (const QVariantList& l : r.rows) {
         roles.all << l[0].toString();
@@ -447,8 +449,15 @@ void InstallRoles(Connection& cnx, const QString& firstAdmin, const QString& pas
                 raise(vb::ErrDbPermission,
                       QStringLiteral("Roles named as this cellar's are in use elsewhere on the server: %1.")
                           .arg(restants.inUse.join(QStringLiteral(", "))));
-            for (const QString& role : restants.all)
+            // Nothing tells them from a role somebody else made tied to
+            // nothing: each is recorded as it goes.
+            for (const QString& role : restants.all) {
+                cnx.Execute(QStringLiteral("INSERT INTO vadu_roles.record(what) VALUES ($1)"),
+                            {QStringLiteral("The role %1, named as this cellar's and tied to nothing, taken for "
+                                            "one an earlier database of this name left: removed.")
+                                 .arg(role)});
                 cnx.Execute(QStringLiteral("SELECT vadu_keeper.drop_role($1)"), {role});
+            }
             cnx.Execute(
                 QStringLiteral("INSERT INTO vadu_roles.cellar(prefix, data_schema, admins_role, users_role) "
                                "VALUES ($1, $2, $3, $4)"),

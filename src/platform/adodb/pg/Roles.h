@@ -41,8 +41,9 @@ QString RolePrefix(const QString& database);
 QString RoleName(const QString& prefix, const QString& account);
 
 // The roles on the server named as a cellar's of that prefix, and of them
-// those that hold objects or rights in some database: the others are left by
-// an earlier database of the same name, gone with its cellar.
+// those that hold objects or rights in some database or are tied to roles
+// not named so: the others are left by an earlier database of the same name,
+// gone with its cellar.
 struct RolesOfPrefix {
     QStringList all;
     QStringList inUse;

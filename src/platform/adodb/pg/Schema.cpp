@@ -512,6 +512,9 @@ void CreateSchema(Connection& cnx, const std::vector<TableSpec>& tables,
                 .arg(QLatin1String(kUpgradeTable)));
         InstallSaveTokens(cnx);
         InstallImportedLines(cnx);
+        // A program of design 12 whose connection comes back to a cellar made
+        // afresh under the same name is refused as on an upgraded one.
+        RefuseFormerMarks(cnx);
     });
 }
 
