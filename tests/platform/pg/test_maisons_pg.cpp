@@ -286,6 +286,65 @@ TEST_F(DeuxMaisons, ASaveTokenIsItsWritersAlone)
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 1);
 }
 
+// What others do on the server gives none of the cellar's accounts to anybody
+// else: a right the neighbour household grants them on its own database and
+// tables, or a copy of the cellar's database kept beside it (CREATE DATABASE
+// ... TEMPLATE, as a restored dump would be). The administrator still makes
+// users, joins them to groups and changes their passwords.
+TEST_F(DeuxMaisons, RightsGivenElsewhereOrACopyOfTheDatabaseLeaveTheAccountsTheCellars)
+{
+    const QString sienne = databaseOf(marc->conninfo);
+    QString copie;
+    const struct {
+        const char* what;
+        std::function<void()> fait;
+        std::function<void()> defait;
+    } cas[] = {
+        {"the neighbour grants a right on his database and a table to the cellar's groups",
+         [&] {
+             ASSERT_TRUE(psql(marc->asOwner(),
+                              QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2; CREATE TABLE mien (x int); "
+                                             "GRANT SELECT ON mien TO %3")
+                                  .arg(sienne, quoted(role("Users")), quoted(role("Admins"))))
+                             .ok);
+         },
+         [&] {
+             ASSERT_TRUE(psql(marc->asOwner(),
+                              QStringLiteral("REVOKE CONNECT ON DATABASE %1 FROM %2; DROP TABLE mien")
+                                  .arg(sienne, quoted(role("Users"))))
+                             .ok);
+         }},
+        {"a copy of the cellar's database beside it",
+         [&] {
+             adminCnx.Close();
+             su.Close();
+             copie = ServeurPg::Commun().nouvelleBase(QStringLiteral("copie"), databaseOf(lea->conninfo));
+             ASSERT_FALSE(copie.isEmpty()) << ServeurPg::Commun().raison().toStdString();
+             adminCnx.Open(lea->as(QStringLiteral("admin")));
+             su.Open(lea->conninfo);
+         },
+         [&] {
+             if (!copie.isEmpty())
+                 ServeurPg::Commun().supprimeBase(copie);
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.what);
+        c.fait();
+        const QString nouveau = QStringLiteral("Nouveau %1").arg(++n);
+        try {
+            admin.CreateUser(nouveau, QStringLiteral("Sésame 2"));
+            admin.AddMember(nouveau, QStringLiteral("Cavistes"));
+            admin.ChangePassword(nouveau, QStringLiteral("Sésame 2"), QStringLiteral("Sésame 3"));
+        } catch (const vb::Error& e) {
+            ADD_FAILURE() << e.description.toStdString();
+        }
+        EXPECT_TRUE(admin.UserExists(nouveau));
+        c.defait();
+    }
+}
+
 // Every login of the cellar holds a few connections at once, a group none:
 // one account looping on connections leaves the others theirs.
 TEST_F(DeuxMaisons, EachAccountHoldsAFewConnectionsAtMost)
