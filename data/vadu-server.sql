@@ -191,28 +191,35 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT vadu_kee
 -- Whether a role named like the cellar's is tied to what is not the cellar's,
 -- itself or through the roles named like the cellar's it is a member of or
 -- has as members, however deep: a role not named so (a built-in one among
--- them), a power no account is given, a right or an object in another
--- database. The keeper's own memberships (PostgreSQL 16 gives him each role
--- he makes) lead nowhere.
+-- them), a power no account is given, an object it owns in another database.
+-- What others give it is no tie: a right on their objects, a membership
+-- granted by one who holds that role (not a superuser); nor are the keeper's
+-- and the database owner's memberships (PostgreSQL 16 gives each role to the
+-- one who made it).
 CREATE OR REPLACE FUNCTION vadu_keeper.tied_elsewhere(p_role text) RETURNS boolean
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
     WITH RECURSIVE
-    k AS (SELECT nspowner AS oid FROM pg_namespace WHERE nspname = 'vadu_keeper'),
+    ours AS (SELECT nspowner AS oid FROM pg_namespace WHERE nspname = 'vadu_keeper'
+             UNION SELECT datdba FROM pg_database WHERE datname = current_database()),
     here AS (SELECT oid FROM pg_database WHERE datname = current_database()),
+    edges AS (
+        SELECT m.member, m.roleid FROM pg_auth_members m LEFT JOIN pg_roles g ON g.oid = m.grantor
+         WHERE CASE WHEN g.oid IS NULL OR g.rolsuper THEN true
+                    ELSE NOT pg_has_role(g.oid, m.roleid, 'MEMBER') END),
     tied(oid) AS (
         SELECT oid FROM pg_roles WHERE rolname = p_role
         UNION
-        SELECT CASE WHEN m.member = t.oid THEN m.roleid ELSE m.member END
+        SELECT CASE WHEN e.member = t.oid THEN e.roleid ELSE e.member END
           FROM tied t JOIN pg_roles r ON r.oid = t.oid
-          JOIN pg_auth_members m ON m.member = t.oid OR m.roleid = t.oid
-         WHERE starts_with(r.rolname, vadu_keeper.prefix()) AND t.oid <> (SELECT oid FROM k))
+          JOIN edges e ON e.member = t.oid OR e.roleid = t.oid
+         WHERE starts_with(r.rolname, vadu_keeper.prefix()) AND t.oid NOT IN (SELECT oid FROM ours))
     SELECT EXISTS (SELECT 1 FROM tied t JOIN pg_roles o ON o.oid = t.oid
-                    WHERE o.oid <> (SELECT oid FROM k)
+                    WHERE o.oid NOT IN (SELECT oid FROM ours)
                       AND (NOT starts_with(o.rolname, vadu_keeper.prefix()) OR o.rolsuper OR o.rolcreaterole
                            OR o.rolcreatedb OR o.rolreplication OR o.rolbypassrls))
         OR EXISTS (SELECT 1 FROM tied t JOIN pg_shdepend d ON d.refclassid = 'pg_authid'::regclass
-                                                            AND d.refobjid = t.oid
-                    WHERE t.oid <> (SELECT oid FROM k) AND d.classid <> 'pg_auth_members'::regclass
+                                                            AND d.refobjid = t.oid AND d.deptype = 'o'
+                    WHERE t.oid NOT IN (SELECT oid FROM ours)
                       AND CASE WHEN d.dbid = 0
                                THEN NOT (d.classid = 'pg_database'::regclass AND d.objid = (SELECT oid FROM here))
                                ELSE d.dbid <> (SELECT oid FROM here) END)

@@ -319,7 +319,7 @@ TEST_F(VersionServeur, ACellarThatCannotBeUpgradedOrReadIsRefusedWithItsSentence
              autre.Open(adresse);
              adodb::pg::LockCellar(autre, true);
          },
-         adresse, 1, QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage), {}},
+         adresse, 1, QStringLiteral("MVadu1%1mes").arg(kTexteMiseAJourTenue), QStringLiteral("*")},
         {"a newer cellar",
          [&] {
              autre.Close();
@@ -333,8 +333,12 @@ TEST_F(VersionServeur, ACellarThatCannotBeUpgradedOrReadIsRefusedWithItsSentence
         SCOPED_TRACE(c.quoi);
         if (c.prepare)
             c.prepare();
+        // The one who holds it named: the other opening's user.
+        const QString detail = c.detail == QLatin1String("*")
+                                   ? autre.Scalar(QStringLiteral("SELECT session_user::text")).toString()
+                                   : c.detail;
         const QString phrase = Lire_Lang(c.cle, {{QStringLiteral("|2"), LieuAffiche(c.lieu)},
-                                                 {QStringLiteral("|3"), c.detail}});
+                                                 {QStringLiteral("|3"), detail}});
         ASSERT_FALSE(phrase.isEmpty());
         ui::ModalScript s;
         s.message(ui::vbOK, phrase);
