@@ -798,14 +798,17 @@ TEST_F(MaisonSansSuperutilisateur, AnOlderReleaseTakesNothingOfTheOwnersKeeper)
 namespace {
 
 // Every role of the server: its powers, password and groups.
-QString serverRoles(PgCnx& su)
+QString serverRoles(PgCnx& su, const QString& prefix = {})
 {
+    // Of a server other tests use at the same time, a cellar's roles and its neighbours' alone.
     return su
         .Scalar(QStringLiteral(
-            "SELECT string_agg(format('%s %s %s %s %s', a.rolname, a.rolcanlogin, a.rolcreaterole, "
-            "md5(coalesce(a.rolpassword, '')), (SELECT string_agg(pg_get_userbyid(m.roleid), ',' "
-            "ORDER BY pg_get_userbyid(m.roleid)) FROM pg_auth_members m WHERE m.member = a.oid)), E'\\n' "
-            "ORDER BY a.rolname) FROM pg_authid a"))
+                    "SELECT string_agg(format('%s %s %s %s %s', a.rolname, a.rolcanlogin, a.rolcreaterole, "
+                    "md5(coalesce(a.rolpassword, '')), (SELECT string_agg(pg_get_userbyid(m.roleid), ',' "
+                    "ORDER BY pg_get_userbyid(m.roleid)) FROM pg_auth_members m WHERE m.member = a.oid)), E'\\n' "
+                    "ORDER BY a.rolname) FROM pg_authid a "
+                    "WHERE $1 = '' OR starts_with(a.rolname, $1) OR starts_with(a.rolname, 'bob')"),
+                {prefix})
         .toString();
 }
 
@@ -1025,7 +1028,7 @@ TEST(RolesNommesCommeLaCave, ARoleNamedAsTheCellarsThatItDidNotMakeIsNoneOfItsAc
                              .arg(owner, databaseOf(base)));
         ASSERT_EQ(serveur.prepareBase(base), QString());
         strangers(su, prefix);
-        const QString before = serverRoles(su);
+        const QString before = serverRoles(su, prefix);
         const QStringList changes = {
             QStringLiteral("SELECT vadu_keeper.set_password('%1', '%2')").arg(prefix + "sonde", verifier),
             QStringLiteral("SELECT vadu_keeper.set_password('%1', '%2')").arg(prefix + "bob", verifier),
@@ -1038,7 +1041,7 @@ TEST(RolesNommesCommeLaCave, ARoleNamedAsTheCellarsThatItDidNotMakeIsNoneOfItsAc
             const Psql r = psql(asRole(base, owner), sql);
             EXPECT_FALSE(r.ok) << sql.toStdString();
         }
-        EXPECT_EQ(serverRoles(su).toStdString(), before.toStdString());
+        EXPECT_EQ(serverRoles(su, prefix).toStdString(), before.toStdString());
 
         // The copy's accounts beside them.
         PgCnx own;
@@ -1106,7 +1109,7 @@ TEST(RolesNommesCommeLaCave, ARoleTiedElsewhereThroughAGroupNamedAsTheCellarsIsN
                                         "CREATE ROLE bob_relais LOGIN PASSWORD 'bob' IN ROLE %4")
                              .arg(quoted(prefix + "lecteurs"), quoted(prefix + "sonde"), quoted(prefix + "haut"),
                                   quoted(prefix + "milieu")));
-        const QString before = serverRoles(su);
+        const QString before = serverRoles(su, prefix);
         const struct {
             const char* sql;
             const char* role;
@@ -1122,7 +1125,7 @@ TEST(RolesNommesCommeLaCave, ARoleTiedElsewhereThroughAGroupNamedAsTheCellarsIsN
             const Psql r = psql(asRole(base, owner), sql);
             EXPECT_FALSE(r.ok) << sql.toStdString();
         }
-        EXPECT_EQ(serverRoles(su).toStdString(), before.toStdString());
+        EXPECT_EQ(serverRoles(su, prefix).toStdString(), before.toStdString());
         su.ExecuteScript(QStringLiteral("DROP ROLE IF EXISTS bob_relais, %1, %2, %3, %4")
                              .arg(quoted(prefix + "sonde"), quoted(prefix + "lecteurs"), quoted(prefix + "milieu"),
                                   quoted(prefix + "haut")));
