@@ -812,6 +812,20 @@ QString serverRoles(PgCnx& su, const QString& prefix = {})
         .toString();
 }
 
+// A database of the shared server its superuser prepared, owned by a login
+// (NAME_owner) that may not create roles; empty when it could not be made.
+QString prepareeParLeServeur(ServeurPg& serveur, const QString& nom)
+{
+    const QString base = serveur.nouvelleBase(nom);
+    if (base.isEmpty())
+        return {};
+    PgCnx su;
+    su.Open(base);
+    su.ExecuteScript(QStringLiteral("CREATE ROLE %1_owner LOGIN CONNECTION LIMIT 4; ALTER DATABASE %1 OWNER TO %1_owner")
+                         .arg(databaseOf(base)));
+    return serveur.prepareBase(base).isEmpty() ? base : QString();
+}
+
 // The keeper's functions and number of accounts in a database.
 QString keeperState(PgCnx& su)
 {
@@ -1017,16 +1031,13 @@ TEST(RolesNommesCommeLaCave, ARoleNamedAsTheCellarsThatItDidNotMakeIsNoneOfItsAc
 
     // Prepared by the server's superuser.
     ServeurPg& serveur = ServeurPg::Commun();
-    const QString base = serveur.nouvelleBase(QStringLiteral("etrangers"));
+    const QString base = prepareeParLeServeur(serveur, QStringLiteral("etrangers"));
     ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
     const QString owner = databaseOf(base) + QStringLiteral("_owner");
     const QString prefix = RolePrefix(databaseOf(base));
     {
         PgCnx su;
         su.Open(base);
-        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
-                             .arg(owner, databaseOf(base)));
-        ASSERT_EQ(serveur.prepareBase(base), QString());
         strangers(su, prefix);
         const QString before = serverRoles(su, prefix);
         const QStringList changes = {
@@ -1093,16 +1104,13 @@ TEST(RolesNommesCommeLaCave, ARoleTiedElsewhereThroughAGroupNamedAsTheCellarsIsN
     VADU_EXIGE_POSTGRESQL();
     const QString verifier = QStringLiteral("SCRAM-SHA-256$4096:c2FsdA==$c3RvcmVk:c2VydmVy");
     ServeurPg& serveur = ServeurPg::Commun();
-    const QString base = serveur.nouvelleBase(QStringLiteral("relais"));
+    const QString base = prepareeParLeServeur(serveur, QStringLiteral("relais"));
     ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
     const QString owner = databaseOf(base) + QStringLiteral("_owner");
     const QString prefix = RolePrefix(databaseOf(base));
     {
         PgCnx su;
         su.Open(base);
-        su.ExecuteScript(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
-                             .arg(owner, databaseOf(base)));
-        ASSERT_EQ(serveur.prepareBase(base), QString());
         su.ExecuteScript(QStringLiteral("CREATE ROLE %1 NOLOGIN IN ROLE pg_read_all_data; "
                                         "CREATE ROLE %2 LOGIN PASSWORD 'sonde' IN ROLE %1; "
                                         "CREATE ROLE %3 NOLOGIN; CREATE ROLE %4 NOLOGIN IN ROLE %3; "
