@@ -123,7 +123,8 @@ protected:
 TEST_P(LoginX, DrawnFromItsFirstShowAndEnterOpensTheCellar)
 {
     ASSERT_TRUE(FocusSur(QStringLiteral("Login"))) << Focus().toStdString();
-    EXPECT_LT(PartNoire(), 0.5);
+    // Drawn with nothing typed yet; a loaded machine may paint it a moment after.
+    EXPECT_TRUE(AttendEtat([&] { return PartNoire() < 0.5; }, 10)) << PartNoire();
     Touches({QStringLiteral("shift+Tab"), QStringLiteral("ctrl+a")});
     Tape(QStringLiteral("Lea"));
     Touches({QStringLiteral("Tab")});
