@@ -38,6 +38,16 @@
 
 namespace etat {
 
+// The width of a text as the printer drew it.
+inline double largeur(const print::Drawn& x)
+{
+    print::RecordingPrinter mesure;
+    mesure.SetFontName(x.fontName);
+    mesure.SetFontSize(x.fontSize);
+    mesure.SetFontBold(x.bold);
+    return mesure.TextWidth(x.text);
+}
+
 class Fenetre : public EtatCave {
 protected:
     void TearDown() override

@@ -149,15 +149,6 @@ protected:
     print::RecordingPrinter* enregistreur = nullptr;
 };
 
-double Largeur(const print::Drawn& x)
-{
-    print::RecordingPrinter mesure;
-    mesure.SetFontName(x.fontName);
-    mesure.SetFontSize(x.fontSize);
-    mesure.SetFontBold(x.bold);
-    return mesure.TextWidth(x.text);
-}
-
 // On paper each row's texts print whole within their column's rules: in the
 // rows' print where the page holds them (the wine's column giving the room it
 // does not need), smaller, every column alike, where it cannot (seven levels
@@ -194,7 +185,7 @@ TEST_F(BteAvertTestColonnes, EveryCellPrintsWholeBetweenItsRules)
                 tailles.insert(x.fontSize);
                 const auto regle = std::upper_bound(regles.begin(), regles.end(), x.x);
                 ASSERT_NE(regle, regles.end());
-                EXPECT_LT(x.x + Largeur(x), *regle) << x.text.toStdString();
+                EXPECT_LT(x.x + largeur(x), *regle) << x.text.toStdString();
             }
             ASSERT_FALSE(tailles.empty());
             if (c.tailleLignes)

@@ -5,16 +5,6 @@ using namespace etat;
 
 namespace {
 
-// The width of a text as the printer drew it.
-double largeur(const print::Drawn& x)
-{
-    print::RecordingPrinter mesure;
-    mesure.SetFontName(x.fontName);
-    mesure.SetFontSize(x.fontSize);
-    mesure.SetFontBold(x.bold);
-    return mesure.TextWidth(x.text);
-}
-
 class BteAvertTest : public Fenetre {
 protected:
     void TearDown() override
