@@ -13,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <utility>
 
+#include "app/EcritureReprise.h"
 #include "app/FormBase.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -247,7 +248,7 @@ void AvisChangements::Rafraichir_Click()
             show();
             // Another user holds what the rows come from: the user may try again.
             if (EstCaveOccupee(e)) {
-                if (AffMessage(texte("0040mes"), ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
+                if (ReessaiApresAttente(e, texte("0040mes")))
                     continue;
                 return;
             }

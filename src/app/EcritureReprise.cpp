@@ -10,6 +10,7 @@
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Engine.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/ui/Modal.h"
 #include "platform/vb/Error.h"
 
@@ -161,4 +162,23 @@ bool EcritEnTransaction(const std::function<void()>& ecrire)
         ecrire();
         t.Commit();
     });
+}
+
+bool ReessaiApresAttente(const std::exception& e, const QString& question)
+{
+    QString tenue;
+    const auto* err = dynamic_cast<const vb::Error*>(&e);
+    if (err && adodb::HeldByAnotherSession(*err)) {
+        const QStringList qui = gCnx ? gCnx->HoldersOfLastWait() : QStringList();
+        tenue = qui.isEmpty() ? TexteProgramme(kTexteLectureTenue)
+                              : TexteProgramme(kTexteLectureTenuePar,
+                                               {{QStringLiteral("|1"), qui.join(QStringLiteral(", "))}});
+    } else {
+        tenue = TexteProgramme(kTexteCaveOccupee);
+        if (err)
+            if (const QString qui = TexteTenuePar(adodb::HoldersIn(err->values)); !qui.isEmpty())
+                tenue += u' ' + qui;
+    }
+    return AffMessage(tenue + QStringLiteral("\r\n") + question, ui::vbRetryCancel | ui::vbExclamation) ==
+           ui::vbRetry;
 }

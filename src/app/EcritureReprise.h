@@ -3,6 +3,7 @@
 // is run again, a lost connection is told and opened again, and a save is
 // never recorded twice.
 #include <QtCore/QString>
+#include <exception>
 #include <functional>
 
 // Runs beaten by other users' saves, run again without a word before the user is asked.
@@ -45,3 +46,10 @@ bool EcritAvecReprise(const std::function<void()>& ecrire);
 // The same, each run of ecrire inside a transaction of its own, committed
 // when ecrire returns.
 bool EcritEnTransaction(const std::function<void()>& ecrire);
+
+// The question after a read of one operation of the user that another
+// session or program kept waiting past its one wait (EstCaveOccupee): who
+// holds what it waited for, as the server or the system tells (as a save's
+// question names him), then question (what cannot be done now; try again?).
+// True for Retry.
+bool ReessaiApresAttente(const std::exception& e, const QString& question);

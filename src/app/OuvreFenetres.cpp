@@ -7,10 +7,14 @@
 #include <QtWidgets/QWidget>
 #include <optional>
 
+#include "app/EcritureReprise.h"
 #include "app/FormBase.h"
+#include "base/MVadu1.h"
+#include "base/Messages.h"
 #include "base/Ouvreurs.h"
 #include "base/Selection.h"
 #include "db/access/SelectionGardee.h"
+#include "platform/ui/Fin.h"
 
 namespace {
 // The window that asked for the one being opened, while its opener runs;
@@ -98,6 +102,42 @@ bool OuvreurExiste(const QString& nom)
     return Ouvreur_Existe(nom);
 }
 
+bool OuvertureEnUneAttente(const std::function<void()>& ouvre, bool garde)
+{
+    const QList<FormBase*> avant = FormBase::Formes();
+    const int niveau = gNivPile;
+    const QString section = strFormTrt;
+    for (;;) {
+        try {
+            std::optional<OuvertureGardee> operation;
+            if (garde)
+                operation.emplace();
+            ouvre();
+            return true;
+        } catch (const ui::ProgramEnded&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The windows the opening left loaded go: the stack is as before it.
+            for (FormBase* f : FormBase::Formes()) {
+                if (avant.contains(f))
+                    continue;
+                try {
+                    f->Unload();
+                } catch (...) {
+                }
+                f->close();
+            }
+            gNivPile = niveau;
+            strFormTrt = section;
+            if (!EstCaveOccupee(e))
+                throw;
+            // Another program holds the cellar longer than the wait: the user, told who, may try again.
+            if (!ReessaiApresAttente(e, TexteProgramme(kTexteOuvertureOccupee)))
+                return false;
+        }
+    }
+}
+
 bool OuvreFenetre(const QString& nom, QWidget* appelant, bool cede)
 {
     const SelectionGardee selection;
@@ -109,7 +149,7 @@ bool OuvreFenetre(const QString& nom, QWidget* appelant, bool cede)
         std::optional<CedeALOuverture> cedee;
         if (cede)
             cedee.emplace(appelant);
-        ouvert = Ouvreur_Ouvre(nom);
+        OuvertureEnUneAttente([&] { ouvert = Ouvreur_Ouvre(nom); });
     }
     g_appelant = avant;
     // A caller deleted while the window was open has nothing to get back.

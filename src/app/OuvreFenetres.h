@@ -31,7 +31,15 @@ private:
     std::unique_ptr<QObject> m_guet;
 };
 
-// Runs the opener with the calling window; false when none is registered.
+// Runs an opening of the user's (a command of the main window, a window opened
+// from another) as one operation (OuvertureGardee, with garde): a busy cellar,
+// wherever its reading meets it, ends it after its one wait, and the user,
+// told who holds what it waited for, may try again; false once he gives up.
+// Whatever fails, the windows it left loaded are closed and the window stack
+// is as before it; an error other than a busy cellar is raised then.
+bool OuvertureEnUneAttente(const std::function<void()>& ouvre, bool garde = true);
+// Runs the opener with the calling window, as OuvertureEnUneAttente does;
+// false when none is registered, or the user gave up on a busy cellar.
 // cede: the caller gives way to the window (CedeALOuverture). The caller
 // gets its selection back when it comes back: at once after a modal window,
 // when it is shown again after a window it gave way to. A caller left

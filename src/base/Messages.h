@@ -66,7 +66,8 @@ inline constexpr int kTexteUtilisateurInconnu = 9677;
 inline constexpr int kTexteProgrammeInnomme = 9678;
 inline constexpr int kTexteLectureSeule = 9108;
 // No cellar is open; a window that cannot open while another program holds
-// the cellar (a question: retry?); a command stopped by an unexpected error.
+// the cellar (a question: retry?, after the sentence of who holds it); a
+// command stopped by an unexpected error.
 inline constexpr int kTexteAucuneCave = 9136;
 inline constexpr int kTexteOuvertureOccupee = 9137;
 inline constexpr int kTexteInattendu = 9138;
@@ -113,6 +114,11 @@ inline constexpr int kTexteSauvegardeIncertaineRefus = 9659;
 // has not ended, what it changes (|1 that session's users).
 inline constexpr int kTexteLignesTenues = 9697;
 inline constexpr int kTexteLignesTenuesPar = 9696;
+// A read kept waiting past its one wait: another session on the server holds
+// what it reads (|1 that session's users), or the cellar file is in use.
+inline constexpr int kTexteLectureTenuePar = 9686;
+inline constexpr int kTexteLectureTenue = 9687;
+inline constexpr int kTexteCaveOccupee = 9688;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the

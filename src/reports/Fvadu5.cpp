@@ -22,6 +22,7 @@
 
 #include "base/EtatRapport.h"
 #include "app/AvisChangements.h"
+#include "app/EcritureReprise.h"
 #include "app/MiseEnPage.h"
 #include "app/OuvreFenetres.h"
 #include "base/Ouvreurs.h"
@@ -499,8 +500,7 @@ bool Fvadu5::RelitALActivation()
             if (!EstCaveOccupee(e))
                 throw;
             m_garde = false;
-            if (AffMessage(Lire_LangAilleurs(QStringLiteral("AvisChangements0040mes")),
-                           ui::vbRetryCancel | ui::vbExclamation) != ui::vbRetry)
+            if (!ReessaiApresAttente(e, Lire_LangAilleurs(QStringLiteral("AvisChangements0040mes"))))
                 return false;
         }
     }

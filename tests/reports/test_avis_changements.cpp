@@ -286,9 +286,10 @@ TEST_F(Fvadu5TestAvisServeur, ALostConnectionIsToldAndRefreshReadsAgainOnceTheSe
     }
 }
 
-// Another user holds every table locked: Refresh waits for his locks once,
-// whether the families of the report's tables meet them or its own reading
-// does (none of them open), then asks whether to try again, never showing the
+// Another user holds every table locked, or the stock alone: Refresh waits
+// for his locks once, whether the families of the report's tables meet them
+// or its own reading does (none of them open), however many reads it sends
+// together, then asks whether to try again, naming him, never showing the
 // error window. Cancel leaves the rows as they were, behind the list too, and
 // the notice there (the report coming back to the front reads nothing);
 // Retry once he is done reads them again.
@@ -305,18 +306,22 @@ TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksRefreshWaitsOnceThenAsks)
         const char* nom;
         bool familles;  // the families of the tables open
         int reponse;
-    } cas[] = {{"families, cancel", true, ui::vbCancel},
-               {"reading, cancel", false, ui::vbCancel},
-               {"retry", true, ui::vbRetry}};
+        QStringList tables;  // held; none: every one
+    } cas[] = {{"families, cancel", true, ui::vbCancel, {}},
+               {"reading, cancel", false, ui::vbCancel, {}},
+               {"the stock alone, cancel", true, ui::vbCancel, {QStringLiteral("solde")}},
+               {"retry", true, ui::vbRetry, {}}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         if (!c.familles)
             Fermer_Tables();
-        Verrouille();
+        Verrouille(c.tables);
+        const QString qui = verrou->Scalar(QStringLiteral("SELECT session_user")).toString();
         int attentes = 0;
         {
             ui::ModalScript s;
-            s.message(c.reponse, question, [&](const ui::ModalCall&) {
+            s.message(c.reponse, question, [&](const ui::ModalCall& m) {
+                EXPECT_TRUE(m.text.contains(qui)) << m.text.toStdString();
                 if (c.reponse == ui::vbRetry)
                     Libere();
             });
@@ -344,8 +349,8 @@ TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksRefreshWaitsOnceThenAsks)
 }
 
 // The report coming back to the front after a save elsewhere reads its rows
-// again: under another user's locks it waits once, then asks, never showing
-// the error window; Cancel keeps the rows and reads them at the next
+// again: under another user's locks it waits once, then asks, naming him,
+// never showing the error window; Cancel keeps the rows and reads them at the next
 // activation, Retry once he is done reads them.
 TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksTheReportComingBackWaitsOnceThenAsks)
 {
@@ -358,11 +363,13 @@ TEST_F(Fvadu5TestAvisServeur, UnderAnotherUsersLocksTheReportComingBackWaitsOnce
     for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
         SCOPED_TRACE(reponse);
         Verrouille();
+        const QString qui = verrou->Scalar(QStringLiteral("SELECT session_user")).toString();
         gRafraichirEtat = true;  // a window of the program saved meanwhile
         int attentes = 0;
         {
             ui::ModalScript s;
-            s.message(reponse, question, [&](const ui::ModalCall&) {
+            s.message(reponse, question, [&](const ui::ModalCall& m) {
+                EXPECT_TRUE(m.text.contains(qui)) << m.text.toStdString();
                 if (reponse == ui::vbRetry)
                     Libere();
             });

@@ -25,6 +25,7 @@
 #include "db/access/Solde.h"
 #include "db/access/Sortie.h"
 #include "base/AdresseCave.h"
+#include "platform/adodb/Address.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/Workgroup.h"
@@ -73,6 +74,21 @@ void VerrouilleTables(adodb::Connection& autre, const QStringList& tables)
             .toString();
     autre.Execute(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
                       .arg(tables.isEmpty() ? toutes : tables.join(QStringLiteral(", "))));
+}
+
+LoginPsql NouveauLoginPsql(const QString& adresse, const QString& nom)
+{
+    adodb::ServerAddress a = adodb::ReadServerAddress(adresse).value_or(adodb::ServerAddress{});
+    LoginPsql l{a.database + QStringLiteral("_") + nom, {}};
+    adodb::pg::Connection su;
+    su.Open(adresse);
+    su.ExecuteScript(
+        QStringLiteral("CREATE ROLE \"%1\" LOGIN; GRANT ALL ON ALL TABLES IN SCHEMA public TO \"%1\"; "
+                       "GRANT CONNECT ON DATABASE \"%2\" TO \"%1\"")
+            .arg(l.nom, a.database));
+    a.user = l.nom;
+    l.adresse = adodb::WriteServerAddress(a);
+    return l;
 }
 
 int AttentesDeVerrou(const std::function<void()>& work)

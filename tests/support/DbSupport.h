@@ -45,6 +45,14 @@ vb::Error ErreurConnexionPerdue();
 // cellar (every one when none is named) in ACCESS EXCLUSIVE mode, as his
 // right to write them allows; its rollback lets them go.
 void VerrouilleTables(adodb::Connection& autre, const QStringList& tables = {});
+// A login of the server that is none of the cellar's (a member on psql),
+// "<database>_<nom>", with every right on the tables of the cellar at that
+// address (its superuser's): his name, and the address as him.
+struct LoginPsql {
+    QString nom;
+    QString adresse;
+};
+LoginPsql NouveauLoginPsql(const QString& adresse, const QString& nom);
 // The locks the program's connection (gCnx, on a server) waited for, each
 // until its bound, while work ran; on a cellar file, the waits for another's
 // lock that the process's connections began.

@@ -780,33 +780,20 @@ void Fvadu1::Execute(const Commande& c)
 
 bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre, bool* occupee)
 {
-    const QList<FormBase*> avant = FormBase::Formes();
-    const int niveau = gNivPile;
-    const QString section = strFormTrt;
     bool rejoint = false;
     for (;;) {
         try {
-            std::optional<OuvertureGardee> ouverture;
-            if (ouvreFenetre)
-                ouverture.emplace();
-            commande();
-            return true;
+            // A busy cellar: the user may try again, or give up.
+            if (OuvertureEnUneAttente(commande, ouvreFenetre))
+                return true;
+            if (occupee)
+                *occupee = true;
+            return false;
         } catch (const ui::ProgramEnded&) {
             throw;
         } catch (const std::exception& e) {
-            // The windows the command left loaded go: the stack is as before it.
-            FermeFenetresOuvertes(avant);
-            gNivPile = niveau;
-            strFormTrt = section;
-            if (EstCaveOccupee(e)) {
-                // Another program holds the cellar longer than the wait: the user may try again.
-                if (AffMessage(TexteProgramme(kTexteOuvertureOccupee),
-                               ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
-                    continue;
-                if (occupee)
-                    *occupee = true;
-            } else if (const auto* perte = dynamic_cast<const vb::Error*>(&e);
-                       perte && ConnexionPerdue(e) && !perte->told && !rejoint) {
+            if (const auto* perte = dynamic_cast<const vb::Error*>(&e);
+                perte && ConnexionPerdue(e) && !perte->told && !rejoint) {
                 // The link found lost on the way: the connection opened again (the
                 // user asked while the server cannot be reached), then the command once more.
                 rejoint = true;
@@ -821,19 +808,6 @@ bool Fvadu1::Garde(const QString& nom, const std::function<void()>& commande, bo
             }
             return false;
         }
-    }
-}
-
-void Fvadu1::FermeFenetresOuvertes(const QList<FormBase*>& garder)
-{
-    for (FormBase* f : FormBase::Formes()) {
-        if (f == this || garder.contains(f))
-            continue;
-        try {
-            f->Unload();
-        } catch (...) {
-        }
-        f->close();
     }
 }
 

@@ -170,8 +170,6 @@ private:
     // cellar; *occupee, when given, says that the user gave up on one.
     bool Garde(const QString& nom, const std::function<void()>& commande, bool ouvreFenetre,
                bool* occupee = nullptr);
-    // Unloads the windows a failed command left loaded, but those of garder.
-    void FermeFenetresOuvertes(const QList<FormBase*>& garder);
     void RaccourciGroupe(int g, int touche);
     void ExecuteCible(const QString& cible);
     void Fleche(int g);

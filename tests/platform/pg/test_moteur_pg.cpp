@@ -11,6 +11,7 @@
 #include "ServeurPg.h"
 #include "TestSupport.h"
 #include "platform/adodb/Catalog.h"
+#include "platform/adodb/Engine.h"
 #include "platform/adodb/Connection.h"
 #include "platform/vb/Error.h"
 
@@ -305,6 +306,42 @@ TEST_F(MoteurPg, ReadsSentAheadNeverGiveRowsOutOfDate)
                                         }),
               2);
     a.RollbackTrans();
+}
+
+// Reads sent ahead behind another session's lock on a table they read (psql:
+// BEGIN; LOCK TABLE ... IN ACCESS EXCLUSIVE MODE) wait for it once, however
+// many of them read it, prepared before or new: those before the first kept
+// waiting give their rows, that one raises the refusal, not run again, and so
+// do those after it; the holder is named. Once he lets go, they read again.
+TEST_F(MoteurPg, ReadsSentAheadBehindALockWaitForItOnce)
+{
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(300);
+    adodb::Connection c;
+    c.Open(adresse);
+    adodb::SetBusyTimeout(attente);
+    const QString avant = u"SELECT count(*) FROM v"_s;
+    const QString qte = u"SELECT qte FROM stock WHERE id = ?"_s;
+    const QString somme = u"SELECT sum(qte) FROM stock"_s;
+    const QString apres = u"SELECT count(*) FROM v WHERE i = ?"_s;
+    EXPECT_EQ(c.Scalar(qte, {1}).toInt(), 4);
+    adodb::pg::Connection psql;
+    psql.Open(base);
+    psql.Begin();
+    psql.Execute(u"LOCK TABLE stock IN ACCESS EXCLUSIVE MODE"_s);
+    const int refus = testsupport::Refus(static_cast<pg_conn*>(c.Driver().NativeHandle()), "55P03", [&] {
+        c.ReadAhead({{avant, {}}, {qte, {1}}, {somme, {}}, {apres, {1}}});
+        EXPECT_EQ(c.Scalar(avant).toInt(), 0);
+        EXPECT_EQ(FauteDe([&] { c.Scalar(qte, {1}); }), adodb::Fault::Busy);
+        EXPECT_EQ(FauteDe([&] { c.Scalar(somme); }), adodb::Fault::Busy);
+        EXPECT_EQ(FauteDe([&] { c.Scalar(apres, {1}); }), adodb::Fault::Busy);
+    });
+    EXPECT_EQ(refus, 1);
+    EXPECT_EQ(c.HoldersOfLastWait(), QStringList{psql.Scalar(u"SELECT session_user"_s).toString()});
+    psql.Rollback();
+    c.ReadAhead({{qte, {1}}, {somme, {}}});
+    EXPECT_EQ(c.Scalar(qte, {1}).toInt(), 4);
+    EXPECT_EQ(c.Scalar(somme).toInt(), 4);
 }
 
 // The write guard sees the connection's writes before they reach the server.

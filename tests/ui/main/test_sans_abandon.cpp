@@ -13,6 +13,7 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <map>
+#include <pwd.h>
 #include <memory>
 #include <set>
 #include <sqlite3.h>
@@ -21,6 +22,7 @@
 
 #include "CaveExemple.h"
 #include "ImportTreizeColonnes.h"
+#include "RangeeRapport.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
 #include "base/Langue.h"
@@ -32,6 +34,7 @@
 #include "import/ImpExp.h"
 #include "import/LibErr.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/Connection.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Twips.h"
@@ -401,7 +404,9 @@ TEST_F(CaveOccupee, EveryWindowOpenedFromTheMainWindowOffersToRetryThenOpens)
             EXPECT_NO_THROW(principale->Commande_Click(nom));
             question = !s.shown().empty() && s.shown().front().kind == ui::ModalKind::Message;
             if (question) {
-                EXPECT_EQ(s.shown().front().text, occupee);
+                const QString texte = s.shown().front().text;
+                EXPECT_TRUE(texte.startsWith(TexteProgramme(kTexteCaveOccupee)) && texte.endsWith(occupee))
+                    << texte.toStdString();
                 EXPECT_EQ(s.shown().size(), 1u);
             }
         }
@@ -724,6 +729,143 @@ TEST_F(CaveServeurVerrouillee, AWindowOpenedUnderAnotherUsersLocksWaitsOnceThenA
     }
 }
 
+// A member on psql, Marc, holds a table whole (BEGIN; LOCK TABLE ... IN
+// ACCESS EXCLUSIVE MODE) that a window reads as it opens; Paul holds at the
+// same time what no reading waits for (a row, the entries against writers).
+// However many statements the opening runs, one wait, then one question
+// naming Marc alone; Cancel leaves the main window alone and the cellar as it
+// was; Retry while he holds it waits once more and asks again, Retry once he
+// has committed opens the window. Paul's row lock alone keeps nothing waiting.
+TEST_F(CaveServeurVerrouillee, AWindowBehindAPsqlLockWaitsOnceThenAsksNamingItsHolderAlone)
+{
+    if (!principale)
+        return;
+    const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
+    const testsupport::LoginPsql paul = testsupport::NouveauLoginPsql(adresse, QStringLiteral("paul"));
+    const QString question = TexteProgramme(kTexteOuvertureOccupee);
+    const char* const ligneCru =
+        "UPDATE cru SET crulib = crulib WHERE cru_id = (SELECT min(cru_id) FROM cru)";
+    const struct {
+        const char* commande;
+        const char* fenetre;
+        const char* tenue;  // Marc's; none: Paul's alone
+        const char* paul;   // beside the entries held against writers
+    } cas[] = {
+        {"MEStd", "Fvadu5", "LOCK TABLE solde IN ACCESS EXCLUSIVE MODE", ligneCru},
+        // The dishes, which the report does not read, held whole too.
+        {"MEStd", "Fvadu5", "LOCK TABLE solde IN ACCESS EXCLUSIVE MODE",
+         "LOCK TABLE met IN ACCESS EXCLUSIVE MODE"},
+        {"MECo", "Fvadu4", "LOCK TABLE pays IN ACCESS EXCLUSIVE MODE", ligneCru},
+        {"MEStd", "Fvadu5", nullptr,
+         "UPDATE solde SET prixun = prixun WHERE sol_id = (SELECT min(sol_id) FROM solde)"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.commande) + " " + (c.tenue ? c.tenue : "") + ", Paul: " + c.paul);
+        const QByteArray avant = testsupport::EmpreinteDonnees(adresse);
+        adodb::pg::Connection psqlMarc, psqlPaul;
+        psqlPaul.Open(paul.adresse);
+        psqlPaul.Begin();
+        psqlPaul.Execute(QString::fromLatin1(c.paul));
+        psqlPaul.Execute(QStringLiteral("LOCK TABLE entree IN SHARE MODE"));
+        if (c.tenue) {
+            psqlMarc.Open(marc.adresse);
+            psqlMarc.Begin();
+            psqlMarc.Execute(QString::fromLatin1(c.tenue));
+        }
+        std::vector<QString> questions;
+        const auto note = [&](const ui::ModalCall& m) { questions.push_back(m.text); };
+        int attentes = -1;
+        {
+            ui::ModalScript s;
+            if (c.tenue)
+                s.message(ui::vbCancel, question, note);
+            attentes = testsupport::AttentesDeVerrou(
+                [&] { EXPECT_NO_THROW(principale->Commande_Click(QLatin1String(c.commande))); });
+            EXPECT_TRUE(s.done());
+        }
+        if (c.tenue) {
+            EXPECT_EQ(attentes, 1);
+            ASSERT_EQ(questions.size(), 1u);
+            EXPECT_TRUE(questions[0].contains(marc.nom)) << questions[0].toStdString();
+            EXPECT_FALSE(questions[0].contains(paul.nom)) << questions[0].toStdString();
+            EXPECT_EQ(FormBase::Formes().size(), 1u);
+            EXPECT_TRUE(principale->isVisible());
+            {
+                ui::ModalScript s;
+                s.message(ui::vbRetry, question, note);
+                s.message(ui::vbRetry, question, [&](const ui::ModalCall& m) {
+                    note(m);
+                    psqlMarc.Commit();
+                });
+                attentes = testsupport::AttentesDeVerrou(
+                    [&] { EXPECT_NO_THROW(principale->Commande_Click(QLatin1String(c.commande))); });
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_EQ(attentes, 2);
+            ASSERT_EQ(questions.size(), 3u);
+            EXPECT_TRUE(questions[1].contains(marc.nom) && questions[2].contains(marc.nom));
+        } else {
+            EXPECT_EQ(attentes, 0);
+        }
+        FormBase* fenetre = FormBase::Forme(QLatin1String(c.fenetre));
+        ASSERT_NE(fenetre, nullptr);
+        EXPECT_TRUE(fenetre->isVisible());
+        psqlPaul.Rollback();
+        FermeAutres(*principale);
+        EXPECT_EQ(testsupport::EmpreinteDonnees(adresse), avant);
+    }
+}
+
+// A window opened from another (the history of a report's row) behind
+// Marc's lock on what it reads is told the same way: one wait, then the
+// question naming him; Retry once he has committed opens it over the report.
+TEST_F(CaveServeurVerrouillee, AWindowOpenedFromTheReportBehindAPsqlLockAsksTheSame)
+{
+    if (!principale)
+        return;
+    const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
+    {
+        ui::ModalScript s;
+        principale->Commande_Click(QStringLiteral("MEStd"));
+    }
+    auto* rapport = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    ASSERT_NE(rapport, nullptr);
+    const int rangee = RangeeRapport(
+        rapport,
+        SqlValeur(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0"), {gCliId})
+            .toInt());
+    ASSERT_GE(rangee, 0);
+    const QPoint p = rapport->ListView1->visualItemRect(rapport->ListView1->topLevelItem(rangee)).center();
+    rapport->ListView1_MouseMove(p);
+    {
+        ui::ModalScript popup;
+        popup.window("PopMnu", [](QWidget*) {});
+        rapport->ListView1_MouseDown(Qt::RightButton, p);
+    }
+    adodb::pg::Connection psqlMarc;
+    psqlMarc.Open(marc.adresse);
+    psqlMarc.Begin();
+    psqlMarc.Execute(QStringLiteral("LOCK TABLE entree IN ACCESS EXCLUSIVE MODE"));
+    std::vector<QString> questions;
+    int attentes = -1;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbRetry, TexteProgramme(kTexteOuvertureOccupee), [&](const ui::ModalCall& m) {
+            questions.push_back(m.text);
+            psqlMarc.Commit();
+        });
+        attentes = testsupport::AttentesDeVerrou([&] { EXPECT_NO_THROW(rapport->MPHis->trigger()); });
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(attentes, 1);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].contains(marc.nom)) << questions[0].toStdString();
+    FormBase* historique = FormBase::Forme(QStringLiteral("Fvadu40"));
+    ASSERT_NE(historique, nullptr);
+    EXPECT_TRUE(historique->isVisible());
+    FermeAutres(*principale);
+}
+
 }  // namespace
 
 namespace {
@@ -874,7 +1016,8 @@ TEST_F(DossierLectureSeule, EveryWindowOpensAndARecipeToo)
 }
 
 // Another program (the sqlite3 shell) holds the cellar in BEGIN EXCLUSIVE, at
-// the program's own wait: the first stock report (Ctrl+T) waits once and asks;
+// the program's own wait: the first stock report (Ctrl+T) waits once and asks,
+// naming the shell and its user as the system tells them;
 // a report moved and closed under the hold asks nothing; its settings are in
 // the front database afterwards, and the cellar file is as it was.
 class CaveTenueDehors : public CaveOccupee {
@@ -925,8 +1068,13 @@ TEST_F(CaveTenueDehors, TheFirstReportWaitsOnceAndAsksItsSettingsKeptOutsideTheC
     ASSERT_NO_FATAL_FAILURE(Tient());
     int attentes = -1;
     {
+        const passwd* moi = ::getpwuid(::geteuid());
+        ASSERT_NE(moi, nullptr);
         ui::ModalScript s;
-        s.message(ui::vbCancel, TexteProgramme(kTexteOuvertureOccupee));
+        s.message(ui::vbCancel, TexteProgramme(kTexteTenuePar,
+                                               {{QStringLiteral("|1"), QString::fromLocal8Bit(moi->pw_name) +
+                                                                           QStringLiteral(" (sqlite3)")}}) +
+                                    QStringLiteral("\r\n") + TexteProgramme(kTexteOuvertureOccupee));
         attentes = testsupport::AttentesDeVerrou(
             [&] { EXPECT_NO_THROW(principale->Form_KeyUp(Qt::Key_T, Qt::ControlModifier)); });
         EXPECT_TRUE(s.done());

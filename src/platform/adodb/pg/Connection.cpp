@@ -31,6 +31,25 @@ using parts::value;
 
 namespace {
 
+// The names a plain read (a SELECT that locks no row) may read tables by:
+// its words, lower case as the server keeps the cellar's names; none for any
+// other statement.
+QStringList tablesOfPlainRead(const QString& sql)
+{
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression verrou(
+        QStringLiteral("\\bFOR\\s+(NO\\s+KEY\\s+)?(UPDATE|SHARE|KEY\\s+SHARE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression separe(QStringLiteral("[^\\w]+"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    if (!select.match(sql).hasMatch() || verrou.match(sql).hasMatch())
+        return {};
+    QStringList mots = sql.toLower().split(separe, Qt::SkipEmptyParts);
+    mots.removeDuplicates();
+    return mots;
+}
+
 // Function-local, so that a hook set while the program's statics are made stays set.
 std::function<void()>& waitHook()
 {
@@ -317,6 +336,7 @@ QStringList Connection::HoldersOfLastWait()
 {
     const bool attendu = std::exchange(m_waited, false);
     const QString contexte = std::exchange(m_waitedContext, QString());
+    const QString lecture = std::exchange(m_waitedRead, QString());
     if (!attendu || m_inTransaction || !m_conn)
         return {};
     QStringList roles;
@@ -354,17 +374,31 @@ QStringList Connection::HoldersOfLastWait()
             roles << row.value(0).toString();
     } else {
         // A table held whole: only a lock a save's own could not live beside
-        // (another save's RowExclusiveLock keeps nobody waiting).
-        const Result r = Execute(QStringLiteral(
-            "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-            "JOIN pg_class c ON c.oid = l.relation "
-            "WHERE l.locktype = 'relation' AND l.granted "
-            "AND l.mode IN ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock', 'AccessExclusiveLock') "
-            "AND l.pid <> pg_backend_pid() AND a.usename IS NOT NULL AND c.relkind = 'r' "
-            "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-            "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) ORDER BY 1"));
-        for (const QVariantList& row : r.rows)
-            roles << row.value(0).toString();
+        // (another save's RowExclusiveLock keeps nobody waiting); a plain
+        // read's, only one held against readers, on a table it names where
+        // one is so held (the catalog's functions it calls read others).
+        const QStringList tables = tablesOfPlainRead(lecture);
+        const QString modes =
+            tables.isEmpty()
+                ? QStringLiteral("ShareLock,ShareRowExclusiveLock,ExclusiveLock,AccessExclusiveLock")
+                : QStringLiteral("AccessExclusiveLock");
+        for (const QString& noms : {tables.join(u' '), QString()}) {
+            const Result r = Execute(
+                QStringLiteral(
+                    "SELECT DISTINCT a.usename::text FROM pg_locks l "
+                    "JOIN pg_stat_activity a ON a.pid = l.pid JOIN pg_class c ON c.oid = l.relation "
+                    "WHERE l.locktype = 'relation' AND l.granted AND l.mode = ANY(string_to_array($1, ',')) "
+                    "AND ($2::text = '' OR c.relname = ANY(string_to_array($2, ' '))) "
+                    "AND l.pid <> pg_backend_pid() AND a.usename IS NOT NULL AND c.relkind = 'r' "
+                    "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                    "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+                    "ORDER BY 1"),
+                {modes, noms});
+            for (const QVariantList& row : r.rows)
+                roles << row.value(0).toString();
+            if (!roles.isEmpty() || noms.isEmpty())
+                break;
+        }
     }
     return accountNames(roles);
 }
@@ -590,6 +624,7 @@ pg_result* Connection::checked(pg_result* r, bool write)
     if (sqlState == QLatin1String(kLockNotHad)) {
         m_waited = true;
         m_waitedContext = QString::fromUtf8(contexte);
+        m_waitedRead = write ? QString() : m_statement;
     }
     throw e;
 }

@@ -21,6 +21,7 @@
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/adodb/pg/Errors.h"
@@ -174,7 +175,8 @@ public:
     // The users of the other sessions that held what the last statement
     // refused for a lock waited for in vain (55P03) waited for: the row the
     // server named (its locker, or each sharer), else a table held whole
-    // against writers; each once, by his account's name where the cellar has
+    // against writers (against readers, one of the tables it names, for a
+    // plain read); each once, by his account's name where the cellar has
     // accounts. Asked once that statement's transaction has ended
     // (and only once: empty again until another such refusal).
     QStringList HoldersOfLastWait();
@@ -245,12 +247,13 @@ public:
 
     // Reads sent together without waiting for their answers (libpq's
     // pipeline mode): a text new to the connection prepared and described on
-    // the way, each run with its values (results in binary form where binary)
-    // and closed by a Sync of its own, so that each goes through or fails
-    // alone, as when it is sent by itself. Only on an open connection outside
-    // a transaction; false when they did not go. Their answers come in while
-    // the caller works on those before (TakeAhead); any other use of the
-    // connection first takes in what is left of them and drops it.
+    // the way, each run with its values (results in binary form where binary),
+    // all closed by one Sync, so that the first that fails stops those after
+    // it: a lock waited for in vain is waited for once, not once a read. Only
+    // on an open connection outside a transaction; false when they did not
+    // go. Their answers come in while the caller works on those before
+    // (TakeAhead); any other use of the connection first takes in what is
+    // left of them and drops it.
     struct Ahead {
         QString sql;
         std::vector<Param> values;
@@ -259,9 +262,11 @@ public:
     bool SendAhead(const std::vector<Ahead>& reads);
     // The result of the first read sent ahead with this text and these values
     // and not taken yet, its statement's description in *described; null when
-    // there is none, or it failed (run the usual way, it says why). The answers
-    // of the reads sent before it are taken in on the way. The result is the
-    // caller's to clear.
+    // there is none, or it failed or was stopped by one that failed (run the
+    // usual way, it says why). One refused for a lock not had raises that
+    // refusal, and so does each after it: the operation is told at once. The
+    // answers of the reads sent before it are taken in on the way. The result
+    // is the caller's to clear.
     pg_result* TakeAhead(const QString& sql, const std::vector<Param>& values, const Prepared** described);
     // Whether reads sent ahead may still be taken.
     bool HasAhead() const { return !m_ahead.empty() && !m_aheadStopped; }
@@ -296,8 +301,8 @@ private:
     pg_result* collect(bool write);
     pg_result* exec(const QByteArray& sql, bool write);
     pg_result* prepareAndDescribe(pg_conn* c, const QByteArray& name, const QByteArray& sql);
-    // leave: out of pipeline mode once they are in.
-    std::vector<pg_result*> pipelineAnswers(size_t n, bool write, bool leave = true);
+    // end: the Sync that closes what was sent read too, and out of pipeline mode.
+    std::vector<pg_result*> pipelineAnswers(size_t n, bool write, bool end = true);
     // The answers of the reads sent ahead taken in, up to the one at upTo.
     void takeInAhead(size_t upTo);
     // What is left of them taken in and dropped.
@@ -314,8 +319,10 @@ private:
     bool m_inTransaction = false;  // as the server last said, kept when lost
     quint64 m_begun = 0;
     bool m_retrying = false;
+    QString m_statement;    // the text of the statement last sent
     bool m_waited = false;  // a statement refused for a lock not had, not asked about yet
     QString m_waitedContext;  // the server's context of that refusal (the row waited for)
+    QString m_waitedRead;     // that statement's text, when it changes nothing
     bool m_aside = false;  // a read aside sent, its answer not taken yet
     QElapsedTimer m_asideSent;
     int m_named = 0;  // statements named so far: names are never reused
@@ -332,6 +339,8 @@ private:
     std::vector<Sent> m_ahead;
     size_t m_aheadIn = 0;  // how many have their answers in
     bool m_aheadStopped = false;
+    // The refusal of the first of them refused for a lock not had.
+    std::optional<Error> m_aheadRefused;
     std::function<void()> m_onOpen, m_onLost;
     Session m_session;
     // Sessions of this connection that a loss left, maybe still on the

@@ -65,6 +65,7 @@ void Connection::ExecuteScript(const QString& sql)
 {
     if (isDesign(sql))
         ++m_designs;
+    m_statement = sql;
     PQclear(exec(sql.toUtf8(), isWrite(sql)));
 }
 
@@ -104,6 +105,7 @@ const Prepared& Connection::Prepare(const QString& sql)
     if (it != m_prepared.end())
         return *it;
     const QByteArray name = newName();
+    m_statement = sql;
     PGresult* d = nullptr;
     try {
         d = prepareAndDescribe(c, name, sql.toUtf8());
@@ -124,6 +126,7 @@ pg_result* Connection::PrepareAndRun(const QString& sql, const std::vector<Param
     pg_conn* c = live();
     const QByteArray name = newName();
     const QByteArray text = sql.toUtf8();
+    m_statement = sql;
     const Envoi e(values);
     if (!PQenterPipelineMode(c))
         checked(nullptr, write);
@@ -197,6 +200,7 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
         pg_conn* c = live();
         const Envoi e(values);
         const bool write = isWrite(sql);
+        m_statement = sql;
         if (!PQsendQueryPrepared(c, name.constData(), e.count(), e.data.data(), e.lengths.data(), e.formats.data(),
                                  binary ? 1 : 0))
             return checked(nullptr, write);
@@ -228,10 +232,11 @@ pg_result* Connection::Run(const QString& sql, const std::vector<Param>& values,
     return Run(sql, values, binary, false);
 }
 
-// The answers to n commands sent in pipeline mode, then their Sync's: each
-// command's first result, in order (the caller's to clear); the connection
-// left out of pipeline mode with leave. A link that fails on the way is lost.
-std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write, bool leave)
+// The answers to n commands sent in pipeline mode: each command's first
+// result, in order (the caller's to clear); with end, then the Sync's that
+// closes them, and the connection left out of pipeline mode. A link that
+// fails on the way is lost.
+std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write, bool end)
 {
     pg_conn* c = m_conn;
     const auto next = [&] {
@@ -254,7 +259,7 @@ std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write, bool l
                 lose(message(PQerrorMessage(c)), {}, write);
             out.push_back(kept);
         }
-        while (PGresult* r = next()) {
+        while (PGresult* r = end ? next() : nullptr) {
             const bool synced = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
             PQclear(r);
             if (synced)
@@ -265,7 +270,7 @@ std::vector<pg_result*> Connection::pipelineAnswers(size_t n, bool write, bool l
             PQclear(r);
         throw;
     }
-    if (leave)
+    if (end)
         PQexitPipelineMode(c);
     return out;
 }
@@ -303,10 +308,11 @@ bool Connection::SendAhead(const std::vector<Ahead>& reads)
             if ((e.prepares && (!PQsendPrepare(c, e.name.constData(), text.constData(), 0, nullptr) ||
                                 !PQsendDescribePrepared(c, e.name.constData()))) ||
                 !PQsendQueryPrepared(c, e.name.constData(), v.count(), v.data.data(), v.lengths.data(),
-                                     v.formats.data(), e.read.binary ? 1 : 0) ||
-                !PQpipelineSync(c))
+                                     v.formats.data(), e.read.binary ? 1 : 0))
                 lose(message(PQerrorMessage(c)), {}, false);
         }
+        if (!PQpipelineSync(c))
+            lose(message(PQerrorMessage(c)), {}, false);
         // What can go goes now; the answers are read as they are asked for.
         await(false, false);
     } catch (const Error&) {
@@ -323,21 +329,29 @@ void Connection::takeInAhead(size_t upTo)
         Sent& s = m_ahead[m_aheadIn];
         const bool last = m_aheadIn + 1 == m_ahead.size();
         // Its prepare's and description's answers, then its run's; a failed
-        // prepare skips the others.
+        // prepare skips the others, and any failure those after it.
         std::vector<PGresult*> a = pipelineAnswers(s.prepares ? 3 : 1, false, last);
-        PGresult* run = a.back();
-        bool ok = PQresultStatus(run) == PGRES_TUPLES_OK;
-        if (s.prepares) {
-            ok = ok && PQresultStatus(a[0]) == PGRES_COMMAND_OK && PQresultStatus(a[1]) == PGRES_COMMAND_OK;
-            if (PQresultStatus(a[0]) == PGRES_COMMAND_OK && PQresultStatus(a[1]) == PGRES_COMMAND_OK)
-                m_prepared.insert(s.read.sql, described(s.name, s.read.sql, a[1]));
-            PQclear(a[0]);
-            PQclear(a[1]);
+        if (s.prepares && PQresultStatus(a[0]) == PGRES_COMMAND_OK &&
+            PQresultStatus(a[1]) == PGRES_COMMAND_OK)
+            m_prepared.insert(s.read.sql, described(s.name, s.read.sql, a[1]));
+        // Its first answer that failed: a lock not had is kept, to be raised.
+        const auto failed = std::find_if(a.begin(), a.end(), [](PGresult* r) {
+            const ExecStatusType t = PQresultStatus(r);
+            return t != PGRES_COMMAND_OK && t != PGRES_TUPLES_OK;
+        });
+        if (failed == a.end()) {
+            s.result = std::exchange(a.back(), nullptr);
+        } else if (const char* state = PQresultErrorField(*failed, PG_DIAG_SQLSTATE);
+                   state && std::strcmp(state, kLockNotHad) == 0 && !m_aheadRefused) {
+            m_statement = s.read.sql;
+            try {
+                checked(std::exchange(*failed, nullptr), false);
+            } catch (const Error& e) {
+                m_aheadRefused = e;
+            }
         }
-        if (ok)
-            s.result = run;
-        else
-            PQclear(run);
+        for (PGresult* r : a)
+            PQclear(r);
     }
 }
 
@@ -360,6 +374,9 @@ pg_result* Connection::TakeAhead(const QString& sql, const std::vector<Param>& v
     Sent& s = m_ahead[k];
     s.taken = true;
     PGresult* r = std::exchange(s.result, nullptr);
+    // Refused for a lock, or stopped by one refused before it.
+    if (!r && m_aheadRefused)
+        throw Error(*m_aheadRefused);
     *out = Prepared_(sql);
     if (r && !*out) {
         PQclear(r);
@@ -388,6 +405,7 @@ void Connection::clearAhead()
     m_ahead.clear();
     m_aheadIn = 0;
     m_aheadStopped = false;
+    m_aheadRefused.reset();
 }
 
 std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vector<std::vector<Param>>& sets,
@@ -406,6 +424,7 @@ std::vector<pg_result*> Connection::RunEach(const QString& sql, const std::vecto
     try {
         // As in Run: the connection is the one the statement was prepared on.
         const QByteArray name = Prepare(sql).name;
+        m_statement = sql;
         pg_conn* c = live();
         // Sent by slices, each closed by its Sync: the answers of one slice
         // are read before the next is sent.
