@@ -169,6 +169,7 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
         Raw rdt("SELECT * FROM RDt WHERE Rng_Id = ?1 AND Lig = ?2 AND Col = ?3");
         Raw rdtAjout("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?1, ?2, ?3, ?4, ?5)");
         Raw rdtLue("SELECT * FROM RDt WHERE RDt_Id = ?1");
+        Raw reste("SELECT QtéCnt - (SELECT count(*) FROM RDt WHERE Sol_Id = ?1) FROM Solde WHERE Sol_Id = ?1");
         Raw contenu(mesure::kRngVinToutRaw);
         Raw debut("BEGIN IMMEDIATE");
         Raw fin("COMMIT");
@@ -194,6 +195,7 @@ void Enregistrement(const QString& fichier, int32_t ligne, int runs)
             rdtAjout.avec({lig, col, ligne, rngId, maj});
             sink(rdtLue.avec({sqlite3_last_insert_rowid(gDb)}));
         }
+        sink(reste.avec({ligne}));
         sink(contenu.avec({}));
         fin.lit();
     };

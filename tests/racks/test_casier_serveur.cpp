@@ -52,7 +52,10 @@ TEST_F(CasierServeur, APlacementAndARackChangeLeaveNoBottleOutsideTheRack)
         return;
     ASSERT_TRUE(racktest::ChargeCasier(QStringLiteral("Main rack")));
     const int32_t rng = gRng.Rng_Id;
-    gSolde.Sol_Id = SqlValeur(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE QtéCnt > 0")).toInt();
+    // A line with a bottle in no cell.
+    gSolde.Sol_Id = SqlValeur(QStringLiteral("SELECT min(Sol_Id) FROM Solde s WHERE QtéCnt > "
+                                             "(SELECT count(*) FROM RDt WHERE RDt.Sol_Id = s.Sol_Id)"))
+                        .toInt();
     Solde_FindById(gSolde);
     gResteARanger = 1;
     FvaduZ3 f;

@@ -221,11 +221,23 @@ void RetientCasiers(const std::vector<int32_t>& casiers)
         gCnx->Execute(QStringLiteral("UPDATE Rng SET Rng_Id = Rng_Id WHERE Rng_Id = ?;"), {rng});
     }
 }
+
+// The same for the stock line of a bottle placed: its row is written, as an
+// exit writes it, so that two saves placing or taking out its bottles at once
+// refuse each other and the one run again counts the other's.
+void RetientLigne(int32_t solId)
+{
+    if (solId == 0 || !gCnx || !gCnx->IsOpen() || !gCnx->Has(adodb::Feature::SharedByUsers) ||
+        !gCnx->InTransaction())
+        return;
+    gCnx->Execute(QStringLiteral("UPDATE Solde SET Sol_Id = Sol_Id WHERE Sol_Id = ?;"), {solId});
+}
 }  // namespace
 
 void RDt_AddNew(Rec_RDt& r)
 {
     RetientCasiers({r.Rng_Id});
+    RetientLigne(r.Sol_Id);
     RDt_Open();
     adodb::Recordset& rs = *gEtatRDt.Rs;
     rs.AddNew();
@@ -438,6 +450,15 @@ int32_t RDt_NbCasesSol(int32_t solId)
     const auto lignes =
         famille::Requete(QStringLiteral("SELECT count(*) FROM RDt WHERE Sol_Id = ?;"), {solId});
     return lignes.empty() ? 0 : lignes.front().value(0).toInt();
+}
+
+int32_t RDt_ResteARanger(int32_t solId)
+{
+    return gCnx
+        ->Scalar(QStringLiteral("SELECT QtéCnt - (SELECT count(*) FROM RDt WHERE Sol_Id = ?) FROM Solde "
+                                "WHERE Sol_Id = ?;"),
+                 {solId, solId})
+        .toInt();
 }
 
 void ListeRDtSolCli(ui::ListSink& liste)

@@ -72,6 +72,12 @@ void ListeRDtSolCli(ui::ListSink& liste);
 void ListeRDtSolRng(ui::ListSink& liste);
 // Number of bottles of the stock line placed in rack cells.
 int32_t RDt_NbCasesSol(int32_t solId);
+// The stock line's bottles less its cells, as the database holds them now
+// (negative when the cells are more; 0 when the line is gone). Read inside a
+// save that places or takes out bottles of the line: of two such saves at
+// once on a server the second is refused (each writes the line's row) and,
+// run again, reads the first's.
+int32_t RDt_ResteARanger(int32_t solId);
 // The storage place of the cell's stock line becomes the name of the cell's rack.
 void MajEmplRDt(Rec_RDt& r);
 

@@ -73,8 +73,8 @@ void FvaduW2::Rangmnt_Click()
         LC = cellules.texts;
         FvaduZ5::Retire(LC, this);
     } else {
-        FvaduZ3::Place(this);
-        if (gResteARanger == 0) {
+        // The line's place follows the rack where its last bottles went here.
+        if (FvaduZ3::Place(this) && gResteARanger == 0) {
             Solde_FindById(gSolde);
             gSolde.Empl = gRng.Nom.str();
             Solde_Update(gSolde);

@@ -5,6 +5,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "base/Aides.h"
+#include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "db/TableSet.h"
@@ -55,9 +56,17 @@ void FvaduZ3::Valider_Click()
 {
     const QString fichier = gFicRngmnt;
     bool change = false;
+    // The line's bottles not in a cell as stored at the save, whoever placed
+    // or took out some since the window opened; this save's cells within them.
+    int32_t reste = 0;
+    bool tropDeCases = false;
     try {
         if (!EcritSurCasier(
                 [&] {
+                    reste = RDt_ResteARanger(gSolde.Sol_Id);
+                    tropDeCases = LC.size() > reste;
+                    if (tropDeCases)
+                        throw AbandonTransaction{};
                     // Every cell is checked before anything is written; all or nothing.
                     for (const QString& position : LC) {
                         const Rec_RDt r = CelluleDe(position, gRng.Rng_Id);
@@ -73,10 +82,21 @@ void FvaduZ3::Valider_Click()
                 change))
             return;
     } catch (const AbandonTransaction&) {
-        if (change)
+        if (change) {
             CasierChangeAilleurs();
-        else
+        } else if (tropDeCases) {
+            // Told with what is left now, which the window offers again (none: it closes).
+            gResteARanger = std::max(reste, 0);
+            gRafraichirEtat = true;
+            AffMessage(Lire_Lang(QStringLiteral("MVadu10392mes"),
+                                 {{QStringLiteral("|1"), QString::number(gResteARanger)}}));
+            if (gResteARanger == 0)
+                Unload();
+            else
+                RelitCasier();
+        } else {
             AffMessage(TexteCasier(QStringLiteral("FvaduZ31144mes")));
+        }
         return;
     } catch (const std::exception& e) {
         gFicRngmnt = fichier;
@@ -88,11 +108,12 @@ void FvaduZ3::Valider_Click()
         if (e->Ouvert != 0 && e->Rs)
             e->Rs->Requery();
     // The cells are placed: what remains to place is handed back before any printing.
-    gResteARanger = m_reste;
+    gResteARanger = reste - int32_t(LC.size());
     gRafraichirEtat = true;
     if (gCoupon && ui::MsgBox(TexteCasier(QStringLiteral("FvaduZ31516mes")), ui::vbYesNo | ui::vbQuestion,
                               TitreMessage()) == ui::vbYes)
         Imprimer_Placements(LC);
+    m_place = true;
     Unload();
 }
 
@@ -108,10 +129,11 @@ bool FvaduZ3::RelitCasier()
     return true;
 }
 
-void FvaduZ3::Place(QWidget* parent)
+bool FvaduZ3::Place(QWidget* parent)
 {
     if (gFicRngmnt.isEmpty())
         gFicRngmnt = CheminRngmnt();
     FvaduZ3 f(parent);
     Execute(f);
+    return f.m_place;
 }

@@ -11,8 +11,9 @@ class FvaduZ3 : public FenetreCasier {
     Q_OBJECT
 public:
     explicit FvaduZ3(QWidget* parent = nullptr);
-    // Opens the window on the rack gRng staged in gFicRngmnt (modal).
-    static void Place(QWidget* parent = nullptr);
+    // Opens the window on the rack gRng staged in gFicRngmnt (modal); whether
+    // cells were stored.
+    static bool Place(QWidget* parent = nullptr);
 
     QStringList LC;  // cells picked, in order
     int reste() const { return m_reste; }
@@ -26,4 +27,5 @@ protected:
 
 private:
     int m_reste = 0;
+    bool m_place = false;
 };

@@ -91,36 +91,54 @@ void FvaduY::Terminer_Click()
     // A changed rack keeps its row and the bottles of the cells that stay.
     CasierStocke avant;
     const bool modification = gRngModif && Casier_LitStocke(gRngModifId, avant);
-    if (modification && !avant.placements.empty()) {
-        const int retirees = Casier_NbRetirees(avant, gRngLignes);
+    // The bottles it holds and those it no longer will, told before it is
+    // stored (entreTemps: bottles were placed in removed cells since last told).
+    const auto confirme = [&](bool entreTemps) {
+        if (!modification || avant.placements.empty())
+            return true;
+        const qsizetype retirees = qsizetype(Casier_Retirees(avant, gRngLignes).size());
         const auto ligne = [](const char* cle, qsizetype n) {
             return Lire_Lang(QLatin1String(cle), {{QStringLiteral("|1"), QString::number(n)}});
         };
-        if (ui::MsgBox(ligne("FvaduY1356mes", qsizetype(avant.placements.size())) + u'\n' +
-                           ligne("FvaduY1358mes", retirees) + u'\n' + texteFvaduY("FvaduY1360mes"),
-                       ui::vbYesNo | (retirees > 0 ? ui::vbExclamation : ui::vbQuestion),
-                       TitreMessage()) != ui::vbYes)
-            return;
-    }
+        return ui::MsgBox((entreTemps ? texteFvaduY("FvaduY1362mes") + u'\n' : QString()) +
+                              ligne("FvaduY1356mes", qsizetype(avant.placements.size())) + u'\n' +
+                              ligne("FvaduY1358mes", retirees) + u'\n' + texteFvaduY("FvaduY1360mes"),
+                          ui::vbYesNo | (retirees > 0 ? ui::vbExclamation : ui::vbQuestion),
+                          TitreMessage()) == ui::vbYes;
+    };
+    if (!confirme(false))
+        return;
     try {
-        // Run again when another user's save won; a lost connection is told,
-        // connected again and offered again.
-        const bool ecrit = EcritAvecReprise([&] {
-            if (modification) {
-                Casier_EnregistreModification(avant, nom, gRngLignes, fichier);
-            } else {
-                Transaction t;
-                gRng.Nom = gRngEntete.Nom.str();
-                gRng.Cli_Id = gClient.Cli_Id;
+        for (bool dit = false; !dit;) {
+            // Run again when another user's save won; a lost connection is told,
+            // connected again and offered again.
+            const bool ecrit = EcritAvecReprise([&] {
+                if (modification) {
+                    dit = Casier_EnregistreModification(avant, nom, gRngLignes, fichier);
+                } else {
+                    Transaction t;
+                    gRng.Nom = gRngEntete.Nom.str();
+                    gRng.Cli_Id = gClient.Cli_Id;
+                    gFicRngmnt = fichier;
+                    Rng_AddNew(gRng);
+                    t.Commit();
+                    dit = true;
+                }
+            });
+            if (!ecrit) {
+                // Not saved: the rack as drawn stays in the wizard and its work file.
                 gFicRngmnt = fichier;
-                Rng_AddNew(gRng);
-                t.Commit();
+                return;
             }
-        });
-        if (!ecrit) {
-            // Not saved: the rack as drawn stays in the wizard and its work file.
-            gFicRngmnt = fichier;
-            return;
+            // Bottles placed meanwhile in cells the change removes: asked again.
+            if (!dit) {
+                if (!Casier_LitStocke(gRngModifId, avant))
+                    throw AbandonTransaction{};
+                if (!confirme(true)) {
+                    gFicRngmnt = fichier;
+                    return;
+                }
+            }
         }
         if (modification) {
             gRng.Rng_Id = avant.Rng_Id;

@@ -1,5 +1,6 @@
 #include "racks/wizard/Modification.h"
 
+#include <algorithm>
 #include <set>
 
 #include "db/TableSet.h"
@@ -68,16 +69,17 @@ QString NouvellePosition(const PlacementStocke& p, const std::vector<Rec_RngLign
     return PositionCase(lg, p.indexCase);
 }
 
-int Casier_NbRetirees(const CasierStocke& c, const std::vector<Rec_RngLigne>& nouvelles)
+std::set<int32_t> Casier_Retirees(const CasierStocke& c, const std::vector<Rec_RngLigne>& nouvelles)
 {
-    int n = 0;
+    // Placements that name no cell of the stored layout are left as they are.
+    std::set<int32_t> ids;
     for (const PlacementStocke& p : c.placements)
         if (p.ligne >= 0 && NouvellePosition(p, nouvelles).isEmpty())
-            ++n;
-    return n;
+            ids.insert(p.rdt.RDt_Id);
+    return ids;
 }
 
-void Casier_EnregistreModification(const CasierStocke& avant, const QString& nom,
+bool Casier_EnregistreModification(const CasierStocke& avant, const QString& nom,
                                    const std::vector<Rec_RngLigne>& nouvelles, const QString& fichier)
 {
     const QString garde = gFicRngmnt;
@@ -90,11 +92,16 @@ void Casier_EnregistreModification(const CasierStocke& avant, const QString& nom
     CasierStocke maintenant;
     if (gEtatRng.Fin != 0 || !Casier_LitStocke(avant.Rng_Id, maintenant))
         throw AbandonTransaction{};
+    // A bottle taken out that the user was not told of (placed meanwhile in a
+    // removed cell): nothing written, the question asked again.
+    const std::set<int32_t> dites = Casier_Retirees(avant, nouvelles);
+    const std::set<int32_t> retirees = Casier_Retirees(maintenant, nouvelles);
+    if (!std::includes(dites.begin(), dites.end(), retirees.begin(), retirees.end()))
+        return false;
     r.Nom = nom;
     gFicRngmnt = fichier;
     Rng_Update(r);
     gFicRngmnt = garde;
-    // Placements that name no cell of the stored layout are left as they are.
     std::vector<Rec_RDt> deplacees;
     std::vector<int32_t> supprimees;
     std::set<int32_t> lignesRetirees;
@@ -120,4 +127,5 @@ void Casier_EnregistreModification(const CasierStocke& avant, const QString& nom
     t.Commit();
     if (gEtatSolde.Ouvert != 0 && gEtatSolde.Rs)
         gEtatSolde.Rs->Requery();
+    return true;
 }

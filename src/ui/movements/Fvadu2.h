@@ -4,6 +4,7 @@
 #include <QtCore/QSize>
 #include <QtGui/QPixmap>
 #include <functional>
+#include <optional>
 
 #include "ui/movements/FenetreMvt.h"
 #include "ui/movements/Mouvements.h"
@@ -141,6 +142,10 @@ private:
     bool m_gardeFocus = false;
     // A place typed that the user chose not to make a rack.
     QString m_placeSansCasier;
+    // A save whose cells would outnumber the line's bottles (another user
+    // placed some, or took some out keeping their cells): the bottles left to
+    // place then; none when it was not so.
+    std::optional<int32_t> m_resteARanger;
 };
 
 // Opens the entry window on a stock line (0 for a blank entry); the caller

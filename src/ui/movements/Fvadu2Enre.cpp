@@ -152,6 +152,7 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
 
     table = QStringLiteral("Rangement");
     if (gPlan) {
+        int32_t placees = 0;
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
             if (CaseOccupee(c)) {
                 // Another user placed a bottle there since it was chosen.
@@ -171,6 +172,15 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
             Ecriture(etape);
             RDt_AddNew(cellule);
             gRDt = cellule;
+            ++placees;
+        }
+        // Never more cells than the line's bottles, whoever placed some meanwhile.
+        if (placees > 0) {
+            const int32_t reste = RDt_ResteARanger(gSolde.Sol_Id);
+            if (reste < 0) {
+                m_resteARanger = std::max(reste + placees, 0);
+                return;
+            }
         }
         // The rack-content query is read again when next used.
         RngVin_Close();
@@ -339,6 +349,7 @@ void Fvadu2::Enregistrer_Entree()
     const bool ecrit = EcritAvecReprise(
         [&] {
             caseOccupee = caseAbsente = false;
+            m_resteARanger.reset();
             EcrireEntree(prixUn, prixUE, devOri, majCru, claTrouve, rapport.table, rapport.etape, caseOccupee,
                          caseAbsente, caseRefusee);
         },
@@ -348,6 +359,19 @@ void Fvadu2::Enregistrer_Entree()
             ClaVin_Close();
         },
         rapport);
+    if (m_resteARanger) {
+        AffMessage(Lire_Lang(QStringLiteral("MVadu10392mes"),
+                             {{QStringLiteral("|1"), QString::number(*m_resteARanger)}}),
+                   64, QString());
+        // Nothing stored: the cells are chosen again, within what is left.
+        m_fichier.Ouvre(m_fichier.chemin());
+        gNbCasesPlacees = 0;
+        mvt::Remplit(LC, [] {});
+        PlacementFait = false;
+        Empl->setEnabled(true);
+        Empl->setFocus();
+        return;
+    }
     const bool enregistre = ecrit && !caseOccupee && !caseAbsente;
     if (caseOccupee || caseAbsente) {
         AffMessage(caseOccupee ? MessageCase("Fvadu21148mes", caseRefusee) : LFvadu2Enre("1146mes"), 64, QString());

@@ -492,70 +492,81 @@ void Fvadu31::Supprimer_Mouvement()
         Entree_Close();
         Sortie_Close();
     };
-    const bool ecrit = EcritAvecReprise(
-        [&] {
-            refus = nullptr;
-            etape = QStringLiteral("Solde");
-            Transaction tr;
-            // The movement and the line are read again under the write lock.
-            mvt::RelitLignes();
-            Entree_Close();
-            Sortie_Close();
-            const std::optional<Rec_Solde> courante = Solde_Courante();
-            gSolde = courante.value_or(Rec_Solde{});
-            if (entree)
-                gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
-            else
-                gSortie = Sortie_ParId(gMvtId).value_or(Rec_Sortie{});
-            const int32_t quantite = entree ? gEntree.QtéCnt : gSortie.QtéCnt;
-            if (!courante || (entree && quantite > gSolde.QtéCnt)) {
-                // No line to give the bottles back to, or fewer bottles than the entry: nothing is written.
-                refus = entree ? "0538mes" : "0542mes";
-            } else if (entree) {
-                gSolde.QtéCnt -= quantite;
-                if (mvt::gAvantEcriture)
-                    mvt::gAvantEcriture(etape);
-                if (gSolde.QtéCnt == 0) {
-                    Solde_Delete(gSolde);
-                } else {
-                    Solde_Enregistre(gSolde);
-                }
-                etape = QStringLiteral("Delete Entrée");
-                if (mvt::gAvantEcriture)
-                    mvt::gAvantEcriture(etape);
-                gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
-                Entree_Delete();
-                etape = QStringLiteral("Delete RDt");
-                for (const mvt::Rec_CaseMvt& c : liberees) {
-                    // A cell that another window emptied or filled meanwhile: nothing is deleted.
-                    if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
-                        refus = "0554mes";
-                        break;
-                    }
+    // Cells placed meanwhile by another user: the surplus is asked for again.
+    bool enTrop = false;
+    bool ecrit = false;
+    do {
+        ecrit = EcritAvecReprise(
+            [&] {
+                refus = nullptr;
+                enTrop = false;
+                etape = QStringLiteral("Solde");
+                Transaction tr;
+                // The movement and the line are read again under the write lock.
+                mvt::RelitLignes();
+                Entree_Close();
+                Sortie_Close();
+                const std::optional<Rec_Solde> courante = Solde_Courante();
+                gSolde = courante.value_or(Rec_Solde{});
+                if (entree)
+                    gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
+                else
+                    gSortie = Sortie_ParId(gMvtId).value_or(Rec_Sortie{});
+                const int32_t quantite = entree ? gEntree.QtéCnt : gSortie.QtéCnt;
+                if (!courante || (entree && quantite > gSolde.QtéCnt)) {
+                    // No line to give the bottles back to, or fewer bottles than the entry: nothing is
+                    // written.
+                    refus = entree ? "0538mes" : "0542mes";
+                } else if (entree) {
+                    gSolde.QtéCnt -= quantite;
                     if (mvt::gAvantEcriture)
                         mvt::gAvantEcriture(etape);
-                    RDt_Delete();
+                    if (gSolde.QtéCnt == 0) {
+                        Solde_Delete(gSolde);
+                    } else {
+                        Solde_Enregistre(gSolde);
+                    }
+                    etape = QStringLiteral("Delete Entrée");
+                    if (mvt::gAvantEcriture)
+                        mvt::gAvantEcriture(etape);
+                    gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
+                    Entree_Delete();
+                    etape = QStringLiteral("Delete RDt");
+                    for (const mvt::Rec_CaseMvt& c : liberees) {
+                        // A cell that another window emptied or filled meanwhile: nothing is deleted.
+                        if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
+                            refus = "0554mes";
+                            break;
+                        }
+                        if (mvt::gAvantEcriture)
+                            mvt::gAvantEcriture(etape);
+                        RDt_Delete();
+                    }
+                    enTrop = !refus && gSolde.QtéCnt > 0 && RDt_ResteARanger(gSolde.Sol_Id) < 0;
+                } else {
+                    gSolde.QtéCnt += quantite;
+                    if (mvt::gAvantEcriture)
+                        mvt::gAvantEcriture(etape);
+                    Solde_Enregistre(gSolde);
+                    etape = QStringLiteral("Delete Sortie");
+                    if (mvt::gAvantEcriture)
+                        mvt::gAvantEcriture(etape);
+                    gSortie = Sortie_ParId(gMvtId).value_or(Rec_Sortie{});
+                    Sortie_Delete();
                 }
-            } else {
-                gSolde.QtéCnt += quantite;
-                if (mvt::gAvantEcriture)
-                    mvt::gAvantEcriture(etape);
-                Solde_Enregistre(gSolde);
-                etape = QStringLiteral("Delete Sortie");
-                if (mvt::gAvantEcriture)
-                    mvt::gAvantEcriture(etape);
-                gSortie = Sortie_ParId(gMvtId).value_or(Rec_Sortie{});
-                Sortie_Delete();
-            }
-            ligne = gSolde;
-            if (!refus)
-                tr.Commit();
-        },
-        relire, rapport);
+                ligne = gSolde;
+                if (!refus && !enTrop)
+                    tr.Commit();
+            },
+            relire, rapport);
+    } while (ecrit && enTrop && CasesALiberer(liberees));
     if (!ecrit) {
         relire();
         return;
     }
+    // The surplus not freed: nothing deleted.
+    if (enTrop)
+        return;
     if (refus) {
         AffMessage(LFvadu31(refus), 64, QString());
         return;

@@ -617,6 +617,12 @@ void Fvadu9::AffSolde()
     gSoldeAffiche = solde;
     for (QWidget* w : std::initializer_list<QWidget*>{Notes, Apres, Avant, Garde, Apo1, Apo2})
         w->setEnabled(true);
+    RemplitCasiers();
+    gSolId = gSolde.Sol_Id;
+}
+
+void Fvadu9::RemplitCasiers()
+{
     // The first rack chosen by code never opens the picker, whoever calls.
     const bool choix = mChoixCases;
     mChoixCases = false;
@@ -628,7 +634,6 @@ void Fvadu9::AffSolde()
         Empl->addItem(gSolde.Empl.trimmed());
     Empl->setCurrentIndex(0);
     mChoixCases = choix;
-    gSolId = gSolde.Sol_Id;
 }
 
 void Fvadu9::Aff_Classement()
@@ -819,6 +824,7 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, const Rec_Devise& cli, 
     Solde_Enregistre(gSolde);
     if (gPlan) {
         etape = QStringLiteral("Rangement");
+        int32_t liberees = 0;
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
             // A cell that is empty, or holds another wine, is refused alike.
             if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
@@ -829,9 +835,53 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, const Rec_Devise& cli, 
             if (mvt::gAvantEcriture)
                 mvt::gAvantEcriture(etape);
             RDt_Delete();
+            ++liberees;
+        }
+        // Cells given to the line since the user was asked (another user
+        // placing its bottles) beyond the bottles left: he is asked again.
+        if (quantite != liberees) {
+            const int32_t reste = RDt_ResteARanger(gSolde.Sol_Id);
+            if (reste < 0 && gSolde.QtéCnt - reste + liberees > m_casesVues) {
+                m_casesVenues = true;
+                return;
+            }
         }
     }
     tr.Commit();
+}
+
+bool Fvadu9::DemandeCases(int32_t quantite, bool venues)
+{
+    m_casesVues = 0;
+    if (!gPlan)
+        return true;
+    if (gNbCasesSortie > quantite) {
+        // Never more cells freed than bottles taken out.
+        const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu91214mes"),
+                                           {{QStringLiteral("|1"), QString::number(gNbCasesSortie)},
+                                            {QStringLiteral("|2"), QString::number(quantite)}}),
+                                 ui::vbYesNo | ui::vbQuestion, TitreMessage());
+        if (r != ui::vbYes)
+            return false;
+        CasesOubliees();
+        if (!ChoisitCasesDesCasiers())
+            return false;
+        m_casesVues = RDt_NbCasesSol(gSolde.Sol_Id);
+    } else if (quantite != gNbCasesSortie && (m_casesVues = RDt_NbCasesSol(gSolde.Sol_Id)) > 0) {
+        // Asked only for a line that has bottles in a rack, its racks as they
+        // are now (another user may have placed its bottles since it was
+        // shown); cells met by a save are told first.
+        RemplitCasiers();
+        const int r = ui::MsgBox((venues ? LFvadu9("1216mes") + QStringLiteral("\r\n") : QString()) +
+                                     LFvadu9("1212mes"),
+                                 ui::vbYesNoCancel | ui::vbQuestion, TitreMessage());
+        if (r == ui::vbCancel)
+            return false;
+        // A picker cancelled stores nothing: the exit stays as typed.
+        if (r == ui::vbYes && !ChoisitCasesDesCasiers())
+            return false;
+    }
+    return true;
 }
 
 void Fvadu9::Enregistrer_Sortie()
@@ -849,26 +899,8 @@ void Fvadu9::Enregistrer_Sortie()
         return;
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
-    if (gPlan && gNbCasesSortie > quantite) {
-        // Never more cells freed than bottles taken out.
-        const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu91214mes"),
-                                           {{QStringLiteral("|1"), QString::number(gNbCasesSortie)},
-                                            {QStringLiteral("|2"), QString::number(quantite)}}),
-                                 ui::vbYesNo | ui::vbQuestion, TitreMessage());
-        if (r != ui::vbYes)
-            return;
-        CasesOubliees();
-        if (!ChoisitCasesDesCasiers())
-            return;
-    } else if (gPlan && quantite != gNbCasesSortie && RDt_NbCasesSol(gSolde.Sol_Id) > 0) {
-        // Asked only for a line that has bottles in a rack.
-        const int r = ui::MsgBox(LFvadu9("1212mes"), ui::vbYesNoCancel | ui::vbQuestion, TitreMessage());
-        if (r == ui::vbCancel)
-            return;
-        // A picker cancelled stores nothing: the exit stays as typed.
-        if (r == ui::vbYes && !ChoisitCasesDesCasiers())
-            return;
-    }
+    if (!DemandeCases(quantite, false))
+        return;
     // The owner's currency at its rate on the exit's date.
     const Rec_Devise cli =
         Devise_CliEnVigueur(gDeviseCli, vb::FormatDate(gDateDebut, QStringLiteral("yyyymmdd")));
@@ -880,16 +912,22 @@ void Fvadu9::Enregistrer_Sortie()
                             QStringLiteral("Transaction_Erreur"), true};
     bool caseAbsente = false, insuffisant = false;
     mvt::Rec_CaseMvt caseRefusee;
-    const bool ecrit = EcritAvecReprise(
-        [&] {
-            caseAbsente = insuffisant = false;
-            EcrireSortie(quantite, prix, cli, rapport.etape, caseAbsente, insuffisant, caseRefusee);
-        },
-        [] {
-            Sortie_Close();
-            Solde_Close();
-        },
-        rapport);
+    bool ecrit = false;
+    do {
+        ecrit = EcritAvecReprise(
+            [&] {
+                caseAbsente = insuffisant = m_casesVenues = false;
+                EcrireSortie(quantite, prix, cli, rapport.etape, caseAbsente, insuffisant, caseRefusee);
+            },
+            [] {
+                Sortie_Close();
+                Solde_Close();
+            },
+            rapport);
+    } while (m_casesVenues && DemandeCases(quantite, true));
+    // Given up at the question: nothing stored, the input kept.
+    if (m_casesVenues)
+        return;
     if (caseAbsente) {
         AffMessage(MessageCase("Fvadu91136mes", caseRefusee), 64, QString());
         Empl->setFocus();

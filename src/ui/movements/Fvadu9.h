@@ -80,10 +80,18 @@ private:
     void CasesOubliees();
     // Opens the picker of each rack in turn; false when one was cancelled.
     bool ChoisitCasesDesCasiers();
+    // The racks holding the line's bottles in Empl, or its storage text.
+    void RemplitCasiers();
+    // The question of the cells to free before a save of quantite bottles,
+    // and the pickers; false when the user gave the save up. venues: a save
+    // met cells placed since (told first).
+    bool DemandeCases(int32_t quantite, bool venues);
     ChampsDates Dates();
     mvt::FichierCases m_fichier;
     bool m_emplTexte = false;    // Empl holds the line's storage text, not its racks
     bool m_choixAnnule = false;  // a cell picker was cancelled
+    int32_t m_casesVues = 0;     // the line's cells when the user was last asked about them
+    bool m_casesVenues = false;  // the save met more cells since, beyond the bottles left
     QComboBox* m_listeAuClavier = nullptr;  // the list handling a key press
     QComboBox* m_choixTape = nullptr;       // the list whose typed choice waits
     bool m_focusLaisse = false;             // the Click running leaves the focus where it is

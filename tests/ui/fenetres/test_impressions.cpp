@@ -188,7 +188,11 @@ std::vector<Impression> Impressions::Table()
          [this](bool panne, ui::ModalScript& s) {
              gSolde.Sol_Id = LigneNonRangee();
              Solde_FindById(gSolde);
-             gResteARanger = 2;
+             const int nonRangees = Valeur("SELECT QtéCnt - (SELECT count(*) FROM RDt WHERE Sol_Id = ?) FROM "
+                                           "Solde WHERE Sol_Id = ?",
+                                           {gSolde.Sol_Id, gSolde.Sol_Id})
+                                        .toInt();
+             gResteARanger = nonRangees;
              // The rack's plan staged where the rack windows read it.
              gFicRngmnt = CheminRngmnt();
              gRng.Nom = QStringLiteral("Main rack");
@@ -208,7 +212,7 @@ std::vector<Impression> Impressions::Table()
              f.Valider->click();
              // The bottle is placed and what remains handed back, printed or not.
              EXPECT_EQ(Valeur("SELECT count(*) FROM RDt").toInt(), avant + 1);
-             EXPECT_EQ(gResteARanger, 1);
+             EXPECT_EQ(gResteARanger, nonRangees - 1);
              EXPECT_FALSE(f.estCharge());
          }},
         {"list of moves",

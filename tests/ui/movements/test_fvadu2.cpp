@@ -817,15 +817,15 @@ TEST_F(Fvadu2Test, TicketsOfferedOnlyWhenEveryBottleIsPlaced)
 // bottles placed in 2 cells sends no more than these inside its transaction,
 // commit included (the entry, the line read and written, the wine's class
 // read and written, each cell's rack, cell and layout checked and the cell
-// written, the counts of the families read again). The first save also reads
-// the cell table's unique keys.
+// written, the line's cells counted against its bottles, the counts of the
+// families read again). The first save also reads the cell table's unique keys.
 TEST_F(Fvadu2Test, APlacedPurchaseSendsFewStatements)
 {
     gPlan = true;
     Fvadu2& f = Ouvre();
     const int32_t ligne = LigneHP();
     const long long stock = N("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne});
-    for (const long plafond : {25L, 21L}) {
+    for (const long plafond : {26L, 22L}) {
         ChoisitHautPradelles();
         f.Qté->setText(QStringLiteral("2"));
         {

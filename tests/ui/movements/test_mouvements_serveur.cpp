@@ -264,18 +264,26 @@ TEST_F(MouvementsServeur, TwoUsersChoosingOneFreeCell)
     Fvadu2& f = Ouvre();
     const QVariant casier = SqlValeur(QStringLiteral("SELECT Rng_Id FROM Rng WHERE Nom = 'Main rack'"));
     ASSERT_TRUE(casier.isValid());
-    // The bottles of the line in a cell: the other user's, or this one's.
+    // The other user places a bottle of his own not yet placed: Pins Parasols 2023.
+    const int sienne =
+        SqlValeur(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id "
+                                 "JOIN Mill m ON m.Mil_Id = s.Mil_Id WHERE c.CruLib = 'Pins Parasols' "
+                                 "AND m.MilLib = '2023'"))
+            .toInt();
+    ASSERT_NE(sienne, 0);
+    // The bottles in a cell: the other user's, or this one's of the line.
     const auto dansCase = [&](const QString& position, bool autreUtilisateur) {
-        return N(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) || ', ' || trim(Col) = ? "
-                                "AND Sol_Id = ? AND RDtMaj %1 'other'")
-                     .arg(QLatin1String(autreUtilisateur ? "=" : "<>")),
-                 {casier, position, ligne});
+        return N(
+            QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) || ', ' || trim(Col) = ? "
+                           "AND Sol_Id = ? AND RDtMaj %1 'other'")
+                .arg(QLatin1String(autreUtilisateur ? "=" : "<>")),
+            {casier, position, autreUtilisateur ? sienne : ligne});
     };
     const auto autrePrend = [&](const QString& position) {
         const Rec_RDt r = CelluleDe(position, casier.toInt());
         autre.Execute(
             QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, ?, ?, ?, 'other')"),
-            {r.Lig.trimmed(), r.Col.trimmed(), ligne, casier});
+            {r.Lig.trimmed(), r.Col.trimmed(), sienne, casier});
     };
     // The picker's first free cell, clicked: its position.
     const auto clicLibre = [](FenetreCasier& z) {

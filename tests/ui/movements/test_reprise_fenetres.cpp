@@ -185,6 +185,9 @@ TEST_F(RepriseFenetres, EverySavePathIsRunAgainAndNeverRecordsTwice)
          [this] {
              gSolde.Sol_Id = int32_t(N(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = "
                                                       "s.Cru_Id WHERE c.CruLib = 'Moulin de Peyrac'")));
+             // Two more bottles each time, none of them placed: never more cells than bottles.
+             autre.Execute(QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt + 2 WHERE Sol_Id = ?"),
+                           {gSolde.Sol_Id});
              Solde_FindById(gSolde);
              gResteARanger = 2;
              ChargeCasier();
