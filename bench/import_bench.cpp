@@ -260,10 +260,13 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
                 std::optional<testsupport::Enregistreurs> enregistreurs;
                 if (lieu == adresse && autres > 0)
                     enregistreurs.emplace(serveur.conninfo(nom), autres, 800, 50);
+                // The lines stored, as the window reads them before the run.
+                ParametresImport q = p;
+                q.connues = EtatDeLaListe(q).clesStockees;
                 const mesure::TempsCpu cpu(*gCnx);
                 QElapsedTimer t;
                 t.start();
-                const ResultatImport r = ImporterFichier(p);
+                const ResultatImport r = ImporterFichier(q);
                 const double ms = t.nsecsElapsed() / 1e6;
                 if (lieu == adresse && ms < base)
                     temps = cpu.ecoule();
@@ -480,8 +483,11 @@ int main(int argc, char** argv)
                 t.start();
                 const EtatListe neuve = EtatDeLaListe(p);
                 etatNeuve = std::min(etatNeuve, t.nsecsElapsed() / 1e6);
+                // The run as the window starts it, told of the lines stored.
+                ParametresImport q = p;
+                q.connues = neuve.clesStockees;
                 t.restart();
-                r = ImporterFichier(p);
+                r = ImporterFichier(q);
                 ours = std::min(ours, t.nsecsElapsed() / 1e6);
                 t.restart();
                 const EtatListe connue = EtatDeLaListe(p);

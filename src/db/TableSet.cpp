@@ -199,6 +199,19 @@ void Trans_Begin()
     gCnx->BeginTrans();
 }
 
+bool Trans_BeginATour(const QString& tour)
+{
+    EcritesEnTransaction().clear();
+    return gCnx->BeginTransInTurn(tour);
+}
+
+void Trans_LaisseTour(const QString& tour)
+{
+    // A connection lost holds no turn.
+    if (gCnx && gCnx->IsOpen() && !gCnx->IsLost())
+        gCnx->LeaveTurn(tour);
+}
+
 namespace {
 void CompteDifferes();
 

@@ -50,6 +50,12 @@ int32_t CompteFamille(Rec_EtatTable& e);
 
 // Not nested. A rollback ignores its errors.
 void Trans_Begin();
+// A transaction among those that take turns under a name (on a server, those
+// that write what another connection's must see first): true when the turn
+// stayed this connection's since its last one (adodb::Connection::BeginTransInTurn).
+bool Trans_BeginATour(const QString& tour);
+// The turn given back, outside a transaction.
+void Trans_LaisseTour(const QString& tour);
 void Trans_Commit();
 void Trans_Rollback();
 

@@ -118,6 +118,12 @@ void InterromptSiLotPerdu(const std::exception& e);
 // Other users' saves kept winning races against the run: the user stopped it
 // before the first line not stored.
 struct ArretCourses {};
+// Lines of the lot about to be committed were stored meanwhile by another run
+// (of this list, or of one holding the same lines): the lot is given up and
+// the run stops before its first line.
+struct StockeesAilleurs {
+    int lignes = 0;
+};
 
 // A commit every 1,000 lines stored, but not sooner than a second after the
 // previous one: each commit writes every page the lines touched (a few
@@ -187,6 +193,17 @@ struct Course {
     size_t parValidation = kLignesParValidation;
     int courses = 0;  // races lost since a commit stored lines
     int coursesPerdues = 0;  // races lost in the run
+    // The lines stored into the cellar that a commit expects to find, by key:
+    // those the user was told of before the run (when not told, those the
+    // first commit of a key finds) and those its commits added. Lines found
+    // beyond them another run stored.
+    ClesComptees attendues;
+    bool attenduesAuPremierCommit = false;
+    // On a server: the lines stored of the keys read in the run's turn (the
+    // list's, then any other a lot holds), kept up to date by its commits
+    // while its lots keep their turn (LotCommence).
+    ClesComptees vues;
+    bool vuesValides = false;
     int debutLot = 1;                 // first line whose rows are not committed
     int stockees = 0;                 // lines stored and committed
     int derniereStockee = 0;          // the last line stored
@@ -320,6 +337,13 @@ void AffecteLigne(const QStringList& champs);
 size_t RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees, size_t n);
 
 // The run (Import.cpp).
+// Begins the transaction of the lines stored until the next commit. The
+// transactions that store lines, with their keys, take turns: on a server
+// each waits for another run's lot to end, and reads what it committed (a
+// while, then the run stops: CaveOccupee).
+void CommenceLot();
+// The turn given back, while the user is asked something and at the run's end.
+void LaisseTour();
 void Valide();
 // The same; on a server, another user's save that won a race makes the lines
 // since the last commit stored again (Recupere) first.
@@ -350,12 +374,14 @@ template <class F> auto SansVerrou(F f)
     if (g_course.compteurs)
         g_course.compteurs();
     const bool enTransaction = gCnx && gCnx->InTransaction();
-    if (enTransaction)
+    if (enTransaction) {
         ValideMalgreCourses();
+        LaisseTour();
+    }
     const auto reponse = f();
     if (enTransaction) {
         try {
-            Trans_Begin();
+            CommenceLot();
         } catch (const std::exception& e) {
             InterromptSiLotPerdu(e);
             throw CaveOccupee{TexteErreurUtilisateur(e)};

@@ -477,6 +477,15 @@ void ImpExp::btnValider_Click()
 
     p.cliId = cliId;
     p.devId = devId;
+    while (Lance(p)) {
+    }
+}
+
+// The run on p, then what it did told. True: it met lines of the list that
+// another user stored meanwhile, and the user chose to import the rest, its
+// new lines only (p says so now).
+bool ImpExp::Lance(ParametresImport& p)
+{
     AffNbLignes(0);
     AffNbTraites(0);
     DialoguesImport d;
@@ -521,7 +530,7 @@ void ImpExp::btnValider_Click()
             ui::MsgBox(r.erreur, ui::vbCritical, TitreMessage());
         if (r.fermer)
             Unload();
-        return;
+        return false;
     }
     // A stopped run resumes at OK, the file and its pairings kept.
     btnValider->setEnabled(r.reprise > 0);
@@ -533,6 +542,10 @@ void ImpExp::btnValider_Click()
                                                     {QStringLiteral("|3"), gFicOuvert}});
     };
     const QString fin = r.reprise == 0              ? texteImpExp("Import2030mes")
+                        : r.ailleurs > 0            ? Lire_Lang(QStringLiteral("Import2518mes"),
+                                                                {{QStringLiteral("|1"), QString::number(r.stockees)},
+                                                                 {QStringLiteral("|2"), QString::number(r.reprise)},
+                                                                 {QStringLiteral("|3"), QString::number(r.ailleurs)}})
                         : r.autresUtilisateurs      ? arret("Import2410mes")
                         : !r.occupee.isEmpty()      ? arret("Import2334mes")
                         : !r.disquePlein.isEmpty()  ? arret("Import2330mes")
@@ -561,7 +574,26 @@ void ImpExp::btnValider_Click()
         message += u'\n' + Lire_Lang(QStringLiteral("Import2164mes"), {{QStringLiteral("|1"), r.journal}});
     else if (!r.erreurJournal.isEmpty())
         message += u'\n' + Lire_Lang(QStringLiteral("Import2172mes"), {{QStringLiteral("|1"), r.erreurJournal}});
-    ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, TitreMessage());
+    if (r.ailleurs == 0) {
+        ui::MsgBox(message, r.reprise == 0 ? ui::vbInformation : ui::vbExclamation, TitreMessage());
+        return false;
+    }
+    // The rest of the list, its new lines only: none stored twice.
+    const EtatListe etat = EtatDeLaListe(p);
+    const auto reste = [&](const char* cle) {
+        return Lire_Lang(
+            QString::fromLatin1(cle),
+            {{QStringLiteral("|1"), QString::number(etat.nombre(r.reprise) - etat.connues(r.reprise))},
+             {QStringLiteral("|2"), QString::number(r.reprise)}});
+    };
+    if (ui::MsgBox(message + u'\n' + reste("Import2520mes") + u'\n' + reste("Import2522mes"),
+                   ui::vbYesNo | ui::vbExclamation, TitreMessage()) != ui::vbYes)
+        return false;
+    p.reprise = r.reprise;
+    p.passer = etat.aPasser(r.reprise);
+    p.nouvellesSeules = true;
+    p.connues = etat.clesStockees;
+    return true;
 }
 
 // Which lines of the list p imports: a stopped run on the file resumes where
@@ -572,6 +604,8 @@ void ImpExp::btnValider_Click()
 bool ImpExp::LignesAImporter(ParametresImport& p)
 {
     const EtatListe etat = EtatDeLaListe(p);
+    // What another user stores from now on is found at the run's commits.
+    p.connues = etat.clesStockees;
     const auto lignes = [](std::initializer_list<const char*> cles, int a, int b, int c = 0) {
         QStringList t;
         for (const char* cle : cles)

@@ -63,6 +63,7 @@ private:
     QStringList NombresDesTitres() const;
     void afficheCodage(const Apercu& a);
     bool LignesAImporter(ParametresImport& p);
+    bool Lance(ParametresImport& p);
     bool m_enCours = false;  // a run is going on
     bool m_pageChoisie = false;  // the user chose the code page for this file
     bool m_aChoisir = false;     // several pages read the list: none taken until he chooses

@@ -15,6 +15,7 @@
 #include "base/Saisie.h"
 #include "base/Selection.h"
 #include "db/Sauvegarde.h"
+#include "db/Schema.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
@@ -62,6 +63,38 @@ namespace import_run {
 
 Course g_course;
 Memoire_t g_memoire;
+
+// The turn of the transactions that store lines: they write the keys of the
+// lines stored, which each commit looks at again.
+const QString kTourLignes = QString::fromLatin1(db::kTableLignesImportees);
+// Waits for another run's lot (each within the lock wait) before the run stops.
+constexpr int kAttentesTour = 6;
+
+void CommenceLot()
+{
+    for (int attente = 1;; ++attente) {
+        try {
+            // Another's commit may have come between: the lines stored are read again.
+            LotCommence(Trans_BeginATour(kTourLignes));
+            return;
+        } catch (const vb::Error& e) {
+            // On a server, only the turn is waited for.
+            if (adodb::FaultOf(e) != adodb::Fault::Busy || !gCnx->Has(adodb::Feature::SharedByUsers))
+                throw;
+            if (attente == kAttentesTour)
+                throw CaveOccupee{TexteErreurUtilisateur(e)};
+        }
+    }
+}
+
+void LaisseTour()
+{
+    try {
+        Trans_LaisseTour(kTourLignes);
+    } catch (const std::exception&) {
+        // A connection that fails here holds nothing once it is gone.
+    }
+}
 
 void InterromptSiLotPerdu(const std::exception& e)
 {
@@ -170,6 +203,9 @@ void Engage(size_t n = SIZE_MAX)
     for (size_t i = 0; i < std::min(n, c.lot.size()); ++i)
         cles.push_back(c.lot[i].cle);
     try {
+        // Lines another run stored meanwhile are not stored twice.
+        if (const int ailleurs = LignesStockeesAilleurs(cles); ailleurs > 0)
+            throw StockeesAilleurs{ailleurs};
         EcritLignesStockees(cles);
         Trans_Commit();
     } catch (const vb::Error& e) {
@@ -178,6 +214,7 @@ void Engage(size_t n = SIZE_MAX)
         InterromptSiLotPerdu(e);
         throw LotInterrompu{TexteErreurUtilisateur(e), adodb::FaultOf(e) == adodb::Fault::Busy};
     }
+    LignesEngagees(cles);
 }
 
 void Valide()
@@ -222,6 +259,7 @@ void Recupere()
         c.parValidation = kLignesApresCourse;
         ++c.coursesPerdues;
         if (++c.courses > kCoursesSansDemander) {
+            LaisseTour();
             if (!CoursesReprises()) {
                 JournalRefusees(refusees, false);
                 throw ArretCourses{};
@@ -245,7 +283,7 @@ void Recupere()
             }
         }
     }
-    Trans_Begin();
+    CommenceLot();
     enregistrements.Remet();
     c.raison = raison;
     gLigneRejetee = rejetee;
@@ -428,6 +466,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         g_course.temoin = TemoinReprise(p.fichier);
     g_memoire = {};
     g_course.appariement = p.appariement;
+    g_course.attendues = p.connues.value_or(ClesComptees());
+    g_course.attenduesAuPremierCommit = !p.connues;
     g_course.dialogues = &d;
     g_course.marque = MarqueUtilisateur();
     gLigneRejetee = false;
@@ -470,6 +510,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             try {
                 if (gCnx && gCnx->InTransaction())
                     Trans_Rollback();
+                LaisseTour();
                 FermeFamillesProprietaire();
             } catch (...) {
             }
@@ -576,7 +617,6 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         r.autresUtilisateurs = x.course;
         r.reprise = c.debutLot;
     };
-    Trans_Begin();
     c.depuisValidation.start();
     EnregistrementCsv e;
     bool premier = true;
@@ -659,10 +699,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         if (c.lot.size() + c.attente.size() >= c.parValidation &&
             (course || c.depuisValidation.elapsed() >= kMsEntreValidations)) {
             Valide();
-            Trans_Begin();
+            CommenceLot();
         }
     };
     try {
+        CommenceLot();
         while (lecteur.suivant(e)) {
             r.lignes = lecteur.lignesLues();
             cleLigne = empreinte.ajoute(e, lecteur);
@@ -724,6 +765,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         // Everything stored is committed (the question or the stop came after a commit).
         Trans_Rollback();
         r.reprise = std::max(a.ligne, c.derniereStockee + 1);
+    } catch (const StockeesAilleurs& x) {
+        // Another run stored lines of the lot meanwhile: what is committed stays.
+        Trans_Rollback();
+        r.ailleurs = x.lignes;
+        r.reprise = c.debutLot;
     } catch (const ArretCourses&) {
         // Other users' saves kept winning: what is committed stays.
         Trans_Rollback();

@@ -87,6 +87,12 @@ struct ParametresImport {
     // first lines from `reprise` on that hold them are skipped, each once.
     ClesComptees passer;
     bool nouvellesSeules = false;  // the user chose to store the new lines only
+    // The lines of the list stored into the cellar as the user was told of
+    // them before the run, each key of the list with its count
+    // (EtatListe::clesStockees): a commit that finds more of its lines stored,
+    // another run stored them meanwhile. None: as the first commit of each
+    // line finds them.
+    std::optional<ClesComptees> connues;
 };
 
 struct ResultatImport {
@@ -111,6 +117,9 @@ struct ResultatImport {
     int coupes = 0;        // names of the lines stored cut to their column's width (each once)
     QString occupee;        // stopped: another program took the cellar, or another user's save won a race
     bool autresUtilisateurs = false;  // stopped: on a server, other users' saves kept winning races
+    // Stopped: lines of the run's next commit that another run stored
+    // meanwhile (ParametresImport::connues), each stored line counted once.
+    int ailleurs = 0;
     int courses = 0;  // races lost to other users' saves on a server, their lines stored again
     QString interruption;   // stopped: the connection to the server went, in the program's words
     QString journal;        // the log of refused lines and notes; empty when it holds nothing
@@ -172,6 +181,9 @@ struct EtatListe {
         bool connue = false;
     };
     std::vector<Ligne> lignes;
+    // Each key of the list's lines and how many times the cellar holds it
+    // (0: none), as read (ParametresImport::connues).
+    ClesComptees clesStockees;
     // From line `depuis` on: the lines, those known, and the keys to skip.
     int nombre(int depuis) const;
     int connues(int depuis) const;

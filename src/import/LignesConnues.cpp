@@ -3,6 +3,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <algorithm>
 
 #include "base/MVadu1.h"
@@ -174,11 +175,11 @@ ClesComptees LignesStockees()
     return cles;
 }
 
-void EcritLignesStockees(const std::vector<CleLigne>& cles)
+namespace {
+
+// Keys in one statement, as a JSON array of their hexadecimal forms.
+template <class Cles> QString TableauJson(const Cles& cles)
 {
-    if (cles.empty())
-        return;
-    // The keys in one statement, as a JSON array of their hexadecimal forms.
     QByteArray tableau = "[";
     for (const CleLigne& k : cles) {
         if (tableau.size() > 1)
@@ -186,19 +187,116 @@ void EcritLignesStockees(const std::vector<CleLigne>& cles)
         tableau += '"' + k.toHex() + '"';
     }
     tableau += ']';
+    return QString::fromLatin1(tableau);
+}
+
+}  // namespace
+
+void EcritLignesStockees(const std::vector<CleLigne>& cles)
+{
+    if (cles.empty())
+        return;
     const QString table = db::CreeTableLignesImportees(*gCnx);
     // A server's rows are only added to; a file's, one per key.
     if (gCnx->Has(adodb::Feature::SharedByUsers))
         gCnx->Execute(QStringLiteral("INSERT INTO %1 (cle, nombre) SELECT value, count(*) "
                                      "FROM json_array_elements_text(?::json) value GROUP BY value")
                           .arg(table),
-                      {QString::fromLatin1(tableau)});
+                      {TableauJson(cles)});
     else
-        gCnx->Execute(QStringLiteral("INSERT INTO %1 AS l (cle, nombre) SELECT value, count(*) FROM json_each(?) "
-                                     "WHERE true GROUP BY value "
-                                     "ON CONFLICT (cle) DO UPDATE SET nombre = l.nombre + excluded.nombre")
-                          .arg(table),
-                      {QString::fromLatin1(tableau)});
+        gCnx->Execute(
+            QStringLiteral("INSERT INTO %1 AS l (cle, nombre) SELECT value, count(*) FROM json_each(?) "
+                           "WHERE true GROUP BY value "
+                           "ON CONFLICT (cle) DO UPDATE SET nombre = l.nombre + excluded.nombre")
+                .arg(table),
+            {TableauJson(cles)});
+}
+
+namespace {
+
+// The lines stored of these keys, as the transaction reads them (each key
+// once). A server's table has no key: it is read whole, its rows filtered.
+template <class Cles> ClesComptees LignesStockeesParmi(const Cles& cles)
+{
+    ClesComptees n;
+    const QString table = db::TableLignesImportees(*gCnx);
+    if (table.isEmpty() || cles.isEmpty())
+        return n;
+    const QString sql =
+        gCnx->Has(adodb::Feature::SharedByUsers)
+            ? QStringLiteral("SELECT cle, sum(nombre) FROM %1 WHERE cle IN "
+                             "(SELECT json_array_elements_text(?::json)) GROUP BY cle")
+            : QStringLiteral("SELECT cle, nombre FROM %1 WHERE cle IN (SELECT value FROM json_each(?))");
+    for (const QVariantList& r : gCnx->Query(sql.arg(table), {TableauJson(cles)}))
+        n.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
+    return n;
+}
+
+// On a server, the lines stored of these keys added to those the run keeps.
+template <class Cles> void Vues(const Cles& cles)
+{
+    const ClesComptees n = LignesStockeesParmi(cles);
+    for (const CleLigne& k : cles)
+        g_course.vues.insert(k, n.value(k));
+}
+
+}  // namespace
+
+void LotCommence(bool tourGarde)
+{
+    Course& c = g_course;
+    if (!gCnx->Has(adodb::Feature::SharedByUsers) || (tourGarde && c.vuesValides))
+        return;
+    // Read before the lot writes anything: once a transaction wrote many
+    // rows, the engine plans its reads for look-ups by key, which a reading
+    // of the whole table suffers from.
+    c.vues.clear();
+    c.vuesValides = true;
+    Vues(c.attendues.keys());
+}
+
+int LignesStockeesAilleurs(const std::vector<CleLigne>& cles)
+{
+    if (cles.empty())
+        return 0;
+    Course& c = g_course;
+    ClesComptees lot;
+    for (const CleLigne& k : cles)
+        ++lot[k];
+    // The lines stored now, as the transaction reads them: a file's by the
+    // lot's keys; on a server those the run keeps (LotCommence), the lot's
+    // other keys read now.
+    ClesComptees lues;
+    const ClesComptees* stockees = &lues;
+    if (gCnx->Has(adodb::Feature::SharedByUsers)) {
+        QList<CleLigne> aLire;
+        for (auto k = lot.cbegin(); k != lot.cend(); ++k)
+            if (!c.vues.contains(k.key()))
+                aLire << k.key();
+        Vues(aLire);
+        stockees = &c.vues;
+    } else {
+        lues = LignesStockeesParmi(lot.keys());
+    }
+    // Each line another run stored meets one line of the lot holding it.
+    int ailleurs = 0;
+    for (auto k = lot.cbegin(); k != lot.cend(); ++k) {
+        const int n = stockees->value(k.key());
+        if (c.attenduesAuPremierCommit && !c.attendues.contains(k.key()))
+            c.attendues.insert(k.key(), n);
+        ailleurs += std::min(k.value(), std::max(0, n - c.attendues.value(k.key())));
+    }
+    return ailleurs;
+}
+
+void LignesEngagees(const std::vector<CleLigne>& cles)
+{
+    Course& c = g_course;
+    for (const CleLigne& k : cles) {
+        ++c.attendues[k];
+        if (c.vuesValides && c.vues.contains(k))
+            ++c.vues[k];
+    }
 }
 
 QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua)
@@ -343,6 +441,8 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     const int notee = ListeNotee(cles, etat.quand, etat.stockeesFaite);
     // Each line an earlier run stored meets the first line of the list holding it.
     ClesComptees stockees = LignesStockees();
+    for (const EtatListe::Ligne& l : etat.lignes)
+        etat.clesStockees.insert(l.cle, stockees.value(l.cle));
     int connues = 0, connuesAvant = 0;
     for (EtatListe::Ligne& l : etat.lignes) {
         const auto k = stockees.find(l.cle);

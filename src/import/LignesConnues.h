@@ -42,6 +42,17 @@ private:
 ClesComptees LignesStockees();
 // The keys of lines stored in the transaction under way, added to the cellar's.
 void EcritLignesStockees(const std::vector<CleLigne>& cles);
+// A lot's transaction begun, its turn kept since the last one or not
+// (CommenceLot): on a server, where any reading goes through the whole table
+// of the lines stored, those of the list's keys read at once when another
+// run's lot may have come between, then kept up to date by the run's commits.
+void LotCommence(bool tourGarde);
+// The keys of the lines a commit is about to store (two lines alike, twice),
+// in its transaction: how many of those lines another run stored since this
+// one knew the cellar's (Course::attendues), each stored line once.
+int LignesStockeesAilleurs(const std::vector<CleLigne>& cles);
+// Those lines committed.
+void LignesEngagees(const std::vector<CleLigne>& cles);
 
 void NoteImportFait(const QString& cle, int stockees);
 // A stopped run: the line it resumes at, the lines stored; the key of the

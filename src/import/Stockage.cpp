@@ -458,7 +458,7 @@ size_t RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees, size_t
     for (bool propre = false; !propre;) {
         Trans_Rollback();
         g_memoire = {};
-        Trans_Begin();
+        CommenceLot();
         propre = true;
         for (size_t b = 0, debut = 0; b < blocs.size() && propre; debut += blocs[b++]) {
             std::vector<LignePrete> lignes(blocs[b]);

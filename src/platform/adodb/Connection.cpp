@@ -666,6 +666,25 @@ void Connection::BeginTransFor(const QString& schema, const QString& table)
     d->began = true;
 }
 
+bool Connection::BeginTransInTurn(const QString& name)
+{
+    d->requireOpen();
+    if (InTransaction())
+        raiseConnection(vb::ErrDbUnspecified,
+                        QStringLiteral("A transaction is already open on this connection."));
+    if (d->trace)
+        std::fprintf(stderr, "SQL: BEGIN (in the turn of %s)\n", qPrintable(name));
+    const bool kept = d->engine->BeginInTurn(name);
+    d->began = true;
+    return kept;
+}
+
+void Connection::LeaveTurn(const QString& name)
+{
+    d->requireOpen();
+    d->engine->LeaveTurn(name);
+}
+
 void Connection::CommitTrans()
 {
     d->requireOpen();

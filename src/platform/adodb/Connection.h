@@ -157,6 +157,11 @@ public:
     // from its start, waiting as BeginTrans does, and no other file's lock but
     // as far as it reads or writes them. Committed and rolled back as above.
     void BeginTransFor(const QString& schema, const QString& table);
+    // A transaction among those that take turns under a name (Engine.h):
+    // true when no other connection's under it came between this
+    // connection's last one and this one. LeaveTurn gives the turn back.
+    bool BeginTransInTurn(const QString& name);
+    void LeaveTurn(const QString& name);
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;

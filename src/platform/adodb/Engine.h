@@ -251,6 +251,22 @@ public:
     // of its file only, another file attached beside it locked only as far as
     // the transaction reads or writes it. An engine of one database begins as Begin.
     virtual void BeginFor(const QString& /*schema*/, const QString& /*table*/) { Begin(); }
+    // A transaction among those that take turns under a name: it begins once
+    // no other connection's under that name is under way, and reads what
+    // those committed. The turn stays this connection's between its
+    // transactions under the name while nobody else asks for it, until
+    // LeaveTurn (or the connection's end). True when it stayed since this
+    // connection's last one: no other's under the name came between (false
+    // too when the engine cannot tell). The wait is a lock's (BusyTimeout),
+    // then Fault::Busy. An engine whose writers all take turns (a file's
+    // write lock) begins as Begin.
+    virtual bool BeginInTurn(const QString& /*name*/)
+    {
+        Begin();
+        return false;
+    }
+    // Outside a transaction.
+    virtual void LeaveTurn(const QString& /*name*/) {}
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;

@@ -1,6 +1,6 @@
 // The server engine's work on the cellar as a whole: held among the program's
-// users, its design's version and upgrade steps, its upkeep, an index made,
-// the numbering of a table's new rows.
+// users, transactions that take turns, its design's version and upgrade
+// steps, its upkeep, an index made, the numbering of a table's new rows.
 #include "platform/adodb/PgEngine.h"
 
 #include "platform/adodb/Connection.h"
@@ -24,6 +24,28 @@ bool PgEngine::HoldCellar(bool exclusive, bool wait)
 void PgEngine::ReleaseCellar(bool exclusive)
 {
     raised([&] { pg::UnlockCellar(m_cnx, exclusive); });
+}
+
+bool PgEngine::BeginInTurn(const QString& name)
+{
+    const qint64 key = pg::TurnKey(name);
+    const bool kept = raised([&] {
+        const pg::TurnState s = pg::StateOfTurn(m_cnx, key);
+        if (s.held && !s.awaited)
+            return true;
+        // Another session waits: its transaction goes first, this one after it.
+        if (s.held)
+            pg::LeaveTurn(m_cnx, key);
+        pg::TakeTurn(m_cnx, key);
+        return false;
+    });
+    Begin();
+    return kept;
+}
+
+void PgEngine::LeaveTurn(const QString& name)
+{
+    raised([&] { pg::LeaveTurn(m_cnx, pg::TurnKey(name)); });
 }
 
 int PgEngine::DesignVersion(int stored) const

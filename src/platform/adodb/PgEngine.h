@@ -287,6 +287,10 @@ public:
         m_marksRead = false;
         raised([this] { m_cnx.Begin(); });
     }
+    // A turn is a lock of the session (pg/CellarLock.h), taken before the
+    // transaction begins; kept while no other session waits for it.
+    bool BeginInTurn(const QString& name) override;
+    void LeaveTurn(const QString& name) override;
     void Commit() override
     {
         m_marksRead = false;

@@ -6,6 +6,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QThread>
+#include <libpq-fe.h>
+#include <thread>
 
 #include "BasePg.h"
 #include "ServeurPg.h"
@@ -13,6 +15,7 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Engine.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/pg/CellarLock.h"
 #include "platform/vb/Error.h"
 
 using namespace Qt::StringLiterals;
@@ -196,6 +199,60 @@ TEST_F(MoteurPg, TheChangeMarkMovesWithEveryCommitItCanSee)
     EXPECT_NE(apres, avant);
     a.Execute(u"UPDATE stock SET qte = 6"_s);
     EXPECT_NE(a.ChangeMark(), apres);
+}
+
+// Transactions that take turns under a name: the turn kept between a
+// connection's own while nobody waits, and told so; another session waiting
+// for it goes first, and the transaction after it reads what it committed,
+// told that another came between. A turn of another name is apart; given
+// back, the turn is another's at once.
+TEST_F(MoteurPg, TransactionsInTurnReadWhatTheOneBeforeCommitted)
+{
+    const QString tour = u"lignes"_s;
+    EXPECT_FALSE(a.BeginTransInTurn(tour));
+    a.CommitTrans();
+    EXPECT_TRUE(a.BeginTransInTurn(tour));
+    a.RollbackTrans();
+    EXPECT_TRUE(a.BeginTransInTurn(tour));
+    EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = 1"_s).toInt(), 4);
+    a.CommitTrans();
+    adodb::Connection b;
+    b.Open(adresse);
+    EXPECT_FALSE(b.BeginTransInTurn(u"autre"_s));
+    b.CommitTrans();
+
+    // Another session asks for the turn, then writes in it.
+    const qint64 cle = adodb::pg::TurnKey(tour);
+    std::thread autre([this, cle] {
+        PGconn* c = PQconnectdb(base.toUtf8().constData());
+        const QByteArray n = QByteArray::number(cle);
+        PQclear(PQexec(c, "SET lock_timeout = '10s'"));
+        PQclear(PQexec(c, "SELECT pg_advisory_lock(" + n + ")"));
+        PQclear(PQexec(c, "UPDATE stock SET qte = 9 WHERE id = 1"));
+        PQclear(PQexec(c, "SELECT pg_advisory_unlock(" + n + ")"));
+        PQfinish(c);
+    });
+    for (int i = 0;
+         i < 200 &&
+         cnx.Scalar(u"SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"_s).toInt() ==
+             0;
+         ++i)
+        QThread::msleep(20);
+    EXPECT_FALSE(a.BeginTransInTurn(tour));
+    EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = 1"_s).toInt(), 9);
+    a.CommitTrans();
+    autre.join();
+    EXPECT_TRUE(a.BeginTransInTurn(tour));
+    a.CommitTrans();
+
+    a.LeaveTurn(tour);
+    adodb::pg::Connection c;
+    c.Open(base);
+    EXPECT_TRUE(c.Scalar(u"SELECT pg_try_advisory_lock($1::bigint)"_s, {cle}).toBool());
+    // Waited for as a lock is.
+    a.Execute(u"SET lock_timeout = 50"_s);
+    EXPECT_EQ(FauteDe([&] { a.BeginTransInTurn(tour); }), adodb::Fault::Busy);
+    EXPECT_FALSE(a.InTransaction());
 }
 
 // A read new to the connection is prepared and run in one round trip, a

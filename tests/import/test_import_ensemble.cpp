@@ -1,0 +1,381 @@
+// One list imported by two users at once, each in his own program (copies of
+// this test program, in processes of their own), on a cellar file and on a
+// server (one of them behind a slow link): every line stored once, the one
+// who meets the other's lines told with the counts and offered the rest.
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <memory>
+#include <optional>
+
+#include "../support/Relais.h"
+#include "ImportBase.h"
+#include "db/Schema.h"
+#include "platform/adodb/pg/CellarLock.h"
+#include "platform/adodb/pg/Connection.h"
+
+using namespace importtest;
+
+namespace {
+
+// What a copy was shown after it pressed OK, each message apart.
+const QString kEntreMessages = QStringLiteral("\n\x1E\n");
+
+// Waits until a file exists (a minute at most): whether it does.
+bool Attend(const QString& fichier)
+{
+    for (int i = 0; i < 1200 && !QFile::exists(fichier); ++i)
+        QThread::msleep(50);
+    return QFile::exists(fichier);
+}
+
+void Cree(const QString& fichier)
+{
+    QFile f(fichier);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << fichier.toStdString();
+}
+
+// The file made after the copy's first commit, for the gAutourCommit hook.
+QString g_apresCommit;
+
+// One copy of the program, run by the tests below: the import window on the
+// list and the cellar it is given, OK pressed and the owner (Jean unless
+// told) and currency chosen; the question about lines stored before answered
+// Yes when it is expected, the last message No (the stop after another
+// user's lines: the rest is left to him). The user's timing given by files:
+// made once the list was read against the cellar, or after the first commit;
+// waited for before OK, or at the choice of the currency.
+class CopieImport : public ImportBaseTest {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("VADU_IMPORT_CAVE").isEmpty())
+            GTEST_SKIP() << "run by the tests of two imports at once";
+        ImportBaseTest::SetUp();
+        DB_Close();
+        fichier = gFicPath = gFicOuvert = qEnvironmentVariable("VADU_IMPORT_CAVE");
+        Setting_Open();
+    }
+    void TearDown() override
+    {
+        gAutourCommit = nullptr;
+        ImportBaseTest::TearDown();
+    }
+};
+
+TEST_F(CopieImport, ImportsTheList)
+{
+    const auto env = [](const char* nom) { return qEnvironmentVariable(nom); };
+    g_apresCommit = env("VADU_IMPORT_ENGAGEE");
+    if (!g_apresCommit.isEmpty())
+        gAutourCommit = [](bool apres) {
+            if (apres && !QFile::exists(g_apresCommit))
+                Cree(g_apresCommit);
+        };
+    if (!env("VADU_IMPORT_AVANT").isEmpty()) {
+        ASSERT_TRUE(Attend(env("VADU_IMPORT_AVANT")));
+    }
+    ImpExp f;
+    Ouvre(f, env("VADU_IMPORT_LISTE"));
+    ui::ModalScript script;
+    if (env("VADU_IMPORT_QUESTION") == u"1")
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2510mes")).section(u' ', 0, 1));
+    const QByteArray proprietaire = env("VADU_IMPORT_PROPRIETAIRE").isEmpty()
+                                        ? QByteArray("Jean")
+                                        : env("VADU_IMPORT_PROPRIETAIRE").toUtf8();
+    script.window(QStringLiteral("ChoixCli"),
+                  [&proprietaire](QWidget* w) { Choisit(w, proprietaire.constData()); });
+    script.window(QStringLiteral("ChoixDev"), [&env](QWidget* w) {
+        if (!env("VADU_IMPORT_LUE").isEmpty())
+            Cree(env("VADU_IMPORT_LUE"));
+        if (!env("VADU_IMPORT_ENSEMBLE").isEmpty()) {
+            EXPECT_TRUE(Attend(env("VADU_IMPORT_ENSEMBLE")));
+        }
+        Choisit(w, "EUR");
+    });
+    script.message(ui::vbNo);
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    QStringList montres;
+    for (const ui::ModalCall& m : script.shown())
+        if (m.kind == ui::ModalKind::Message)
+            montres << m.text;
+    QFile resultat(env("VADU_IMPORT_RESULTAT"));
+    ASSERT_TRUE(resultat.open(QIODevice::WriteOnly));
+    resultat.write(montres.join(kEntreMessages).toUtf8());
+}
+
+class ImpExpTestEnsemble : public ImportBaseTest {
+protected:
+    void TearDown() override
+    {
+        gAvantBlocImport = nullptr;
+        ImportBaseTest::TearDown();
+    }
+    static constexpr int kLignes = 2000;
+    // Line i holds wine i, but every tenth line the one above it again: two
+    // purchases alike, each stored.
+    static QString Liste(int debut = 2, int fin = kLignes + 1, const char* prix = "12,50")
+    {
+        QString l = kTitres;
+        for (int i = debut; i <= fin; ++i)
+            l += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i % 10 == 0 ? i - 1 : i)), "Pauillac",
+                       "Bordeaux", 6, 2, 4, prix);
+        return l;
+    }
+    QString Ecrit(const QString& nom, const QString& contenu)
+    {
+        const QString chemin = folder->file(nom);
+        QFile f(chemin);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenu.toUtf8());
+        return chemin;
+    }
+    // A copy of the program importing liste into the cellar by adresse (the
+    // cellar's own when empty); its environment's other names given.
+    struct Copie {
+        std::unique_ptr<QProcess> p = std::make_unique<QProcess>();
+        QString resultat;
+    };
+    Copie Lance(int numero, const QString& liste, const QString& adresseCopie,
+                const QList<std::pair<const char*, QString>>& autres)
+    {
+        Copie c;
+        c.resultat = folder->file(QStringLiteral("copie%1.txt").arg(numero));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VADU_IMPORT_CAVE"), adresseCopie.isEmpty() ? fichier : adresseCopie);
+        env.insert(QStringLiteral("VADU_IMPORT_LISTE"), liste);
+        env.insert(QStringLiteral("VADU_IMPORT_RESULTAT"), c.resultat);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const auto& [nom, valeur] : autres)
+            env.insert(QString::fromLatin1(nom), valeur);
+        c.p->setProcessEnvironment(env);
+        c.p->setProcessChannelMode(QProcess::MergedChannels);
+        c.p->start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=CopieImport.ImportsTheList")});
+        EXPECT_TRUE(c.p->waitForStarted());
+        return c;
+    }
+    // The messages the copy was shown, once it ended.
+    static QStringList Fin(Copie& c)
+    {
+        EXPECT_TRUE(c.p->waitForFinished(600000));
+        const std::string sortie = QString::fromLocal8Bit(c.p->readAll()).toStdString();
+        EXPECT_EQ(c.p->exitCode(), 0) << sortie;
+        EXPECT_NE(sortie.find("[  PASSED  ] 1 test"), std::string::npos) << sortie;
+        QFile f(c.resultat);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(kEntreMessages);
+    }
+    // The closing message of a run to its end that stored n lines.
+    static bool Finie(const QString& message, int n)
+    {
+        return message.startsWith(Lire_Lang(QStringLiteral("Import2030mes"))) &&
+               message.contains(
+                   Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", QString::number(n)}, {"|2", "@"}})
+                       .section(u'@', 0, 0));
+    }
+    // The stop after another user's lines: the lines this run stored, the
+    // line it stopped at; the lines it found stored (0 when not told).
+    static int Trouvees(const QString& message, int stockees, int ligne)
+    {
+        const QString debut =
+            Lire_Lang(QStringLiteral("Import2518mes"),
+                      {{"|1", QString::number(stockees)}, {"|2", QString::number(ligne)}, {"|3", "@"}})
+                .section(u'@', 0, 0);
+        if (!message.startsWith(debut))
+            return 0;
+        return message.mid(debut.size()).section(u'.', 0, 0).toInt();
+    }
+    // Purchases, bottles in stock, the lines stored: what one import of the
+    // list adds to them (avant: as they were before).
+    QString Totaux()
+    {
+        return Rangees("SELECT (SELECT count(*) FROM Entree), (SELECT coalesce(sum(QtéCnt), 0) FROM Solde), "
+                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee)",
+                       QStringLiteral(" "));
+    }
+    void UneFois(const QString& avant = QStringLiteral("0 0 0"))
+    {
+        const QStringList a = avant.split(u' ');
+        ASSERT_EQ(a.size(), 3);
+        EXPECT_EQ(Totaux().toStdString(), QStringLiteral("%1 %2 %3")
+                                              .arg(a[0].toInt() + kLignes)
+                                              .arg(a[1].toInt() + 4 * kLignes)
+                                              .arg(a[2].toInt() + kLignes)
+                                              .toStdString());
+    }
+};
+
+// Two users start importing one list of wines the cellar has, for two
+// owners, at the same moment: both have read it against the cellar (none of
+// its lines stored), neither is asked, and no row is written by both. One
+// stores it whole; the other meets its lines at his first commit, stores none
+// of them and is told so with the counts. On a server the first is behind a
+// slow link.
+TEST_F(ImpExpTestEnsemble, TwoImportingOneListAtOnceStoreItOnce)
+{
+    ASSERT_EQ(ImporterFichier(Parametres(Ecrit(QStringLiteral("avant.csv"), Liste(2, kLignes + 1, "9,00"))))
+                  .stockees,
+              kLignes);
+    const QString avant = Totaux();
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
+    std::unique_ptr<testsupport::Relais> relais;
+    QString lent;
+    if (surServeur) {
+        relais = std::make_unique<testsupport::Relais>(baseServeur);
+        ASSERT_TRUE(relais->pret());
+        relais->retarde(std::chrono::milliseconds(3));
+        lent = relais->adresse(testsupport::NomBase(baseServeur));
+    }
+    const QString lue[] = {folder->file(QStringLiteral("lue0")), folder->file(QStringLiteral("lue1"))};
+    Copie copies[] = {
+        Lance(0, liste, lent, {{"VADU_IMPORT_LUE", lue[0]}, {"VADU_IMPORT_ENSEMBLE", lue[1]}}),
+        Lance(1, liste, {},
+              {{"VADU_IMPORT_LUE", lue[1]},
+               {"VADU_IMPORT_ENSEMBLE", lue[0]},
+               {"VADU_IMPORT_PROPRIETAIRE", "Eva"}}),
+    };
+    QStringList fins;
+    for (Copie& c : copies) {
+        const QStringList montres = Fin(c);
+        ASSERT_EQ(montres.size(), 1) << montres.join(u'\n').toStdString();
+        fins << montres.front();
+    }
+    const int finie = Finie(fins[0], kLignes) ? 0 : 1;
+    EXPECT_TRUE(Finie(fins[finie], kLignes)) << fins[finie].toStdString();
+    const int trouvees = Trouvees(fins[1 - finie], 0, 1);
+    EXPECT_GT(trouvees, 0) << fins[1 - finie].toStdString();
+    EXPECT_LE(trouvees, kLignes);
+    UneFois(avant);
+}
+
+// The second user starts once the first has committed lines: he is asked
+// about the lines stored with their counts, Yes imports the new ones only,
+// and whatever the first stores meanwhile is not stored twice.
+TEST_F(ImpExpTestEnsemble, TheSecondStartingAfterAFirstCommitIsAsked)
+{
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
+    const QString engagee = folder->file(QStringLiteral("engagee"));
+    Copie premiere = Lance(0, liste, {}, {{"VADU_IMPORT_ENGAGEE", engagee}});
+    Copie seconde = Lance(1, liste, {}, {{"VADU_IMPORT_AVANT", engagee}, {"VADU_IMPORT_QUESTION", "1"}});
+    const QStringList a = Fin(premiere), b = Fin(seconde);
+    ASSERT_EQ(a.size(), 1);
+    ASSERT_EQ(b.size(), 2) << b.join(u'\n').toStdString();
+    EXPECT_TRUE(b[0].startsWith(
+        Lire_Lang(QStringLiteral("Import2510mes"), {{"|1", QString::number(kLignes)}}).section(u',', 0, 0)))
+        << b[0].toStdString();
+    UneFois();
+}
+
+// While this user's run waits at the choice of the owner, another user
+// imports the first half of the list: the run stops at its first commit,
+// told with the counts; Yes imports the rest's new lines only, and the
+// closing message counts those it skipped.
+TEST_F(ImpExpTestEnsemble, TheRestIsOfferedAsNewLinesOnly)
+{
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
+    const QString moitie = Ecrit(QStringLiteral("moitie.csv"), Liste(2, kLignes / 2 + 1));
+    ImpExp f;
+    Ouvre(f, liste);
+    ui::ModalScript script;
+    script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) {
+        Copie autre = Lance(0, moitie, {}, {});
+        const QStringList montres = Fin(autre);
+        EXPECT_TRUE(!montres.isEmpty() && Finie(montres.front(), kLignes / 2))
+            << montres.join(u'\n').toStdString();
+        Choisit(w, "Jean");
+    });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    const auto texte = [](const char* cle, int a, int b) {
+        return Lire_Lang(QString::fromLatin1(cle), {{"|1", QString::number(a)}, {"|2", QString::number(b)}});
+    };
+    script.message(ui::vbYes, QString(), [&](const ui::ModalCall& m) {
+        EXPECT_EQ(Trouvees(m.text, 0, 1), kLignes / 2) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(texte("Import2520mes", kLignes / 2, 1))) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(Lire_Lang(QStringLiteral("Import2522mes"))));
+    });
+    script.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
+        EXPECT_TRUE(Finie(m.text, kLignes / 2)) << m.text.toStdString();
+        EXPECT_TRUE(m.text.contains(
+            Lire_Lang(QStringLiteral("Import2500mes"), {{"|1", QString::number(kLignes / 2)}})))
+            << m.text.toStdString();
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    UneFois();
+    EXPECT_EQ(RepriseImport(liste), 0);
+}
+
+// On a server, another session that keeps the turn of the runs storing lines
+// (a program stuck in its lot, or psql) keeps the run waiting a while, then
+// stops it before anything is stored, told as the cellar in use; once the
+// turn is given back the run resumes and stores every line once.
+TEST_F(ImpExpTestEnsemble, ARunKeptFromItsTurnStopsThenResumes)
+{
+    if (!surServeur)
+        GTEST_SKIP() << "on a file the write lock is the turn";
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste(2, 11));
+    adodb::pg::Connection psql;
+    psql.Open(baseServeur);
+    psql.Scalar(QStringLiteral("SELECT pg_advisory_lock($1::bigint)"),
+                {adodb::pg::TurnKey(QString::fromLatin1(db::kTableLignesImportees))});
+    gCnx->Execute(QStringLiteral("SET lock_timeout = 50"));
+    const ResultatImport r = ImporterFichier(Parametres(liste));
+    EXPECT_FALSE(r.occupee.isEmpty());
+    EXPECT_EQ(r.reprise, 1);
+    EXPECT_EQ(r.stockees, 0);
+    EXPECT_EQ(Rangees("SELECT count(*) FROM Entree"), QStringLiteral("0"));
+    psql.Close();
+    ParametresImport p = Parametres(liste);
+    p.reprise = r.reprise;
+    EXPECT_EQ(ImporterFichier(p).stockees, 10);
+    EXPECT_EQ(Rangees("SELECT count(*) FROM Entree"), QStringLiteral("10"));
+}
+
+int g_blocs = 0;
+
+// On a server, another user's run asks for the turn while this one stores its
+// first lot: this one gives it up after its commit, and its next lot reads the
+// lines the other stored meanwhile (the last half of the list): it stops
+// there, told, none stored twice.
+TEST_F(ImpExpTestEnsemble, ALotAfterAnotherRunsTurnMeetsItsLines)
+{
+    if (!surServeur)
+        GTEST_SKIP() << "on a file each commit reads the lines of its lot";
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
+    const QString reste = Ecrit(QStringLiteral("reste.csv"), Liste(kLignes / 2 + 2));
+    std::optional<Copie> autre;
+    g_blocs = 0;
+    static std::function<void()> lanceAutre;
+    lanceAutre = [&] {
+        autre.emplace(Lance(0, reste, {}, {}));
+        // Until the other waits for the turn.
+        adodb::pg::Connection c;
+        c.Open(baseServeur);
+        for (int i = 0; i < 1200 && c.Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = "
+                                                            "'advisory' AND NOT granted"))
+                                            .toInt() == 0;
+             ++i)
+            QThread::msleep(50);
+    };
+    gAvantBlocImport = [](int) {
+        if (++g_blocs == 2)
+            lanceAutre();
+    };
+    ParametresImport p = Parametres(liste);
+    p.connues = EtatDeLaListe(p).clesStockees;
+    const ResultatImport r = ImporterFichier(p);
+    ASSERT_TRUE(autre);
+    const QStringList montres = Fin(*autre);
+    EXPECT_TRUE(!montres.isEmpty() && Finie(montres.front(), kLignes / 2))
+        << montres.join(u'\n').toStdString();
+    EXPECT_EQ(r.stockees, kLignes / 2);
+    EXPECT_EQ(r.reprise, kLignes / 2 + 2);
+    EXPECT_EQ(r.ailleurs, kLignes / 2);
+    UneFois();
+}
+
+}  // namespace
