@@ -352,11 +352,15 @@ TEST_F(ImpExpTestEnsemble, ALotAfterAnotherRunsTurnMeetsItsLines)
     static std::function<void()> lanceAutre;
     lanceAutre = [&] {
         autre.emplace(Lance(0, reste, {}, {}));
-        // Until the other waits for the turn.
+        // Until the other waits for the turn (the run's server serves other tests' cellars too).
         adodb::pg::Connection c;
         c.Open(baseServeur);
+        const qint64 tour = adodb::pg::TurnKey(QString::fromLatin1(db::kTableLignesImportees));
         for (int i = 0; i < 1200 && c.Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = "
-                                                            "'advisory' AND NOT granted"))
+                                                            "'advisory' AND NOT granted AND classid::bigint = $1 "
+                                                            "AND objid::bigint = $2 AND database = (SELECT oid "
+                                                            "FROM pg_database WHERE datname = current_database())"),
+                                             {tour >> 32, tour & 0xFFFFFFFF})
                                             .toInt() == 0;
              ++i)
             QThread::msleep(50);
