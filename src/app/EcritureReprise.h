@@ -4,6 +4,8 @@
 // never recorded twice.
 #include <QtCore/QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Runs beaten by other users' saves, run again without a word before the user is asked.
 inline constexpr int kCoursesSansDemander = 4;
@@ -45,3 +47,9 @@ bool EcritAvecReprise(const std::function<void()>& ecrire);
 // The same, each run of ecrire inside a transaction of its own, committed
 // when ecrire returns.
 bool EcritEnTransaction(const std::function<void()>& ecrire);
+
+// A save that wrote nothing because another user changed, since the window
+// read them, values the user changed too: tells him so, each under its
+// caption (a window's label, its colon dropped) as stored now; what he typed
+// stays, for a save that writes it in their place.
+void DitChangeesAilleurs(const std::vector<std::pair<QString, QString>>& valeurs);

@@ -113,6 +113,9 @@ inline constexpr int kTexteSauvegardeIncertaineRefus = 9659;
 // has not ended, what it changes (|1 that session's users).
 inline constexpr int kTexteLignesTenues = 9697;
 inline constexpr int kTexteLignesTenuesPar = 9696;
+// A save that wrote nothing: another user changed since the window read them
+// values the user changed too (|1 what is stored now); what was typed is kept.
+inline constexpr int kTexteChangeesAilleurs = 9660;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the
