@@ -83,6 +83,9 @@ bool CleNotes::Sauve() const
         return true;
     const QString texte = gCmntTexte;
     const QString lu = gComLib.trimmed();
+    // Read again and written in one transaction.
+    Transaction t;
+    Recompte(gEtatCmnt);
     Charge();
     if (gComLib.trimmed() != lu && gComLib.trimmed() != texte.trimmed())
         return false;
@@ -95,6 +98,7 @@ bool CleNotes::Sauve() const
     gMilId = ids[5];
     gCmntTexte = texte;
     Cmnt_Save();
+    t.Commit();
     return true;
 }
 

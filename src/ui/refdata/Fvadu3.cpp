@@ -20,6 +20,7 @@
 #include "base/Messages.h"
 #include "app/OuvreFenetres.h"
 #include "db/LongFields.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
@@ -387,6 +388,7 @@ bool Fvadu3::EcritVin()
     if (gCru.CruLib.trimmed() == nouveau && gCru.Art_Id == art.Art_Id && gCru.Tit_Id == tit.Tit_Id &&
         gCru.CruCom.trimmed() == comm)
         return refuse(texte("2184mes"));
+    Recompte(gEtatCru);
     Rec_Cru vin = gCru;
     Cru_FindById(vin);
     if (gEtatCru.Fin != 0)
@@ -489,8 +491,10 @@ void Fvadu3::Valider_Click()
         bool trouve = true;
         QStringList changees;
         std::vector<std::pair<QString, QString>> stockees;
-        auto ecrit = [&](auto& rec, auto idChamp, auto trouver, auto maj, auto lib, auto lab) {
+        auto ecrit = [&](Rec_EtatTable& etat, auto& rec, auto idChamp, auto trouver, auto maj, auto lib,
+                         auto lab) {
             using Rec = std::remove_reference_t<decltype(rec)>;
+            Recompte(etat);
             rec.*idChamp = id;
             trouver(rec);
             trouve = rec.*idChamp == id;
@@ -509,56 +513,60 @@ void Fvadu3::Valider_Click()
             const Rec avant = rec;
             changees = famille::Fusionne(lu, saisi, rec, champs);
             if (!changees.isEmpty()) {
+                // What is stored now counts as read: a save again writes what was typed.
+                m_libChoisi = (lu.*lib).trimmed();
                 if (changees.contains(QStringLiteral("Lib")))
                     stockees.emplace_back(Etiquette3->text(), (avant.*lib).trimmed());
-                if constexpr (!std::is_same_v<decltype(lab), std::nullptr_t>)
+                if constexpr (!std::is_same_v<decltype(lab), std::nullptr_t>) {
+                    m_abrLu = (lu.*lab).trimmed();
                     if (changees.contains(QStringLiteral("LAb")))
                         stockees.emplace_back(Label2->text(), (avant.*lab).trimmed());
+                }
                 return;
             }
             maj(rec);
         };
         switch (g) {
         case G::Pays:
-            ecrit(gPays, &Rec_Pays::Pay_Id, Pays_FindById, Pays_Update, &Rec_Pays::PayLib, &Rec_Pays::PayLAb);
+            ecrit(gEtatPays, gPays, &Rec_Pays::Pay_Id, Pays_FindById, Pays_Update, &Rec_Pays::PayLib, &Rec_Pays::PayLAb);
             Requery(gEtatPays);
             break;
         case G::Terroir:
-            ecrit(gTerroir, &Rec_Terroir::Ter_Id, Terroir_FindById, Terroir_Update, &Rec_Terroir::TerLib,
+            ecrit(gEtatTerroir, gTerroir, &Rec_Terroir::Ter_Id, Terroir_FindById, Terroir_Update, &Rec_Terroir::TerLib,
                   &Rec_Terroir::TerLab);
             Requery(gEtatTerroir);
             break;
         case G::Categ:
-            ecrit(gCateg, &Rec_Categ::Cat_Id, Categ_FindById, Categ_Update, &Rec_Categ::CatLib, &Rec_Categ::CatLAb);
+            ecrit(gEtatCateg, gCateg, &Rec_Categ::Cat_Id, Categ_FindById, Categ_Update, &Rec_Categ::CatLib, &Rec_Categ::CatLAb);
             break;
         case G::App:
-            ecrit(gApp, &Rec_App::App_Id, App_FindById, App_Update, &Rec_App::AppLib, &Rec_App::AppLab);
+            ecrit(gEtatApp, gApp, &Rec_App::App_Id, App_FindById, App_Update, &Rec_App::AppLib, &Rec_App::AppLab);
             Requery(gEtatApp);
             break;
         case G::Titre:
-            ecrit(gTitre, &Rec_Titre::Tit_Id, Titre_FindById, Titre_Update, &Rec_Titre::TitLib, nullptr);
+            ecrit(gEtatTitre, gTitre, &Rec_Titre::Tit_Id, Titre_FindById, Titre_Update, &Rec_Titre::TitLib, nullptr);
             break;
         case G::Art:
-            ecrit(gArt, &Rec_Art::Art_Id, Art_FindById, Art_Update, &Rec_Art::ArtLib, nullptr);
+            ecrit(gEtatArt, gArt, &Rec_Art::Art_Id, Art_FindById, Art_Update, &Rec_Art::ArtLib, nullptr);
             break;
         case G::Mill:
-            ecrit(gMill, &Rec_Mill::Mil_Id, Mill_FindById, Mill_Update, &Rec_Mill::MilLib, nullptr);
+            ecrit(gEtatMill, gMill, &Rec_Mill::Mil_Id, Mill_FindById, Mill_Update, &Rec_Mill::MilLib, nullptr);
             break;
         case G::Cont:
-            ecrit(gCont, &Rec_Cont::Cnt_Id, Cont_FindById, Cont_Update, &Rec_Cont::CntLib, &Rec_Cont::CntLAb);
+            ecrit(gEtatCont, gCont, &Rec_Cont::Cnt_Id, Cont_FindById, Cont_Update, &Rec_Cont::CntLib, &Rec_Cont::CntLAb);
             Requery(gEtatCont);
             break;
         case G::TypFou:
-            ecrit(gTypFou, &Rec_TypFou::TFo_Id, TypFou_FindById, TypFou_Update, &Rec_TypFou::TFoLib, nullptr);
+            ecrit(gEtatTypFou, gTypFou, &Rec_TypFou::TFo_Id, TypFou_FindById, TypFou_Update, &Rec_TypFou::TFoLib, nullptr);
             break;
         case G::Met:
-            ecrit(gMet, &Rec_Met::Met_Id, Met_FindById, Met_Update, &Rec_Met::MetLib, nullptr);
+            ecrit(gEtatMet, gMet, &Rec_Met::Met_Id, Met_FindById, Met_Update, &Rec_Met::MetLib, nullptr);
             break;
         case G::TypMet:
-            ecrit(gTypMet, &Rec_TypMet::TMt_Id, TypMet_FindById, TypMet_Update, &Rec_TypMet::TMtLib, nullptr);
+            ecrit(gEtatTypMet, gTypMet, &Rec_TypMet::TMt_Id, TypMet_FindById, TypMet_Update, &Rec_TypMet::TMtLib, nullptr);
             break;
         case G::Classement:
-            ecrit(gClassement, &Rec_Classement::Cla_Id, Classement_FindById, Classement_Update,
+            ecrit(gEtatClassement, gClassement, &Rec_Classement::Cla_Id, Classement_FindById, Classement_Update,
                   &Rec_Classement::ClaLib, &Rec_Classement::ClaLab);
             break;
         default:

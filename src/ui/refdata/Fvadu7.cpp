@@ -13,6 +13,7 @@
 #include "base/Saisie.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/TypFou.h"
@@ -290,6 +291,7 @@ void Fvadu71::OK_Click()
         // Only what the user changed is written over the supplier as stored
         // now (the write refused if it changes before it is written); a value
         // another user changed too since is told, nothing written.
+        Recompte(gEtatFournisseur);
         Rec_Fournisseur stocke;
         stocke.Fou_Id = m_fouId;
         Fournisseur_FindById(stocke);

@@ -427,6 +427,7 @@ void FvaduG::CreCli_Click()
             // The walks above moved the family: back on the account's row,
             // as stored now. Only what the user changed in the window is
             // written over it; a value another user changed too since is told.
+            Recompte(gEtatClient);
             Rec_Client ligne;
             ligne.Cli_Id = compte.Cli_Id;
             Client_FindById(ligne);

@@ -16,6 +16,7 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "base/Saisie.h"
+#include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "app/EcritureReprise.h"
 #include "db/access/Devise.h"
@@ -363,6 +364,7 @@ void FvaduJ::Enreg_Click()
             // Only what the user changed is written over the row as stored
             // now (the write refused if it changes before it is written); a
             // value another user changed too since is told, nothing written.
+            Recompte(gEtatDevise);
             gDevise.Dev_Id = shown;
             Devise_FindById(gDevise);
             const Rec_Devise stocke = gDevise;
