@@ -36,11 +36,13 @@ protected:
                     .toInt();
         ASSERT_NE(ligne, 0);
         ASSERT_EQ(Ligne(), "5 202601-204012 keep 2030 peak 2030.2036");
+        garde = std::make_unique<ui::ModalScript>();
     }
     void TearDown() override
     {
         sortie.reset();
         achat.reset();
+        garde.reset();
         BaseTest::TearDown();
     }
     QVariant V(const QString& sql, const QVariantList& p = {}) { return autre.Scalar(sql, p); }
@@ -116,6 +118,8 @@ protected:
     int ligne = 0;
     std::unique_ptr<Fvadu9> sortie;
     std::unique_ptr<Fvadu2> achat;
+    // Any modal the test did not script fails it.
+    std::unique_ptr<ui::ModalScript> garde;
 };
 
 // The other saves the drinking window, peak and keeping year while the exit
