@@ -12,6 +12,8 @@
 #include "base/Messages.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
+#include "db/access/Solde.h"
+#include "ui/movements/Dialogues.h"
 #include "ui/movements/Fvadu9.h"
 
 namespace {
@@ -223,6 +225,57 @@ TEST_P(ChampsAutrui, APurchaseKeepsTheWinesCommentAndClassificationAnotherSaved)
     EXPECT_EQ(Mouvements(), n + 1);
     EXPECT_EQ(V(commentaire).toString(), QStringLiteral("Mine"));
     EXPECT_EQ(V(classement, {ligne}).toString(), QStringLiteral("Grand cru"));
+}
+
+// The price and place dialogs of the stock report: a value another user saved
+// since the dialog showed the line is told, nothing written; saved again, the
+// user's goes in.
+TEST_P(ChampsAutrui, ThePriceAndPlaceDialogsTellAValueAnotherUserSavedMeanwhile)
+{
+    if (IsSkipped())
+        return;
+    gSolId = ligne;
+    gSolde = Solde_ParId(ligne).value_or(Rec_Solde{});
+    const struct {
+        const char* nom;
+        const char* autre;
+        const char* lecture;
+        const char* dite;
+        const char* apres;
+    } cas[] = {
+        {"price", "UPDATE Solde SET PrixUn = 70, PrixUE = 70 WHERE Sol_Id = ?",
+         "SELECT PrixUn FROM Solde WHERE Sol_Id = ?", "70.00", "75"},
+        {"place", "UPDATE Solde SET Empl = 'Garage' WHERE Sol_Id = ?", "SELECT trim(Empl) FROM Solde WHERE Sol_Id = ?",
+         "Garage", "Attic"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const bool prix = QByteArray(c.nom) == "price";
+        std::unique_ptr<FvaduB1> b1;
+        std::unique_ptr<FvaduW3> w3;
+        if (prix) {
+            b1 = std::make_unique<FvaduB1>();
+            b1->Load();
+            b1->Text1->setText(QStringLiteral("75"));
+        } else {
+            w3 = std::make_unique<FvaduW3>();
+            w3->Load();
+            w3->Rng->setText(QStringLiteral("Attic"));
+        }
+        autre.Execute(QString::fromLatin1(c.autre), {ligne});
+        QString texte;
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                      [&](const ui::ModalCall& m) { texte = m.text; });
+            prix ? b1->Enregistrer_Prix() : w3->Enregistrer_Empl();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_TRUE(texte.contains(QString::fromLatin1(c.dite))) << texte.toStdString();
+        EXPECT_EQ(V(QString::fromLatin1(c.lecture), {ligne}).toString(), QString::fromLatin1(c.dite).remove(".00"));
+        prix ? b1->Enregistrer_Prix() : w3->Enregistrer_Empl();
+        EXPECT_EQ(V(QString::fromLatin1(c.lecture), {ligne}).toString(), QString::fromLatin1(c.apres));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Caves, ChampsAutrui, testing::Bool(),
