@@ -182,3 +182,21 @@ bool ReessaiApresAttente(const std::exception& e, const QString& question)
     return AffMessage(tenue + QStringLiteral("\r\n") + question, ui::vbRetryCancel | ui::vbExclamation) ==
            ui::vbRetry;
 }
+
+void DitChangeesAilleurs(const std::vector<std::pair<QString, QString>>& valeurs)
+{
+    QStringList champs;
+    for (const auto& [legende, valeur] : valeurs) {
+        QString l = legende.trimmed();
+        while (l.endsWith(u':'))
+            l = l.chopped(1).trimmed();
+        l.remove(u'&');
+        // A long text (notes) by its beginning.
+        QString v = valeur.simplified();
+        if (v.size() > 200)
+            v = v.left(200) + QStringLiteral("…");
+        champs << l + DeuxPoints() + u' ' + (v.isEmpty() ? QStringLiteral("—") : v);
+    }
+    AffMessage(TexteProgramme(kTexteChangeesAilleurs, {{QStringLiteral("|1"), champs.join(QStringLiteral("; "))}}),
+               ui::vbExclamation);
+}

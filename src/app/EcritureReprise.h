@@ -5,6 +5,8 @@
 #include <QtCore/QString>
 #include <exception>
 #include <functional>
+#include <utility>
+#include <vector>
 
 // Runs beaten by other users' saves, run again without a word before the user is asked.
 inline constexpr int kCoursesSansDemander = 4;
@@ -53,3 +55,8 @@ bool EcritEnTransaction(const std::function<void()>& ecrire);
 // question names him), then question (what cannot be done now; try again?).
 // True for Retry.
 bool ReessaiApresAttente(const std::exception& e, const QString& question);
+// A save that wrote nothing because another user changed, since the window
+// read them, values the user changed too: tells him so, each under its
+// caption (a window's label, its colon dropped) as stored now; what he typed
+// stays, for a save that writes it in their place.
+void DitChangeesAilleurs(const std::vector<std::pair<QString, QString>>& valeurs);

@@ -119,6 +119,9 @@ inline constexpr int kTexteLignesTenuesPar = 9696;
 inline constexpr int kTexteLectureTenuePar = 9686;
 inline constexpr int kTexteLectureTenue = 9687;
 inline constexpr int kTexteCaveOccupee = 9688;
+// A save that wrote nothing: another user changed since the window read them
+// values the user changed too (|1 what is stored now); what was typed is kept.
+inline constexpr int kTexteChangeesAilleurs = 9660;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the

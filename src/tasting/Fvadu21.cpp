@@ -6,17 +6,65 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <variant>
+#include <vector>
 
+#include "app/EcritureReprise.h"
 #include "db/Connexion.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/TableSet.h"
 #include "base/Messages.h"
 #include "base/Selection.h"
+#include "db/access/Champs.h"
 #include "db/access/Deg.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "tasting/GrilleDegust.h"
+
+namespace {
+
+// A sheet's marks row by row, each row's as the bits of one number: a save
+// compares and writes whole rows (an option row holds one mark at most).
+struct Rangees {
+    int32_t R1 = 0, R2 = 0, R3 = 0, R4 = 0, R5 = 0, R6 = 0, R7 = 0, R8 = 0, R9 = 0, R10 = 0, R11 = 0;
+};
+
+const Champs<Rangees>& champsRangees()
+{
+    static const Champs<Rangees> c = {{"1", &Rangees::R1}, {"2", &Rangees::R2},   {"3", &Rangees::R3},
+                                      {"4", &Rangees::R4}, {"5", &Rangees::R5},   {"6", &Rangees::R6},
+                                      {"7", &Rangees::R7}, {"8", &Rangees::R8},   {"9", &Rangees::R9},
+                                      {"10", &Rangees::R10}, {"11", &Rangees::R11}};
+    return c;
+}
+
+// The number of mark n's row, and its bit there (a row has fewer than 32 marks).
+int32_t& RangeeDe(Rangees& r, int n)
+{
+    return r.*std::get<int32_t Rangees::*>(champsRangees()[size_t(degust::RangeeDe(n) - 1)].membre);
+}
+int32_t BitDe(int n)
+{
+    return int32_t(1u << ((n - 1) % 32));
+}
+
+Rangees EnRangees(const Rec_Deg& d)
+{
+    Rangees r;
+    for (int n = 1; n <= degust::kMarques; ++n)
+        if (d.Check[size_t(n - 1)])
+            RangeeDe(r, n) |= BitDe(n);
+    return r;
+}
+
+void VersMarques(Rangees r, Rec_Deg& d)
+{
+    for (int n = 1; n <= degust::kMarques; ++n)
+        d.Check[size_t(n - 1)] = (RangeeDe(r, n) & BitDe(n)) != 0;
+}
+
+}  // namespace
 
 Fvadu21::Fvadu21(QWidget* parent)
     : FenetreDegust(QStringLiteral("Fvadu21"), QStringLiteral("21"), true, parent)
@@ -89,6 +137,9 @@ void Fvadu21::FicheAffichee()
     // Saved and deleted only by whoever may change the cellar.
     Suppr->setEnabled(EcritureCave() && gDeg.Deg_Id != 0);
     Enreg->setEnabled(EcritureCave());
+    // The sheet as shown, blank or stored, for the save to compare with.
+    m_lue = gDeg;
+    Grille->StockeMarques(m_lue);
 }
 
 void Fvadu21::Enreg_Degust()
@@ -120,7 +171,25 @@ void Fvadu21::Enreg_Degust()
         fiche.App_Id = gAppId;
         fiche.Cru_Id = gCruId;
         fiche.Mil_Id = gMilId;
-        Grille->StockeMarques(fiche);
+        // The rows the user changed are written over the sheet as stored now;
+        // one another user changed too since is told, nothing written.
+        Rec_Deg saisie = fiche;
+        Grille->StockeMarques(saisie);
+        if (existe && (m_lue.Deg_Id == 0 || m_lue.Deg_Id == fiche.Deg_Id)) {
+            Rangees lues = EnRangees(m_lue), stockees = EnRangees(fiche);
+            const QStringList changees = famille::Fusionne(lues, EnRangees(saisie), stockees, champsRangees());
+            if (!changees.isEmpty()) {
+                std::vector<std::pair<QString, QString>> valeurs;
+                for (const QString& rangee : changees)
+                    valeurs.emplace_back(Grille->LegendeRangee(rangee.toInt()), Grille->MarquesDe(rangee.toInt(), fiche));
+                VersMarques(lues, m_lue);
+                DitChangeesAilleurs(valeurs);
+                return;
+            }
+            VersMarques(stockees, fiche);
+        } else {
+            fiche.Check = saisie.Check;
+        }
         if (existe) {
             Deg_Update(fiche);
             gEtatDeg.Rs->Requery();

@@ -1,6 +1,7 @@
 #pragma once
 // The tasting-sheet editor: choose a wine identity, tick its marks, save,
 // delete or print the sheet of the current owner.
+#include "db/access/Deg.h"
 #include "tasting/FenetreDegust.h"
 
 class Fvadu21 : public FenetreDegust {
@@ -25,6 +26,9 @@ protected:
     void FicheAffichee() override;
     void LegendesBoutons() override;
     QList<QWidget*> BoutonsPropres() const override;
+
+private:
+    Rec_Deg m_lue;  // the sheet as shown
 };
 
 // The main window's tasting-sheet command: shows the editor modally from an

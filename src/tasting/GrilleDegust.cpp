@@ -279,6 +279,20 @@ void GrilleDegust::EffaceRangee(int rangee)
         SetMarque(n, false);
 }
 
+QString GrilleDegust::LegendeRangee(int rangee) const
+{
+    return LabelN(kLabelRangee[rangee - 1])->text();
+}
+
+QString GrilleDegust::MarquesDe(int rangee, const Rec_Deg& r) const
+{
+    QStringList marques;
+    for (int n = kDebut[rangee - 1]; n <= kFin[rangee - 1]; ++n)
+        if (r.Check[size_t(n - 1)])
+            marques << CheckN(n)->text().remove(u'&').trimmed();
+    return marques.join(QStringLiteral(", "));
+}
+
 void GrilleDegust::Init_Examens()
 {
     for (int n = 1; n <= kMarques; ++n)

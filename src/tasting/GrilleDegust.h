@@ -72,6 +72,9 @@ public:
     void StockeMarques(Rec_Deg& r) const;
     // Every option of a row off.
     void EffaceRangee(int rangee);
+    // The caption of a row (1 to 11); the marks of the record in it, by their captions.
+    QString LegendeRangee(int rangee) const;
+    QString MarquesDe(int rangee, const Rec_Deg& r) const;
 
     // Called on a click of the problems heading (the editor clears row 10).
     std::function<void()> Label19_Click;

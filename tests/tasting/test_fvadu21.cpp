@@ -128,14 +128,46 @@ TEST_F(Fvadu21Test, IncompleteIdentityWritesNothing)
 
 TEST_F(Fvadu21Test, ExistingSheetIsUpdatedWhateverTheWindowLastShowed)
 {
-    // A sheet stored meanwhile by another user: the save updates it.
+    // A sheet stored meanwhile by another user: the save updates it, his row kept.
     Fvadu21 w;
     w.Load();
-    Fiche(kDurand, kLatour, kRed, k2015, {61});
+    Fiche(kDurand, kLatour, kRed, k2015, {56});
     w.Grille->CheckN(62)->click();
     w.Enreg_Degust();
     EXPECT_EQ(NbFiches(), 1);
-    EXPECT_EQ(SqlValeur("SELECT Check61 || Check62 FROM Deg").toString(), "0-1");
+    EXPECT_EQ(SqlValeur("SELECT Check56 || Check62 FROM Deg").toString(), "-1-1");
+}
+
+// Another user saves the sheet while it is open here: a save keeps the rows
+// he changed and writes those the user changed; a row both changed is told,
+// nothing saved, and the user's goes in when he saves again.
+TEST_F(Fvadu21Test, ASaveWritesOnlyTheRowsTheUserChanged)
+{
+    Fiche(kDurand, kLatour, kRed, k2015, {18});
+    const QString marques = QStringLiteral("SELECT Check16 || Check17 || Check18 || Check19 || Check23 || Check56 "
+                                           "FROM Deg");
+    Fvadu21 w;
+    w.Load();
+    ASSERT_TRUE(w.Grille->Marque(18));
+    Sql("UPDATE Deg SET Check18 = 0, Check19 = -1, Check56 = -1, DegMaj = 'other'");
+    w.Grille->CheckN(23)->click();
+    w.Enreg_Degust();
+    EXPECT_EQ(SqlValeur(marques).toString(), "000-1-1-1");
+
+    w.Choisit(w.LPays, 0);
+    ASSERT_TRUE(w.Grille->Marque(19));
+    Sql("UPDATE Deg SET Check19 = 0, Check16 = -1, Check56 = 0");
+    w.Grille->CheckN(17)->click();
+    QString texte;
+    script->message(ui::vbOK, {}, [&](const ui::ModalCall& m) { texte = m.text; });
+    w.Enreg_Degust();
+    EXPECT_TRUE(script->done());
+    EXPECT_TRUE(texte.contains(DeuxPoints() + u' ' + w.Grille->CheckN(16)->text().remove(u'&').trimmed() + u'.'))
+        << texte.toStdString();
+    EXPECT_EQ(SqlValeur(marques).toString(), "-1000-10");
+    EXPECT_TRUE(w.Grille->Marque(17));
+    w.Enreg_Degust();
+    EXPECT_EQ(SqlValeur(marques).toString(), "0-100-10");
 }
 
 TEST_F(Fvadu21Test, WinesWithOnlySheetsReachTheirSheet)

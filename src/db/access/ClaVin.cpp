@@ -268,6 +268,11 @@ std::optional<Rec_ClaVin> ClaVin_ParCleCla(const CleVin& cle, int32_t claId)
     });
 }
 
+QStringList ClaVin_Fusionne(Rec_ClaVin& lue, const Rec_ClaVin& fenetre, Rec_ClaVin& stocke)
+{
+    return famille::Fusionne(lue, fenetre, stocke, champsClaVin());
+}
+
 void ClaVin_Enregistre(Rec_ClaVin& r)
 {
     if (r.CVn_Id == 0) {

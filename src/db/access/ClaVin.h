@@ -1,4 +1,5 @@
 #pragma once
+#include <QtCore/QStringList>
 #include <optional>
 #include <vector>
 // The classification of each wine and vintage (one row per wine identity).
@@ -43,5 +44,8 @@ std::optional<Rec_ClaVin> ClaVin_ParCleCla(const CleVin& cle, int32_t claId);
 // Adds the record as a new row when it has no id, else writes it into its
 // own row (by its id, wherever finds left the family); then reads the table again.
 void ClaVin_Enregistre(Rec_ClaVin& r);
+// Merges a classification link a window showed into the link as stored now
+// (famille::Fusionne): the columns changed both in the window and by another writer since.
+QStringList ClaVin_Fusionne(Rec_ClaVin& lue, const Rec_ClaVin& fenetre, Rec_ClaVin& stocke);
 // Loads into gClassement the classification of the selected wine and vintage.
 void ClaVin_GetCla();

@@ -92,6 +92,11 @@ void Client_Update(Rec_Client& r)
     gModifBase = QStringLiteral("1");
 }
 
+QStringList Client_Fusionne(Rec_Client& lue, const Rec_Client& fenetre, Rec_Client& stocke)
+{
+    return famille::Fusionne(lue, fenetre, stocke, champsClient());
+}
+
 std::optional<Rec_Client> Client_ParId(int32_t id)
 {
     return famille::Cherche(gEtatClient, Client_FindById, [id](Rec_Client& r) { r.Cli_Id = id; });

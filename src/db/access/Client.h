@@ -1,4 +1,5 @@
 #pragma once
+#include <QtCore/QStringList>
 #include <optional>
 // The owners (accounts).
 #include "db/Etat.h"
@@ -24,6 +25,9 @@ void Client_FindById(Rec_Client& r);
 void Client_FindByNomPrenom(Rec_Client& r);
 void Client_AddNew(Rec_Client& r);
 void Client_Update(Rec_Client& r);
+// Merges an owner's account a window showed into the row as stored now (famille::Fusionne):
+// the columns changed both in the window and by another writer since.
+QStringList Client_Fusionne(Rec_Client& lue, const Rec_Client& fenetre, Rec_Client& stocke);
 void Client_LoadBuffer(Rec_Client& r);
 // The row of FindById, none when no row matched (the family moves as it moves it).
 std::optional<Rec_Client> Client_ParId(int32_t id);

@@ -256,6 +256,11 @@ std::vector<Rec_Cru> Cru_DeLApp(int32_t appId)
                              [appId](const Rec_Cru& r) { return r.App_Id == appId; });
 }
 
+QStringList Cru_Fusionne(Rec_Cru& lue, const Rec_Cru& fenetre, Rec_Cru& stocke)
+{
+    return famille::Fusionne(lue, fenetre, stocke, champsCru());
+}
+
 void Cru_Enregistre(Rec_Cru& r)
 {
     famille::SurSaLigne(gEtatCru, r, champsCru());

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtCore/QStringList>
 #include <optional>
 #include <vector>
 // The wines: a name within a country, a region and an appellation, with the
@@ -63,6 +64,9 @@ std::optional<Rec_Cru> Cru_ParLib(const QString& lib);
 // Writes the record into its own row (by its id, wherever finds left the
 // family), then reads the table again.
 void Cru_Enregistre(Rec_Cru& r);
+// Merges a wine a window showed into the wine as stored now (famille::Fusionne):
+// the columns changed both in the window and by another writer since.
+QStringList Cru_Fusionne(Rec_Cru& lue, const Rec_Cru& fenetre, Rec_Cru& stocke);
 // The wines of the appellation, by name: a walk over the family to its end.
 std::vector<Rec_Cru> Cru_DeLApp(int32_t appId);
 void Cru_Clear();

@@ -102,6 +102,11 @@ void Devise_Update(Rec_Devise& r)
     gModifBase = QStringLiteral("1");
 }
 
+QStringList Devise_Fusionne(Rec_Devise& lue, const Rec_Devise& fenetre, Rec_Devise& stocke)
+{
+    return famille::Fusionne(lue, fenetre, stocke, champsDevise());
+}
+
 QString Devise_DateCle(const Rec_Devise& r)
 {
     const QString d = r.DatEff.str().trimmed();

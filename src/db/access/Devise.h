@@ -1,4 +1,5 @@
 #pragma once
+#include <QtCore/QStringList>
 #include <optional>
 #include <vector>
 // The currencies. A code may have several rows, each with its rate from its
@@ -28,6 +29,9 @@ void Devise_FindById(Rec_Devise& r);
 void Devise_FindByCod(Rec_Devise& r);
 void Devise_AddNew(Rec_Devise& r);
 void Devise_Update(Rec_Devise& r);
+// Merges a currency row a window showed into the row as stored now (famille::Fusionne):
+// the columns changed both in the window and by another writer since.
+QStringList Devise_Fusionne(Rec_Devise& lue, const Rec_Devise& fenetre, Rec_Devise& stocke);
 void Devise_LoadBuffer(Rec_Devise& r);
 // Every currency in the family's order: a walk over the family to its end.
 std::vector<Rec_Devise> Devise_Toutes();

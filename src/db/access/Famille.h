@@ -14,26 +14,8 @@
 #include <vector>
 
 #include "db/Etat.h"
+#include "db/access/Champs.h"
 #include "platform/vb/TexteFixe.h"
-
-// How a record field is stored.
-enum class Stockage {
-    Normal,   // texts trimmed, blanks of the width when empty
-    Apos,     // as Normal, apostrophes stored as "#"
-    RowId,    // the row id: read, never written
-    Stamp,    // the update stamp: written by every add and update
-    Lecture,  // read only (written by the family's own code)
-};
-
-template <class Rec> struct Champ {
-    using Membre = std::variant<int32_t Rec::*, int16_t Rec::*, double Rec::*, float Rec::*, bool Rec::*,
-                                vb::TexteFixe Rec::*>;
-    const char* colonne;
-    Membre membre;
-    Stockage stockage = Stockage::Normal;
-};
-
-template <class Rec> using Champs = std::vector<Champ<Rec>>;
 
 namespace famille {
 

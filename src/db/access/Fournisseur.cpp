@@ -102,6 +102,11 @@ void Fournisseur_Update(Rec_Fournisseur& r)
     gModifBase = QStringLiteral("1");
 }
 
+QStringList Fournisseur_Fusionne(Rec_Fournisseur& lue, const Rec_Fournisseur& fenetre, Rec_Fournisseur& stocke)
+{
+    return famille::Fusionne(lue, fenetre, stocke, champsFournisseur());
+}
+
 void Fournisseur_Delete()
 {
     famille::Delete(gEtatFournisseur);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QtCore/QStringList>
 #include <optional>
 // The suppliers from whom bottles are bought.
 #include "db/Etat.h"
@@ -36,6 +37,9 @@ void Fournisseur_LitParNom(Rec_Fournisseur& r);
 void Fournisseur_AddNew(Rec_Fournisseur& r);
 // Opens the table when needed; re-reads it after the write.
 void Fournisseur_Update(Rec_Fournisseur& r);
+// Merges a supplier a window showed into the row as stored now (famille::Fusionne):
+// the columns changed both in the window and by another writer since.
+QStringList Fournisseur_Fusionne(Rec_Fournisseur& lue, const Rec_Fournisseur& fenetre, Rec_Fournisseur& stocke);
 void Fournisseur_Delete();
 void Fournisseur_LoadBuffer(Rec_Fournisseur& r);
 // The row of FindById, none when no row matched (the family moves as it moves it).

@@ -458,6 +458,11 @@ void Solde_Delete(Rec_Solde& r)
     famille::DeleteParId(gEtatSolde, QStringLiteral("Sol_Id"), r.Sol_Id);
 }
 
+QStringList Solde_Fusionne(Rec_Solde& lue, const Rec_Solde& fenetre, Rec_Solde& stocke)
+{
+    return famille::Fusionne(lue, fenetre, stocke, champsSolde());
+}
+
 void Solde_Clear()
 {
     Rec_Solde& s = gSolde;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QtCore/QHash>
+#include <QtCore/QStringList>
 #include <optional>
 #include <vector>
 // The stock lines: the balance of one wine of one owner in one container.
@@ -98,5 +99,8 @@ std::optional<Rec_Solde> Solde_Courante();
 // Writes the record into its own row (by its id, wherever finds left the
 // family), then reads the table again.
 void Solde_Enregistre(Rec_Solde& r);
+// Merges a line a window showed into the line as stored now (famille::Fusionne):
+// the columns changed both in the window and by another writer since.
+QStringList Solde_Fusionne(Rec_Solde& lue, const Rec_Solde& fenetre, Rec_Solde& stocke);
 // Resets gSolde for a new line.
 void Solde_Clear();

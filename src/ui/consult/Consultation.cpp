@@ -77,12 +77,18 @@ bool CleNotes::Charge() const
     return true;
 }
 
-void CleNotes::Sauve() const
+bool CleNotes::Sauve() const
 {
     if (!complete())
-        return;
+        return true;
     const QString texte = gCmntTexte;
+    const QString lu = gComLib.trimmed();
+    // Read again and written in one transaction.
+    Transaction t;
+    Recompte(gEtatCmnt);
     Charge();
+    if (gComLib.trimmed() != lu && gComLib.trimmed() != texte.trimmed())
+        return false;
     // A new row takes the selection ids.
     gPayId = ids[0];
     gTerId = ids[1];
@@ -92,6 +98,8 @@ void CleNotes::Sauve() const
     gMilId = ids[5];
     gCmntTexte = texte;
     Cmnt_Save();
+    t.Commit();
+    return true;
 }
 
 QRect LitPlace(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,

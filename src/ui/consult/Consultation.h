@@ -40,8 +40,10 @@ struct CleNotes {
     // Looks its comment up into gCmnt and gComLib; false when the key is incomplete.
     bool Charge() const;
     // Stores gCmntTexte as its comment: looked up first, so only this key's
-    // row is written (a new one when it has none).
-    void Sauve() const;
+    // row is written (a new one when it has none). False, nothing written,
+    // when another user changed the comment since it was read (gComLib, which
+    // holds it as stored now, the comment the next save writes over).
+    bool Sauve() const;
 };
 
 // Fills a list from a filler with nothing selected and no handler run.

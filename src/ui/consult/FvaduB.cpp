@@ -5,6 +5,7 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
+#include "app/EcritureReprise.h"
 #include "base/Langue.h"
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
@@ -172,7 +173,14 @@ void FvaduB::Enregistrer_Notes()
         return;
     gCmntTexte = t;
     try {
-        m_cle.Sauve();
+        if (m_cle.Sauve()) {
+            // The stored text is now the one compared with.
+            gComLib = t;
+            Txt_Change();
+        } else {
+            // Not saved: the notes stay as typed, to be saved over the other's.
+            DitChangeesAilleurs({{texteFvaduB("FvaduB0814tit"), gComLib}});
+        }
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("FvaduB"), QStringLiteral("Enregistrer_Notes"), gFicPath,
                        QStringLiteral("Cmnt"), {}, 0, {});

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -421,7 +422,12 @@ void FvaduM::Enre_Click()
     } else {
         gCmntTexte = t;
         try {
-            m_cle.Sauve();
+            if (!m_cle.Sauve()) {
+                gCmntTexte.clear();
+                // Not saved: the notes stay as typed, to be saved over the other's.
+                DitChangeesAilleurs({{Notes->text(), gComLib}});
+                return;
+            }
         } catch (const std::exception& e) {
             gCmntTexte.clear();
             Rapport_Erreur(e, QStringLiteral("FvaduM"), QStringLiteral("Enre_Click"), gFicPath,

@@ -7,6 +7,7 @@
 #include <QtWidgets/QPushButton>
 #include <cmath>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/Nombres.h"
@@ -362,6 +363,7 @@ void FvaduB1::Textes()
     Intitule(this, NomFenetre(nom()), Client_Noms());
     Text1->clear();
     gSolde = Solde_ParId(gSolId).value_or(Rec_Solde{});
+    m_lue = gSolde;
     ChargeVinLigne(gSolde);
     gCntId = gSolde.Cnt_Id;
     gMilId = gSolde.Mil_Id;
@@ -427,6 +429,7 @@ void FvaduB1::Enregistrer_Prix()
         return;
     }
     // The line may have gone since the dialog opened: nothing is written then.
+    Solde_Relit();
     Rec_Solde ligne = Solde_ParId(gSolde.Sol_Id).value_or(Rec_Solde{});
     if (gSolde.Sol_Id == 0 || ligne.Sol_Id == 0) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
@@ -440,10 +443,21 @@ void FvaduB1::Enregistrer_Prix()
         AffMessage(Lire_Lang(QStringLiteral("Fvadu21994mes")), 48, QString());
         return;
     }
+    // The price alone is written over the line as stored now; a price another
+    // user saved since the dialog showed the line is told, nothing written.
+    Rec_Solde lue = m_lue.Sol_Id == ligne.Sol_Id ? m_lue : ligne;
+    Rec_Solde saisie = lue;
+    saisie.PrixUn = x;
+    saisie.DevOri = cli.DevCod;
+    saisie.PrixUE = cli.Taux == 1 ? x : ArrondiDeuxDecimales(x / cli.Taux);
+    const Rec_Solde stockee = ligne;
+    if (!Solde_Fusionne(lue, saisie, ligne).isEmpty()) {
+        m_lue = lue;
+        Label3->setText(vb::Format(stockee.PrixUn, QStringLiteral("#####0.00")));
+        DitChangeesAilleurs({{Label1->text(), Label3->text() + u' ' + stockee.DevOri.trimmed()}});
+        return;
+    }
     gSolde = ligne;
-    gSolde.PrixUn = x;
-    gSolde.DevOri = cli.DevCod;
-    gSolde.PrixUE = cli.Taux == 1 ? gSolde.PrixUn : ArrondiDeuxDecimales(gSolde.PrixUn / cli.Taux);
     try {
         Solde_Enregistre(gSolde);
     } catch (const vb::Error& e) {
@@ -481,6 +495,7 @@ void FvaduW3::Textes()
     Label2->setText(Lire_Lang(QStringLiteral("FvaduW30078lab")) + DeuxPoints());
     Fermer->setText(Lire_Lang(QStringLiteral("FvaduW30090btn")));
     Valider->setText(Lire_Lang(QStringLiteral("FvaduW30150btn")));
+    m_lue = gSolde;
     if (!gSolde.Empl.trimmed().isEmpty()) {
         Rng->setText(gSolde.Empl.trimmed());
         Rng->selectAll();
@@ -490,13 +505,24 @@ void FvaduW3::Textes()
 void FvaduW3::Enregistrer_Empl()
 {
     // The line may have gone since the report was drawn: nothing is written then.
+    Solde_Relit();
     Rec_Solde ligne = Solde_ParId(gSolde.Sol_Id).value_or(Rec_Solde{});
     if (ligne.Sol_Id == 0 || gSolde.Sol_Id == 0) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
         close();
         return;
     }
-    ligne.Empl = vb::Left(Rng->text(), 64);
+    // The place alone is written over the line as stored now; a place another
+    // user saved since the dialog showed the line is told, nothing written.
+    Rec_Solde lue = m_lue.Sol_Id == ligne.Sol_Id ? m_lue : ligne;
+    Rec_Solde saisie = lue;
+    saisie.Empl = vb::Left(Rng->text(), 64);
+    const Rec_Solde stockee = ligne;
+    if (!Solde_Fusionne(lue, saisie, ligne).isEmpty()) {
+        m_lue = lue;
+        DitChangeesAilleurs({{Label2->text(), stockee.Empl.trimmed()}});
+        return;
+    }
     try {
         Solde_Update(ligne);
     } catch (const vb::Error& e) {

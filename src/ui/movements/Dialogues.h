@@ -5,6 +5,7 @@
 #include <QtCore/QSize>
 
 #include "app/FormBase.h"
+#include "db/access/Solde.h"
 
 class QLabel;
 class QLineEdit;
@@ -104,6 +105,9 @@ public:
 
 protected:
     void Textes() override;
+
+private:
+    Rec_Solde m_lue;  // the line as shown
 };
 
 class FvaduW3 : public DialogueMvt {
@@ -118,6 +122,9 @@ public:
 protected:
     void Textes() override;
     void Form_Activate() override {}
+
+private:
+    Rec_Solde m_lue;  // the line as shown
 };
 
 // Short code of a new entry: gLibSaisie in, gCodeAbrege out. Modal; false

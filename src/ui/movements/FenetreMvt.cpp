@@ -451,3 +451,65 @@ void FenetreMvt::OuvreNotes(const ControlesMouvement& c)
     if (gSaisieInvalide == 0)
         CacheEtOuvre(QStringLiteral("FvaduB"));
 }
+
+void FenetreMvt::RetientLigne(const ChampsDates& c, const Rec_Solde& lue)
+{
+    m_ligneLue = lue;
+    m_textesLus = {c.Apres->text(), c.Avant->text(), c.Garde->text(), c.Apo1->text(), c.Apo2->text()};
+}
+
+Rec_Solde FenetreMvt::LigneLue(const Rec_Solde& stockee) const
+{
+    if (m_ligneLue.Sol_Id == stockee.Sol_Id)
+        return m_ligneLue;
+    Rec_Solde lue = m_ligneLue;
+    static_cast<CleVin&>(lue) = stockee;
+    lue.Sol_Id = stockee.Sol_Id;
+    lue.Cli_Id = stockee.Cli_Id;
+    lue.Cnt_Id = stockee.Cnt_Id;
+    lue.Cnd_Id = stockee.Cnd_Id;
+    lue.QtéCnt = stockee.QtéCnt;
+    return lue;
+}
+
+Rec_Solde FenetreMvt::LigneSaisie(const ChampsDates& c, Rec_Solde lue) const
+{
+    auto change = [this](const QLineEdit* b, int i) { return b->text() != m_textesLus.value(i); };
+    int32_t v = 0;
+    if (change(c.Apres, 0) && mvt::MoisSaisi(c.Apres->text(), v))
+        lue.Apres = v;
+    if (change(c.Avant, 1) && mvt::MoisSaisi(c.Avant->text(), v))
+        lue.Avant = v;
+    if (change(c.Garde, 2)) {
+        v = 0;
+        AnneeSaisie(c.Garde->text(), v);
+        lue.QtéCnd = v;
+    }
+    if (change(c.Apo1, 3) || change(c.Apo2, 4)) {
+        int32_t a1 = 0, a2 = 0;
+        AnneeSaisie(c.Apo1->text(), a1);
+        AnneeSaisie(c.Apo2->text(), a2);
+        lue.MntOri = a1 + a2 / 10000.0;
+    }
+    return lue;
+}
+
+std::vector<std::pair<QString, QString>> FenetreMvt::ValeursLigne(const QStringList& colonnes,
+                                                                  const Rec_Solde& stockee, const LegendesLigne& l)
+{
+    std::vector<std::pair<QString, QString>> v;
+    for (const QString& c : colonnes) {
+        if (c == QLatin1String("Apres")) {
+            v.emplace_back(l.Apres->text(), stockee.Apres ? mvt::MoisAffiche(stockee.Apres) : QString());
+        } else if (c == QLatin1String("Avant")) {
+            v.emplace_back(l.Avant->text(), stockee.Avant ? mvt::MoisAffiche(stockee.Avant) : QString());
+        } else if (c == QStringLiteral("QtéCnd")) {
+            v.emplace_back(l.Garde->text(), stockee.QtéCnd ? QString::number(stockee.QtéCnd) : QString());
+        } else if (c == QLatin1String("MntOri")) {
+            QString a1, a2;
+            mvt::AnneesApogee(stockee.MntOri, a1, a2);
+            v.emplace_back(l.Apogee->text(), a2.isEmpty() || a2 == a1 ? a1 : a1 + u'-' + a2);
+        }
+    }
+    return v;
+}

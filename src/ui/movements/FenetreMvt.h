@@ -5,9 +5,11 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "app/FormBase.h"
 #include "base/Selection.h"
+#include "db/access/Solde.h"
 
 class QAction;
 class QComboBox;
@@ -96,6 +98,26 @@ protected:
     // box selected and focused.
     static bool PrixValide(QLineEdit* boite, double& prix);
 
+    // The stock line the window shows, as read, and the texts its drinking
+    // window's boxes were filled with from it: taken once they are filled.
+    void RetientLigne(const ChampsDates& c, const Rec_Solde& lue);
+    // The line as the window read it, for its save over the line stored now:
+    // when another is stored now (none was read, or the line was made again),
+    // the values the window read over that line's keys and balance.
+    Rec_Solde LigneLue(const Rec_Solde& stockee) const;
+    // lue with each value of the drinking window whose boxes the user changed
+    // (the only fields of the line a movement window edits: its price and
+    // place are the movement's own).
+    Rec_Solde LigneSaisie(const ChampsDates& c, Rec_Solde lue) const;
+    // The captions of a stock line's drinking window in a movement window.
+    struct LegendesLigne {
+        QLabel *Apres, *Avant, *Garde, *Apogee;
+    };
+    // The columns of a line another user changed meanwhile, under their
+    // captions, as stored now (for DitChangeesAilleurs).
+    static std::vector<std::pair<QString, QString>> ValeursLigne(const QStringList& colonnes,
+                                                                 const Rec_Solde& stockee, const LegendesLigne& l);
+
     // A field every movement needs has the tool-tip background colour.
     static void Principal(QWidget* w);
     // A quantity typed and an entry chosen in each list.
@@ -110,6 +132,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
     int m_haut = 0, m_gauche = 0;
+    Rec_Solde m_ligneLue;
+    QStringList m_textesLus;
 
 private:
     void ImageChargee(bool chargement);

@@ -561,6 +561,7 @@ void Fvadu2::LCru_Click()
     if (Index(LCru) < 0)
         return;
     gCru = Cru_ParLibApp(TexteChoisi(LCru), gApp.App_Id).value_or(Rec_Cru{});
+    m_cruLu = gCru;
     RazNiveau(Raz::Vin);
     gCruId = gCru.Cru_Id;
     gArt = Art_ParId(gCru.Art_Id).value_or(Rec_Art{});
@@ -636,6 +637,7 @@ void Fvadu2::RemplitDates()
         Apo2->setText(a2);
     }
     RemplissageEnCours = false;
+    RetientLigne(Dates(), gSolde);
 }
 
 void Fvadu2::LMil_Click()

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "db/access/Cru.h"
 #include "ui/movements/FenetreMvt.h"
 #include "ui/movements/Mouvements.h"
 
@@ -117,10 +118,22 @@ private:
     void SelectionneNouveau(QComboBox* l, int32_t nbLignes);
     void RazSortieApp();
     void RefusAutreParent(QComboBox* l, const QString& message);
+    // The columns of the wine, its stock line and its classification the
+    // user changed that another user changed too since the window read them,
+    // and those rows as stored then.
+    struct Changees {
+        QStringList vin, ligne, cla;
+        Rec_Cru vinStocke;
+        Rec_Solde ligneStockee;
+        int32_t classement = 0;
+        bool refusee() const { return !vin.isEmpty() || !ligne.isEmpty() || !cla.isEmpty(); }
+    };
     // claTrouve: the classification the wine and vintage had when shown.
-    void EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, int32_t claTrouve,
-                      QString& table, QString& etape, bool& caseOccupee, bool& caseAbsente,
-                      mvt::Rec_CaseMvt& caseRefusee);
+    void EcrireEntree(double prixUn, double prixUE, const QString& devOri, int32_t claTrouve, QString& table,
+                      QString& etape, bool& caseOccupee, bool& caseAbsente, mvt::Rec_CaseMvt& caseRefusee,
+                      Changees& changees);
+    // Tells of a save refused for them (nothing saved, the input kept).
+    void DitChangees(const Changees& c);
     void Effacement();
     // A cell chosen in the rack casier that the save found taken by another
     // user, or gone from the rack: the rack's plan, read again, is shown for
@@ -134,6 +147,8 @@ private:
     bool ChoixAffiches();
 
     mvt::FichierCases m_fichier;
+    // The wine as read when it was chosen.
+    Rec_Cru m_cruLu;
     int32_t m_solIdSel = 0;
     bool m_gardeGarde = false, m_gardeApo1 = false, m_gardeApo2 = false;
     bool m_quitteEnCours = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -23,6 +24,7 @@
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
+#include "db/access/Champs.h"
 #include "db/access/ClaVin.h"
 #include "db/access/Classement.h"
 #include "db/access/Client.h"
@@ -66,20 +68,92 @@ void Ecriture(const QString& etape)
 
 // ---- save -------------------------------------------------------------------
 
-void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, bool majCru, int32_t claTrouve,
-                          QString& table, QString& etape, bool& caseOccupee, bool& caseAbsente,
-                          mvt::Rec_CaseMvt& caseRefusee)
+void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, int32_t claTrouve, QString& table,
+                          QString& etape, bool& caseOccupee, bool& caseAbsente, mvt::Rec_CaseMvt& caseRefusee,
+                          Changees& changees)
 {
     int32_t quantite = 0;
     mvt::QuantiteValide(Qté->text(), quantite);
     Transaction tr;
     // Read again under the write lock: what other users wrote since counts.
     mvt::RelitLignes();
+    // The wine, its stock line and its classification are written with the
+    // values the user changed in the window alone, over the rows as stored
+    // now; when another user changed the same ones since the window read
+    // them, nothing is written and the user is told.
+    table = QStringLiteral("Cru");
+    Rec_Cru vinLu = m_cruLu.Cru_Id == gCru.Cru_Id ? m_cruLu : gCru;
+    Rec_Cru vinSaisi = vinLu;
+    vinSaisi.CruCom = vb::Trim(Comment->text());
+    vinSaisi.Art_Id = gArt.Art_Id;
+    Rec_Cru vin;
+    const bool majCru = vinSaisi.CruCom.trimmed() != vinLu.CruCom.trimmed() || vinSaisi.Art_Id != vinLu.Art_Id;
+    if (majCru) {
+        Recompte(gEtatCru);
+        vin = Cru_ParId(gCru.Cru_Id).value_or(Rec_Cru{});
+        if (vin.Cru_Id != 0)
+            changees.vin = Cru_Fusionne(vinLu, vinSaisi, vin);
+    }
+
+    table = QStringLiteral("Solde");
+    const std::optional<Rec_Solde> courante = Solde_Courante();
+    const bool trouve = courante.has_value();
+    Rec_Solde ligne = courante.value_or(Rec_Solde{});
+    changees.ligneStockee = ligne;
+    Rec_Solde lue = trouve ? LigneLue(ligne) : m_ligneLue;
+    Rec_Solde saisie = LigneSaisie(Dates(), lue);
+    // A purchase prices the line (the bottles of the last one give its price),
+    // unless its price is the one shown and another user priced the line
+    // since; a gift leaves the bottles already there at their price.
+    const bool prix =
+        !trouve || (prixUn != 0 && (!famille::MemeReel(prixUn, lue.PrixUn) || devOri != lue.DevOri.trimmed() ||
+                                    (famille::MemeReel(ligne.PrixUn, lue.PrixUn) &&
+                                     famille::MemeReel(ligne.PrixUE, lue.PrixUE) &&
+                                     ligne.DevOri.trimmed() == lue.DevOri.trimmed())));
+    // So does the place it names; an entry that names none keeps the line's own.
+    const bool place = !trouve || !vb::Trim(Empl->currentText()).isEmpty();
+    if (trouve) {
+        changees.ligne = Solde_Fusionne(lue, saisie, ligne);
+    } else {
+        ligne = saisie;
+        static_cast<CleVin&>(ligne) = CleVinCourante();
+        ligne.Cli_Id = gClient.Cli_Id;
+        ligne.Cnt_Id = gCont.Cnt_Id;
+        ligne.Cnd_Id = 0;
+        ligne.QtéCnt = 0;
+    }
+
+    table = QStringLiteral("Classement-Vin");
+    const CleVin cle = CleVinCourante();
+    const std::optional<Rec_ClaVin> classe = ClaVin_ParCle(cle);
+    Rec_ClaVin lien = classe.value_or(Rec_ClaVin{});
+    changees.classement = lien.Cla_Id;
+    Rec_ClaVin lienLu = lien;
+    lienLu.Cla_Id = claTrouve;
+    Rec_ClaVin lienSaisi = lienLu;
+    lienSaisi.Cla_Id = gClassement.Cla_Id;
+    const bool majCla = !classe || lienSaisi.Cla_Id != claTrouve;
+    if (classe)
+        changees.cla = ClaVin_Fusionne(lienLu, lienSaisi, lien);
+
+    if (!changees.vin.isEmpty() || !changees.ligne.isEmpty() || !changees.cla.isEmpty()) {
+        // What is stored now counts as read: a save again writes what was typed.
+        if (!changees.vin.isEmpty())
+            m_cruLu = vinLu;
+        if (!changees.ligne.isEmpty())
+            m_ligneLue = lue;
+        if (!changees.cla.isEmpty())
+            gClaVin.Cla_Id = lienLu.Cla_Id;
+        changees.vinStocke = vin;
+        return;  // the guard rolls back
+    }
+
     table = QStringLiteral("Cru");
     etape = QStringLiteral("Update Cru");
-    if (majCru) {
+    if (majCru && vin.Cru_Id != 0) {
         Ecriture(etape);
-        Cru_Enregistre(gCru);
+        Cru_Enregistre(vin);
+        gCru = vin;
     }
     table = QStringLiteral("Entrée");
     Rec_Entree entree;
@@ -99,38 +173,17 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
     gRafMenuCar = QStringLiteral("1");
 
     table = QStringLiteral("Solde");
-    const std::optional<Rec_Solde> courante = Solde_Courante();
-    const bool trouve = courante.has_value();
-    Rec_Solde ligne = courante.value_or(Rec_Solde{});
-    gSolde = ligne;
-    int32_t apres = 0, avant = 0;
-    mvt::MoisSaisi(Apres->text(), apres);
-    mvt::MoisSaisi(Avant->text(), avant);
     int32_t total = 0;
     if (!mvt::Entier32(double(ligne.QtéCnt) + quantite, total))
         throw vb::Error(vb::ErrOverflow, QStringLiteral("Overflow"), QStringLiteral("Enre_Click"));
-    static_cast<CleVin&>(ligne) = CleVinCourante();
-    ligne.Cli_Id = gClient.Cli_Id;
-    ligne.Cnt_Id = gCont.Cnt_Id;
-    ligne.Cnd_Id = 0;
     ligne.QtéCnt = total;
-    // A purchase prices the line; a gift leaves the bottles already there at their price.
-    if (prixUn != 0 || !trouve) {
+    if (prix) {
         ligne.PrixUn = prixUn;
         ligne.PrixUE = prixUE;
         ligne.DevOri = devOri;
     }
-    int32_t a1 = 0, a2 = 0, garde = 0;
-    AnneeSaisie(Apo1->text(), a1);
-    AnneeSaisie(Apo2->text(), a2);
-    AnneeSaisie(Garde->text(), garde);
-    ligne.MntOri = a1 + a2 / 10000.0;
-    // An entry that names no place keeps the line's own.
-    if (!trouve || !vb::Trim(Empl->currentText()).isEmpty())
+    if (place)
         ligne.Empl = Empl->currentText();
-    ligne.Apres = apres;
-    ligne.Avant = avant;
-    ligne.QtéCnd = garde;
     gSolde = ligne;
     etape = trouve ? QStringLiteral("Update Solde") : QStringLiteral("Save Solde");
     Ecriture(etape);
@@ -140,15 +193,15 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
         Solde_AddNew(gSolde);
 
     table = QStringLiteral("Classement-Vin");
-    const CleVin cle = CleVinCourante();
-    const std::optional<Rec_ClaVin> classe = ClaVin_ParCleCla(cle, claTrouve);
-    Rec_ClaVin lien = classe.value_or(Rec_ClaVin{});
-    static_cast<CleVin&>(lien) = cle;
-    lien.Cla_Id = gClassement.Cla_Id;
-    gClaVin = lien;
-    etape = classe ? QStringLiteral("Update ClaVin") : QStringLiteral("Save ClaVin");
-    Ecriture(etape);
-    ClaVin_Enregistre(gClaVin);
+    if (majCla) {
+        static_cast<CleVin&>(lien) = cle;
+        if (!classe)
+            lien.Cla_Id = gClassement.Cla_Id;
+        gClaVin = lien;
+        etape = classe ? QStringLiteral("Update ClaVin") : QStringLiteral("Save ClaVin");
+        Ecriture(etape);
+        ClaVin_Enregistre(gClaVin);
+    }
 
     table = QStringLiteral("Rangement");
     if (gPlan) {
@@ -186,6 +239,22 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, b
         RngVin_Close();
     }
     tr.Commit();
+}
+
+void Fvadu2::DitChangees(const Changees& c)
+{
+    std::vector<std::pair<QString, QString>> valeurs;
+    if (c.vin.contains(QStringLiteral("CruCom")))
+        valeurs.emplace_back(Label12->text(), c.vinStocke.CruCom.trimmed());
+    if (c.vin.contains(QStringLiteral("Art_Id")))
+        valeurs.emplace_back(Etiquette13->text(),
+                             Art_ParId(c.vinStocke.Art_Id).value_or(Rec_Art{}).ArtLib.trimmed());
+    for (auto& v : ValeursLigne(c.ligne, c.ligneStockee, {Label4, Label2, Label1, Label10}))
+        valeurs.push_back(std::move(v));
+    if (!c.cla.isEmpty())
+        valeurs.emplace_back(Label3->text(),
+                             Classement_ParId(c.classement).value_or(Rec_Classement{}).ClaLib.trimmed());
+    DitChangeesAilleurs(valeurs);
 }
 
 bool Fvadu2::ChoixAffiches()
@@ -330,28 +399,20 @@ void Fvadu2::Enregistrer_Entree()
                    64, QString());
     }
 
-    // Compared with the stored wine: the article chosen is the current one, not the wine's.
-    const Rec_Cru stocke = Cru_ParId(gCru.Cru_Id).value_or(Rec_Cru{});
-    const bool majCru = stocke.Cru_Id != 0 && (vb::Trim(Comment->text()) != stocke.CruCom.trimmed() ||
-                                               stocke.Art_Id != gArt.Art_Id);
-    // The wine shown, with the comment typed and the article chosen.
-    Rec_Cru vin = gCru;
-    vin.CruCom = vb::Trim(Comment->text());
-    vin.Art_Id = gArt.Art_Id;
-    gCru = vin;
-
     // B. One transaction; a busy or changed row is tried once more from the input.
     const int32_t claTrouve = gClaVin.Cla_Id;
     RapportEcriture rapport{QStringLiteral("FVadu2"), QStringLiteral("Fvadu2"), {}, {},
                             QStringLiteral("Transaction_Error"), false};
     bool caseOccupee = false, caseAbsente = false;
     mvt::Rec_CaseMvt caseRefusee;
+    Changees changees;
     const bool ecrit = EcritAvecReprise(
         [&] {
             caseOccupee = caseAbsente = false;
             m_resteARanger.reset();
-            EcrireEntree(prixUn, prixUE, devOri, majCru, claTrouve, rapport.table, rapport.etape, caseOccupee,
-                         caseAbsente, caseRefusee);
+            changees = {};
+            EcrireEntree(prixUn, prixUE, devOri, claTrouve, rapport.table, rapport.etape, caseOccupee, caseAbsente,
+                         caseRefusee, changees);
         },
         [] {
             Entree_Close();
@@ -370,6 +431,10 @@ void Fvadu2::Enregistrer_Entree()
         PlacementFait = false;
         Empl->setEnabled(true);
         Empl->setFocus();
+        return;
+    }
+    if (ecrit && changees.refusee()) {
+        DitChangees(changees);
         return;
     }
     const bool enregistre = ecrit && !caseOccupee && !caseAbsente;

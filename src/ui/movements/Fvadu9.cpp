@@ -16,6 +16,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -562,6 +563,7 @@ void Fvadu9::RemplitDates(bool controle)
             if (vb::Trim(a->text()).size() > 4 || vb::Val(a->text()) > 2200)
                 a->clear();
     mSaisieBloquee = false;
+    RetientLigne(Dates(), gSolde);
 }
 
 void Fvadu9::LMil_Click()
@@ -587,8 +589,10 @@ void Fvadu9::LMil_Click()
     mChoixCases = false;
     AffSolde();
     mChoixCases = true;
-    if (gSoldeAffiche == 0)
+    if (gSoldeAffiche == 0) {
+        RetientLigne(Dates(), gSolde);
         return;
+    }
     Solde->setText(QString::number(gSoldeAffiche));
     btnCns->show();
     RemplitDates(true);
@@ -665,6 +669,7 @@ void Fvadu9::Qté_GotFocus()
     if (gSoldeAffiche == 0) {
         Solde->clear();
         mChoixCases = true;
+        RetientLigne(Dates(), gSolde);
         return;
     }
     RemplitDates(false);
@@ -772,16 +777,26 @@ void Fvadu9::Notes_Click()
 // ---- save -------------------------------------------------------------------
 
 void Fvadu9::EcrireSortie(int32_t quantite, double prix, const Rec_Devise& cli, QString& etape,
-                          bool& caseAbsente, bool& insuffisant, mvt::Rec_CaseMvt& caseRefusee)
+                          bool& caseAbsente, bool& insuffisant, mvt::Rec_CaseMvt& caseRefusee,
+                          QStringList& changees)
 {
     Transaction tr;
     // The line and its cells are read again under the write lock: the balance
     // must still cover the exit, whatever other users did meanwhile.
     mvt::RelitLignes();
     const std::optional<Rec_Solde> ligne = Solde_Courante();
-    gSolde = ligne.value_or(Rec_Solde{});
-    if (!ligne || gSolde.QtéCnt < quantite) {
+    Rec_Solde stockee = ligne.value_or(Rec_Solde{});
+    gSolde = stockee;
+    if (!ligne || stockee.QtéCnt < quantite) {
         insuffisant = true;
+        return;
+    }
+    // Only the values the user changed in the window are written over the
+    // line as stored now; one another user changed too since is told.
+    Rec_Solde lue = LigneLue(stockee);
+    changees = Solde_Fusionne(lue, LigneSaisie(Dates(), lue), stockee);
+    if (!changees.isEmpty()) {
+        m_ligneLue = lue;
         return;
     }
     etape = QStringLiteral("Sortie");
@@ -806,19 +821,9 @@ void Fvadu9::EcrireSortie(int32_t quantite, double prix, const Rec_Devise& cli, 
     Sortie_AddNew(gSortie);
     gRafMenuCar = QStringLiteral("1");
     etape = QStringLiteral("Solde");
-    int32_t apres = 0, avant = 0;
-    mvt::MoisSaisi(Apres->text(), apres);
-    mvt::MoisSaisi(Avant->text(), avant);
     // The exit keeps its own price; the bottles left keep theirs.
+    gSolde = stockee;
     gSolde.QtéCnt -= quantite;
-    int32_t a1 = 0, a2 = 0, garde = 0;
-    AnneeSaisie(Apo1->text(), a1);
-    AnneeSaisie(Apo2->text(), a2);
-    AnneeSaisie(Garde->text(), garde);
-    gSolde.MntOri = a1 + a2 / 10000.0;
-    gSolde.Apres = apres;
-    gSolde.Avant = avant;
-    gSolde.QtéCnd = garde;
     if (mvt::gAvantEcriture)
         mvt::gAvantEcriture(etape);
     Solde_Enregistre(gSolde);
@@ -912,12 +917,14 @@ void Fvadu9::Enregistrer_Sortie()
                             QStringLiteral("Transaction_Erreur"), true};
     bool caseAbsente = false, insuffisant = false;
     mvt::Rec_CaseMvt caseRefusee;
+    QStringList changees;
     bool ecrit = false;
     do {
         ecrit = EcritAvecReprise(
             [&] {
                 caseAbsente = insuffisant = m_casesVenues = false;
-                EcrireSortie(quantite, prix, cli, rapport.etape, caseAbsente, insuffisant, caseRefusee);
+                changees.clear();
+                EcrireSortie(quantite, prix, cli, rapport.etape, caseAbsente, insuffisant, caseRefusee, changees);
             },
             [] {
                 Sortie_Close();
@@ -936,6 +943,13 @@ void Fvadu9::Enregistrer_Sortie()
     if (insuffisant) {
         AffMessage(Lire_Lang(QStringLiteral("MVadu10390mes")), 16, QString());
         Qté->setFocus();
+        return;
+    }
+    if (!changees.isEmpty()) {
+        auto legende = [this](const char* nom) { return findChild<QLabel*>(QLatin1String(nom)); };
+        DitChangeesAilleurs(ValeursLigne(changees, gSolde,
+                                         {legende("Label10"), legende("Label2"), legende("Label1"),
+                                          legende("Label11")}));
         return;
     }
     // Not saved (reported): the window keeps the user's input for another try.

@@ -75,8 +75,10 @@ private:
     void VideSous(QComboBox* l, bool optionnels);
     void Suivante(QComboBox* l);
     void RemplitDates(bool controle);
+    // changees: the columns of the line the user changed that another user
+    // changed too since the window read it (nothing written then).
     void EcrireSortie(int32_t quantite, double prix, const Rec_Devise& cli, QString& etape, bool& caseAbsente,
-                      bool& insuffisant, mvt::Rec_CaseMvt& caseRefusee);
+                      bool& insuffisant, mvt::Rec_CaseMvt& caseRefusee, QStringList& changees);
     void CasesOubliees();
     // Opens the picker of each rack in turn; false when one was cancelled.
     bool ChoisitCasesDesCasiers();

@@ -9,7 +9,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <type_traits>
+#include <vector>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/Saisie.h"
@@ -17,9 +20,11 @@
 #include "base/Messages.h"
 #include "app/OuvreFenetres.h"
 #include "db/LongFields.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Art.h"
 #include "db/access/Categ.h"
+#include "db/access/Champs.h"
 #include "db/access/Classement.h"
 #include "db/access/Client.h"
 #include "db/access/Cont.h"
@@ -326,6 +331,9 @@ void Fvadu3::Lst2_Click()
     default:
         break;
     }
+    // What the entry shows, as its save compares it.
+    m_abrLu = LAbr->text();
+    m_vinLu = gCru;
     if (NLib->isVisible())
         NLib->setFocus();
     NLib_GotFocus();
@@ -380,6 +388,7 @@ bool Fvadu3::EcritVin()
     if (gCru.CruLib.trimmed() == nouveau && gCru.Art_Id == art.Art_Id && gCru.Tit_Id == tit.Tit_Id &&
         gCru.CruCom.trimmed() == comm)
         return refuse(texte("2184mes"));
+    Recompte(gEtatCru);
     Rec_Cru vin = gCru;
     Cru_FindById(vin);
     if (gEtatCru.Fin != 0)
@@ -394,13 +403,37 @@ bool Fvadu3::EcritVin()
             return refuse(texte("2180mes") + u'\n' + texte("2182mes"));
         if (LibelleDejaPris(GenreListe::Cru, vin.Cru_Id, nouveau))
             return refuse(texte("2188mes"));
-        vin.CruLib = nouveau;
-        vin.CruLAb = vb::Trim(LAbr->text());
-        vin.CruCom = comm;
     }
-    vin.Eff_Chk = Check1->isChecked();
-    vin.Art_Id = art.Art_Id;
-    vin.Tit_Id = tit.Tit_Id;
+    // What the user changed is written over the wine as stored now; a value
+    // another user changed too since is told, nothing written.
+    Rec_Cru lu = m_vinLu.Cru_Id == vin.Cru_Id ? m_vinLu : vin;
+    Rec_Cru saisi = lu;
+    if (!nouveau.isEmpty()) {
+        saisi.CruLib = nouveau;
+        saisi.CruLAb = vb::Trim(LAbr->text());
+        saisi.CruCom = comm;
+    }
+    saisi.Eff_Chk = Check1->isChecked();
+    saisi.Art_Id = art.Art_Id;
+    saisi.Tit_Id = tit.Tit_Id;
+    const Rec_Cru stocke = vin;
+    const QStringList changees = Cru_Fusionne(lu, saisi, vin);
+    if (!changees.isEmpty()) {
+        m_vinLu = lu;
+        std::vector<std::pair<QString, QString>> valeurs;
+        auto dit = [&](const char* colonne, const QWidget* legende, const QString& valeur) {
+            if (changees.contains(QLatin1String(colonne)))
+                valeurs.emplace_back(legende->property("text").toString(), valeur);
+        };
+        dit("CruLib", Etiquette3, stocke.CruLib.trimmed());
+        dit("CruLAb", Label2, stocke.CruLAb.trimmed());
+        dit("CruCom", Label1, stocke.CruCom.trimmed());
+        dit("Tit_Id", Etiquette6, Titre_ParId(stocke.Tit_Id).value_or(Rec_Titre{}).TitLib.trimmed());
+        dit("Art_Id", Etiquette4, Art_ParId(stocke.Art_Id).value_or(Rec_Art{}).ArtLib.trimmed());
+        dit("Eff_Chk", Check1, stocke.Eff_Chk ? Check1->text() : QString());
+        DitChangeesAilleurs(valeurs);
+        return false;
+    }
     gCru = vin;
     Rec_Cru position = vin;
     Cru_FindById(position);
@@ -453,79 +486,94 @@ void Fvadu3::Valider_Click()
             return;
         }
         // Each entry is found again by its id; one gone meanwhile is not written.
+        // Its name and short code are written as the user changed them, over
+        // the entry as stored now; one another user changed too since is told.
         bool trouve = true;
-        auto ecrit = [&](auto& rec, auto idChamp, auto trouver, auto maj, auto remplir) {
+        QStringList changees;
+        std::vector<std::pair<QString, QString>> stockees;
+        auto ecrit = [&](Rec_EtatTable& etat, auto& rec, auto idChamp, auto trouver, auto maj, auto lib,
+                         auto lab) {
+            using Rec = std::remove_reference_t<decltype(rec)>;
+            Recompte(etat);
             rec.*idChamp = id;
             trouver(rec);
             trouve = rec.*idChamp == id;
             if (!trouve)
                 return;
-            remplir(rec);
+            Champs<Rec> champs = {{"Lib", lib}};
+            Rec lu = rec;
+            lu.*lib = m_libChoisi;
+            Rec saisi = lu;
+            saisi.*lib = nouveau;
+            if constexpr (!std::is_same_v<decltype(lab), std::nullptr_t>) {
+                champs.push_back({"LAb", lab});
+                lu.*lab = m_abrLu;
+                saisi.*lab = abr;
+            }
+            const Rec avant = rec;
+            changees = famille::Fusionne(lu, saisi, rec, champs);
+            if (!changees.isEmpty()) {
+                // What is stored now counts as read: a save again writes what was typed.
+                m_libChoisi = (lu.*lib).trimmed();
+                if (changees.contains(QStringLiteral("Lib")))
+                    stockees.emplace_back(Etiquette3->text(), (avant.*lib).trimmed());
+                if constexpr (!std::is_same_v<decltype(lab), std::nullptr_t>) {
+                    m_abrLu = (lu.*lab).trimmed();
+                    if (changees.contains(QStringLiteral("LAb")))
+                        stockees.emplace_back(Label2->text(), (avant.*lab).trimmed());
+                }
+                return;
+            }
             maj(rec);
         };
         switch (g) {
         case G::Pays:
-            ecrit(gPays, &Rec_Pays::Pay_Id, Pays_FindById, Pays_Update, [&](Rec_Pays& r) {
-                r.PayLib = nouveau;
-                r.PayLAb = abr;
-            });
+            ecrit(gEtatPays, gPays, &Rec_Pays::Pay_Id, Pays_FindById, Pays_Update, &Rec_Pays::PayLib, &Rec_Pays::PayLAb);
             Requery(gEtatPays);
             break;
         case G::Terroir:
-            ecrit(gTerroir, &Rec_Terroir::Ter_Id, Terroir_FindById, Terroir_Update, [&](Rec_Terroir& r) {
-                r.TerLib = nouveau;
-                r.TerLab = abr;
-            });
+            ecrit(gEtatTerroir, gTerroir, &Rec_Terroir::Ter_Id, Terroir_FindById, Terroir_Update, &Rec_Terroir::TerLib,
+                  &Rec_Terroir::TerLab);
             Requery(gEtatTerroir);
             break;
         case G::Categ:
-            ecrit(gCateg, &Rec_Categ::Cat_Id, Categ_FindById, Categ_Update, [&](Rec_Categ& r) {
-                r.CatLib = nouveau;
-                r.CatLAb = abr;
-            });
+            ecrit(gEtatCateg, gCateg, &Rec_Categ::Cat_Id, Categ_FindById, Categ_Update, &Rec_Categ::CatLib, &Rec_Categ::CatLAb);
             break;
         case G::App:
-            ecrit(gApp, &Rec_App::App_Id, App_FindById, App_Update, [&](Rec_App& r) {
-                r.AppLib = nouveau;
-                r.AppLab = abr;
-            });
+            ecrit(gEtatApp, gApp, &Rec_App::App_Id, App_FindById, App_Update, &Rec_App::AppLib, &Rec_App::AppLab);
             Requery(gEtatApp);
             break;
         case G::Titre:
-            ecrit(gTitre, &Rec_Titre::Tit_Id, Titre_FindById, Titre_Update, [&](Rec_Titre& r) { r.TitLib = nouveau; });
+            ecrit(gEtatTitre, gTitre, &Rec_Titre::Tit_Id, Titre_FindById, Titre_Update, &Rec_Titre::TitLib, nullptr);
             break;
         case G::Art:
-            ecrit(gArt, &Rec_Art::Art_Id, Art_FindById, Art_Update, [&](Rec_Art& r) { r.ArtLib = nouveau; });
+            ecrit(gEtatArt, gArt, &Rec_Art::Art_Id, Art_FindById, Art_Update, &Rec_Art::ArtLib, nullptr);
             break;
         case G::Mill:
-            ecrit(gMill, &Rec_Mill::Mil_Id, Mill_FindById, Mill_Update, [&](Rec_Mill& r) { r.MilLib = nouveau; });
+            ecrit(gEtatMill, gMill, &Rec_Mill::Mil_Id, Mill_FindById, Mill_Update, &Rec_Mill::MilLib, nullptr);
             break;
         case G::Cont:
-            ecrit(gCont, &Rec_Cont::Cnt_Id, Cont_FindById, Cont_Update, [&](Rec_Cont& r) {
-                r.CntLib = nouveau;
-                r.CntLAb = abr;
-            });
+            ecrit(gEtatCont, gCont, &Rec_Cont::Cnt_Id, Cont_FindById, Cont_Update, &Rec_Cont::CntLib, &Rec_Cont::CntLAb);
             Requery(gEtatCont);
             break;
         case G::TypFou:
-            ecrit(gTypFou, &Rec_TypFou::TFo_Id, TypFou_FindById, TypFou_Update,
-                  [&](Rec_TypFou& r) { r.TFoLib = nouveau; });
+            ecrit(gEtatTypFou, gTypFou, &Rec_TypFou::TFo_Id, TypFou_FindById, TypFou_Update, &Rec_TypFou::TFoLib, nullptr);
             break;
         case G::Met:
-            ecrit(gMet, &Rec_Met::Met_Id, Met_FindById, Met_Update, [&](Rec_Met& r) { r.MetLib = nouveau; });
+            ecrit(gEtatMet, gMet, &Rec_Met::Met_Id, Met_FindById, Met_Update, &Rec_Met::MetLib, nullptr);
             break;
         case G::TypMet:
-            ecrit(gTypMet, &Rec_TypMet::TMt_Id, TypMet_FindById, TypMet_Update,
-                  [&](Rec_TypMet& r) { r.TMtLib = nouveau; });
+            ecrit(gEtatTypMet, gTypMet, &Rec_TypMet::TMt_Id, TypMet_FindById, TypMet_Update, &Rec_TypMet::TMtLib, nullptr);
             break;
         case G::Classement:
-            ecrit(gClassement, &Rec_Classement::Cla_Id, Classement_FindById, Classement_Update,
-                  [&](Rec_Classement& r) {
-                      r.ClaLib = nouveau;
-                      r.ClaLab = abr;
-                  });
+            ecrit(gEtatClassement, gClassement, &Rec_Classement::Cla_Id, Classement_FindById, Classement_Update,
+                  &Rec_Classement::ClaLib, &Rec_Classement::ClaLab);
             break;
         default:
+            return;
+        }
+        if (!changees.isEmpty()) {
+            DitChangeesAilleurs(stockees);
             return;
         }
         if (g == G::Categ || g == G::Titre || g == G::Art || g == G::Mill || g == G::Cont)

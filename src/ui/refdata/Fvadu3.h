@@ -1,6 +1,7 @@
 #pragma once
 // The list-entry editor: a reference list, one of its entries, and its new
 // label (with a wine's short code, title, article, comment and flag).
+#include "db/access/Cru.h"
 #include "ui/refdata/FenetreListes.h"
 
 class QCheckBox;
@@ -39,4 +40,6 @@ private:
     void CacheChamps();
     bool EcritVin();
     QString m_libChoisi;  // the chosen entry's label, trimmed
+    QString m_abrLu;      // and its short code, as shown
+    Rec_Cru m_vinLu;      // the wine chosen, as read
 };

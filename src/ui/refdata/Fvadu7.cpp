@@ -4,12 +4,16 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <tuple>
+#include <vector>
 
+#include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/Saisie.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "db/TableSet.h"
 #include "db/access/Client.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/TypFou.h"
@@ -166,16 +170,16 @@ void Fvadu7::Ajouter_TypFou()
     LTyp->setCurrentIndex(LTyp->findText(texte, Qt::MatchFixedString));
 }
 
-void Fvadu7::CopieBoites()
+void Fvadu7::CopieBoites(Rec_Fournisseur& f) const
 {
-    gFournisseur.FouNom = NomCoupe(Nom->text(), 32);
-    gFournisseur.FouAdr = NomCoupe(Adr->text(), 32);
-    gFournisseur.FouCPo = NomCoupe(CPo->text(), 8);
-    gFournisseur.FouVil = NomCoupe(Vil->text(), 32);
-    gFournisseur.FouTel = NomCoupe(Tel->text(), 16);
-    gFournisseur.FouFax = NomCoupe(Fax->text(), 16);
-    gFournisseur.FouObs = Obs->text().left(128);
-    gFournisseur.TFo_Id = gTypFou.TFo_Id;
+    f.FouNom = NomCoupe(Nom->text(), 32);
+    f.FouAdr = NomCoupe(Adr->text(), 32);
+    f.FouCPo = NomCoupe(CPo->text(), 8);
+    f.FouVil = NomCoupe(Vil->text(), 32);
+    f.FouTel = NomCoupe(Tel->text(), 16);
+    f.FouFax = NomCoupe(Fax->text(), 16);
+    f.FouObs = Obs->text().left(128);
+    f.TFo_Id = gTypFou.TFo_Id;
 }
 
 bool Fvadu7::NomPris(int32_t fouId)
@@ -212,7 +216,7 @@ void Fvadu7::OK_Click()
     if (!SaisieComplete() || NomPris(0))
         return;
     gFournisseur = {};
-    CopieBoites();
+    CopieBoites(gFournisseur);
     try {
         Fournisseur_AddNew(gFournisseur);
     } catch (const std::exception& e) {
@@ -270,6 +274,7 @@ void Fvadu71::Form_Load()
         return;  // gone meanwhile: OK writes nothing
     m_fouId = gFournisseur.Fou_Id;
     Fournisseur_FindById(gFournisseur);
+    m_lu = gFournisseur;
     Nom->setText(gFournisseur.FouNom.trimmed());
     refdata::MontreFournisseur(Adr, CPo, Vil, Tel, Fax, Obs);
     const QSignalBlocker bloque(LTyp);
@@ -283,10 +288,26 @@ void Fvadu71::OK_Click()
     if (m_fouId != 0) {
         if (NomPris(m_fouId))
             return;
-        gFournisseur.Fou_Id = m_fouId;
-        Fournisseur_FindById(gFournisseur);
-        CopieBoites();
-        gFournisseur.Fou_Id = m_fouId;
+        // Only what the user changed is written over the supplier as stored
+        // now (the write refused if it changes before it is written); a value
+        // another user changed too since is told, nothing written.
+        Recompte(gEtatFournisseur);
+        Rec_Fournisseur stocke;
+        stocke.Fou_Id = m_fouId;
+        Fournisseur_FindById(stocke);
+        if (gEtatFournisseur.Fin != 0) {
+            AffMessage(TexteProgramme(kTexteLigneChangee));
+            return;
+        }
+        Rec_Fournisseur saisi = m_lu;
+        CopieBoites(saisi);
+        const Rec_Fournisseur avant = stocke;
+        const QStringList changees = Fournisseur_Fusionne(m_lu, saisi, stocke);
+        if (!changees.isEmpty()) {
+            DitChangees(changees, avant);
+            return;
+        }
+        gFournisseur = stocke;
         try {
             Fournisseur_Update(gFournisseur);
         } catch (const std::exception& e) {
@@ -296,6 +317,25 @@ void Fvadu71::OK_Click()
         }
     }
     Unload();
+}
+
+void Fvadu71::DitChangees(const QStringList& colonnes, const Rec_Fournisseur& stocke)
+{
+    std::vector<std::pair<QString, QString>> valeurs;
+    if (colonnes.contains(QStringLiteral("TFo_Id"))) {
+        Rec_TypFou type;
+        type.TFo_Id = stocke.TFo_Id;
+        TypFou_FindById(type);
+        valeurs.emplace_back(Label6->text(), type.TFoLib.trimmed());
+    }
+    const std::tuple<const char*, QLabel*, const vb::TexteFixe&> textes[] = {
+        {"FouNom", Label1, stocke.FouNom}, {"FouAdr", Label2, stocke.FouAdr}, {"FouCPo", Label3, stocke.FouCPo},
+        {"FouVil", Label3, stocke.FouVil}, {"FouTel", Label4, stocke.FouTel}, {"FouFax", Label4, stocke.FouFax},
+        {"FouObs", Label5, stocke.FouObs}};
+    for (const auto& [colonne, legende, texte] : textes)
+        if (colonnes.contains(QLatin1String(colonne)))
+            valeurs.emplace_back(legende->text(), texte.trimmed());
+    DitChangeesAilleurs(valeurs);
 }
 
 void Fvadu71::Affiche(QWidget* parent, const QString& fournisseur)

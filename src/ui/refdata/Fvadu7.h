@@ -1,5 +1,6 @@
 #pragma once
 // The supplier dialogs: Fvadu7 creates a supplier, Fvadu71 modifies one.
+#include "db/access/Fournisseur.h"
 #include "ui/refdata/FenetreRef.h"
 
 class QComboBox;
@@ -36,8 +37,8 @@ protected:
     void Form_Load() override;
     bool Form_QueryUnload() override;
     QString cle(const char* suffixe) const { return nom() + QLatin1String(suffixe); }
-    // The texts of the boxes copied into gFournisseur.
-    void CopieBoites();
+    // The texts of the boxes and the type chosen copied into f.
+    void CopieBoites(Rec_Fournisseur& f) const;
     // A type chosen and a name typed; otherwise told, and false.
     bool SaisieComplete();
     // A supplier of that name other than fouId: told, and true.
@@ -58,6 +59,9 @@ protected:
     void Form_Load() override;
 
 private:
+    // A save refused: the columns another user changed too, as stored now.
+    void DitChangees(const QStringList& colonnes, const Rec_Fournisseur& stocke);
     QString m_fournisseur;
     int32_t m_fouId = 0;  // the supplier loaded, 0 when it is gone
+    Rec_Fournisseur m_lu;  // as read when loaded
 };

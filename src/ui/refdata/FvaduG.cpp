@@ -260,6 +260,7 @@ void FvaduG::LCli_Click()
         if (vb::Trim(Affichage(c)) == choix)
             break;
     gClient = c;
+    m_lu = c;
     {
         const QSignalBlocker b1(CNom), b2(CPre), b3(CAdr);
         CNom->setText(c.Nom.trimmed());
@@ -414,17 +415,35 @@ void FvaduG::CreCli_Click()
     }
     QString etape;
     bool sablier = false;
+    QStringList changees;
+    Rec_Client stocke;
     try {
         // Run again when another user's save won; a lost connection is told,
         // connected again and offered again; the token keeps a retry from
         // converting the prices twice.
-        const bool ecrit = EcritEnTransaction([&] {
-            // The walks above moved the family: back on the account's row.
+        const bool ecrit = EcritAvecReprise([&] {
+            Transaction t;
+            changees.clear();
+            // The walks above moved the family: back on the account's row,
+            // as stored now. Only what the user changed in the window is
+            // written over it; a value another user changed too since is told.
+            Recompte(gEtatClient);
             Rec_Client ligne;
             ligne.Cli_Id = compte.Cli_Id;
             Client_FindById(ligne);
-            Client_Update(compte);
-            gClient = compte;
+            stocke = ligne;
+            Rec_Client ecrit = compte;
+            if (m_modif && m_lu.Cli_Id == ligne.Cli_Id) {
+                Rec_Client lu = m_lu;
+                changees = Client_Fusionne(lu, compte, ligne);
+                if (!changees.isEmpty()) {
+                    m_lu = lu;
+                    return;
+                }
+                ecrit = ligne;
+            }
+            Client_Update(ecrit);
+            gClient = ecrit;
             if (convertir) {
                 if (!sablier) {
                     gSourisAvant = static_cast<int16_t>(ui::MousePointer());
@@ -433,6 +452,7 @@ void FvaduG::CreCli_Click()
                 }
                 Convertir_Compte(compte.Cli_Id, devise, etape);
             }
+            t.Commit();
         });
         if (!ecrit) {
             gClient = avant;
@@ -450,6 +470,22 @@ void FvaduG::CreCli_Click()
     }
     if (sablier)
         ui::SetMousePointer(gSourisAvant);
+    if (!changees.isEmpty()) {
+        gClient = avant;
+        std::vector<std::pair<QString, QString>> valeurs;
+        const std::pair<const char*, std::pair<QLabel*, const vb::TexteFixe*>> textes[] = {
+            {"Nom", {Label2, &stocke.Nom}}, {"Prénom", {Label3, &stocke.Prénom}}, {"Adr1", {Label4, &stocke.Adr1}}};
+        for (const auto& [colonne, champ] : textes)
+            if (changees.contains(QString::fromUtf8(colonne)))
+                valeurs.emplace_back(champ.first->text(), champ.second->trimmed());
+        if (changees.contains(QStringLiteral("Monnaie")))
+            for (const Rec_Devise& d : m_devises)
+                if (d.Dev_Id == stocke.Monnaie)
+                    valeurs.emplace_back(Label6->text(), d.DevCod.trimmed() + u' ' + d.DevLib.trimmed());
+        DitChangeesAilleurs(valeurs);
+        return;
+    }
+    compte = gClient;
     // The caption follows the saved account; a save given up leaves it as it was.
     Intitule(this, texte("FVaduG0380tit"), Client_Noms(compte) + QStringLiteral("   ") + devise.DevCod.str());
     gNouvBase = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/refdata/FenetreRef.h"
+#include "db/access/Client.h"
 #include "db/access/Devise.h"
 
 class QComboBox;
@@ -58,6 +59,8 @@ private:
     void finEnregistrement(const Rec_Devise& devise);
     std::vector<Rec_Devise> m_devises;  // one per entry of LMon
     bool m_modif = false;
+    Rec_Client m_lu;  // the account chosen, as read
+
     QString m_image;
     int32_t m_couleur = 0;
     int32_t m_compteOuverture = 0;

@@ -16,7 +16,9 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "base/Saisie.h"
+#include "db/TableSet.h"
 #include "db/access/Client.h"
+#include "app/EcritureReprise.h"
 #include "db/access/Devise.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -219,6 +221,7 @@ void FvaduJ::CDev_Click()
         return;
     }
     m_devId = r.Dev_Id;
+    m_lu = r;
     Enreg->setEnabled(true);
     gDevise = r;
     LDev->setText(gDevise.DevLib.trimmed());
@@ -358,10 +361,31 @@ void FvaduJ::Enreg_Click()
     r.Decim = Check1->isChecked();
     try {
         if (shown != 0) {
+            // Only what the user changed is written over the row as stored
+            // now (the write refused if it changes before it is written); a
+            // value another user changed too since is told, nothing written.
+            Recompte(gEtatDevise);
             gDevise.Dev_Id = shown;
             Devise_FindById(gDevise);
-            r.DevMaj = gDevise.DevMaj;
-            gDevise = r;
+            const Rec_Devise stocke = gDevise;
+            Rec_Devise lu = m_lu.Dev_Id == shown ? m_lu : stocke;
+            const QStringList changees = Devise_Fusionne(lu, r, gDevise);
+            if (!changees.isEmpty()) {
+                m_lu = lu;
+                std::vector<std::pair<QString, QString>> valeurs;
+                if (changees.contains(QStringLiteral("DevLib")))
+                    valeurs.emplace_back(Label2->text(), stocke.DevLib.trimmed());
+                if (changees.contains(QStringLiteral("Taux")))
+                    valeurs.emplace_back(Label3->text(), TauxAffiche(stocke.Taux));
+                if (changees.contains(QStringLiteral("Decim")))
+                    // Shown as an amount is then written.
+                    valeurs.emplace_back(Check1->text(), stocke.Decim ? vb::Format(0.0, QStringLiteral("0.00"))
+                                                                      : QStringLiteral("0"));
+                if (changees.contains(QStringLiteral("DatEff")))
+                    valeurs.emplace_back(Label5->text(), DateEffetAffichee(stocke.DatEff.str(), gFmtDate));
+                DitChangeesAilleurs(valeurs);
+                return;
+            }
             Devise_Update(gDevise);
         } else {
             gDevise = r;

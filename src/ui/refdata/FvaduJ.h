@@ -1,6 +1,7 @@
 #pragma once
 // The currencies: code, label, rate to the reference currency, decimals and
 // date of effect of each row of the currency table.
+#include "db/access/Devise.h"
 #include "ui/refdata/FenetreRef.h"
 
 class QCheckBox;
@@ -45,6 +46,7 @@ private:
     QString CodeSaisi() const;
     int m_choix = -1;
     int32_t m_devId = 0;  // the currency shown, 0 for a new one
+    Rec_Devise m_lu;         // the row chosen, as read
     double m_taux = 0;       // its rate as stored
     QString m_tauxAffiche;   // and as the box showed it
     bool m_remplissage = false;

@@ -4,6 +4,7 @@
 #include <QtWidgets/QApplication>
 
 #include "ConsultTest.h"
+#include "platform/ui/Modal.h"
 #include "base/Messages.h"
 #include "db/TableSet.h"
 
@@ -519,6 +520,69 @@ TEST_F(FvaduBTest, NotesAreStoredOnlyForTheirWine)
         MarqueCaveEndommagee(false);
     }
 }
+
+// The notes of a wine changed by another user's program while this one shows
+// them, on a cellar file and on a server cellar: the user's save is told what
+// is stored now and writes nothing; saved again, his notes go in.
+class FvaduBTestAutrui : public testsupport::BaseTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        surServeur = GetParam();
+        OuvreExempleDe(QStringLiteral("Claire"));
+        if (IsSkipped() || HasFailure())
+            return;
+        autre.Open(gFicOuvert);
+        garde = std::make_unique<ui::ModalScript>();
+    }
+    void TearDown() override
+    {
+        garde.reset();
+        BaseTest::TearDown();
+    }
+    adodb::Connection autre;
+    std::unique_ptr<ui::ModalScript> garde;
+};
+
+TEST_P(FvaduBTestAutrui, NotesAnotherUserSavedMeanwhileAreToldNotOverwritten)
+{
+    if (IsSkipped())
+        return;
+    const QString cle = QStringLiteral("FROM Cmnt m JOIN Solde s ON s.Pay_Id = m.Pay_Id AND s.Ter_Id = m.Ter_Id AND "
+                                       "s.Cat_Id = m.Cat_Id AND s.App_Id = m.App_Id AND s.Cru_Id = m.Cru_Id AND "
+                                       "s.Mil_Id = m.Mil_Id WHERE s.Sol_Id = ?");
+    gSolId = autre.Scalar(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill "
+                                         "v ON v.Mil_Id = s.Mil_Id WHERE s.Cli_Id = 1 AND c.CruLib = "
+                                         "'Haut-Pradelles' AND v.MilLib = '2016'"))
+                 .toInt();
+    auto notes = [&] { return autre.Scalar(QStringLiteral("SELECT trim(m.ComLib) ") + cle, {gSolId}).toString(); };
+    FvaduB f;
+    f.Load();
+    ASSERT_FALSE(f.Txt->toPlainText().trimmed().isEmpty());
+    autre.Execute(QStringLiteral("UPDATE Cmnt SET ComLib = 'Decant first, says Marc' WHERE Com_Id = (SELECT "
+                                 "m.Com_Id ") + cle + u')',
+                  {gSolId});
+    f.Txt->setPlainText(QStringLiteral("Open in 2030"));
+    QString texte;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                  [&](const ui::ModalCall& m) { texte = m.text; });
+        f.Enre->click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(texte.contains(QStringLiteral("Decant first, says Marc"))) << texte.toStdString();
+    EXPECT_EQ(notes(), QStringLiteral("Decant first, says Marc"));
+    EXPECT_EQ(f.Txt->toPlainText(), QStringLiteral("Open in 2030"));
+    EXPECT_TRUE(f.Enre->isEnabled());
+    f.Enre->click();
+    EXPECT_EQ(notes(), QStringLiteral("Open in 2030"));
+    f.Unload();
+}
+
+INSTANTIATE_TEST_SUITE_P(Caves, FvaduBTestAutrui, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Serveur" : "Fichier"; });
 
 TEST_F(Fvadu4Test, LabelOfTheNearestEarlierVintage)
 {

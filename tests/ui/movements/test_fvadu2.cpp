@@ -655,9 +655,13 @@ TEST_F(Fvadu2Test, AWriteFailingOnceOrTwice)
         const char* etape;
         const char* millesimes[2];  // by the number of failures; not 2016: no line nor classification yet
         bool commentaire;           // a changed comment updates the wine
-    } cas[] = {{"Update Cru", {"2016", "2016"}, true},       {"Save Entrée", {"2016", "2016"}, false},
-               {"Update Solde", {"2016", "2016"}, false},    {"Update ClaVin", {"2016", "2016"}, false},
-               {"Save RDt", {"2016", "2016"}, false},        {"Save Solde", {"2019", "2018"}, false},
+        const char* classement[2] = {"Grand cru classé", "Grand cru classé"};  // another updates the link
+    } cas[] = {{"Update Cru", {"2016", "2016"}, true},
+               {"Save Entrée", {"2016", "2016"}, false},
+               {"Update Solde", {"2016", "2016"}, false},
+               {"Update ClaVin", {"2016", "2016"}, false, {"Grand cru", "Premier cru"}},
+               {"Save RDt", {"2016", "2016"}, false},
+               {"Save Solde", {"2019", "2018"}, false},
                {"Save ClaVin", {"2017", "2015"}, false}};
     Fvadu2* f = &Ouvre();
     for (int pannes : {1, 2})
@@ -674,7 +678,7 @@ TEST_F(Fvadu2Test, AWriteFailingOnceOrTwice)
             const QString commentaire = vb::Trim(SqlValeur("SELECT CruCom FROM Cru WHERE CruLib = 'Haut-Pradelles'").toString());
             ChoisitHautPradelles();
             Choisit(f->LMil, mil);
-            Choisit(f->LCla, QStringLiteral("Grand cru classé"));
+            Choisit(f->LCla, QString::fromUtf8(c.classement[pannes - 1]));
             f->Qté->setText(QStringLiteral("2"));
             if (c.commentaire)
                 f->Comment->setText(commentaire + QStringLiteral(" (") + QString::number(pannes) + u')');

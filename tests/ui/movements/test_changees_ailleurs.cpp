@@ -1,0 +1,284 @@
+// Another user's program saves a stock line, its wine or its classification
+// while an exit or a purchase of that line is open in this one: the save of
+// the exit or the purchase keeps what the other saved, on a cellar file and on
+// a server cellar alike; a value both changed is told and saved only when the
+// user saves it again.
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "EntreeTest.h"
+#include "base/Messages.h"
+#include "platform/adodb/Connection.h"
+#include "platform/ui/Modal.h"
+#include "db/access/Solde.h"
+#include "ui/movements/Dialogues.h"
+#include "ui/movements/Fvadu9.h"
+
+namespace {
+
+// The sample cellar, in a file or on the run's server, the movement windows
+// on Claire's Haut-Pradelles red 2016 line (5 bottles, 01/2026 to 12/2040,
+// peak 2030 to 2036, keeping year 2030), and another program's connection to it.
+class ChampsAutrui : public testsupport::BaseTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        surServeur = GetParam();
+        entree::PrepareSaisie();
+        OuvreExemple();
+        if (IsSkipped() || HasFailure())
+            return;
+        autre.Open(gFicOuvert);
+        ligne = V("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
+                  "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id WHERE s.Cli_Id = 1 "
+                  "AND c.CruLib = 'Haut-Pradelles' AND m.MilLib = '2016' AND k.CatLib = 'Red' AND t.CntLib = 'Bottle'")
+                    .toInt();
+        ASSERT_NE(ligne, 0);
+        ASSERT_EQ(Ligne(), "5 202601-204012 keep 2030 peak 2030.2036");
+        garde = std::make_unique<ui::ModalScript>();
+    }
+    void TearDown() override
+    {
+        sortie.reset();
+        achat.reset();
+        garde.reset();
+        BaseTest::TearDown();
+    }
+    QVariant V(const QString& sql, const QVariantList& p = {}) { return autre.Scalar(sql, p); }
+    // The line as stored: bottles, drinking window, keeping year, peak.
+    std::string Ligne()
+    {
+        const auto l = autre.Query("SELECT QtéCnt, Apres, Avant, QtéCnd, MntOri FROM Solde WHERE Sol_Id = ?", {ligne});
+        if (l.empty())
+            return {};
+        const QVariantList& v = l.front();
+        return QStringLiteral("%1 %2-%3 keep %4 peak %5")
+            .arg(v[0].toInt())
+            .arg(v[1].toInt())
+            .arg(v[2].toInt())
+            .arg(v[3].toInt())
+            .arg(QString::number(v[4].toDouble(), 'f', 4))
+            .toStdString();
+    }
+    long long N(const QString& sql) { return V(sql).toLongLong(); }
+    long long Mouvements() { return N("SELECT (SELECT count(*) FROM Entree) + (SELECT count(*) FROM Sortie)"); }
+    // The other program saves the line's drinking window and keeping year as the stock sheet writes them.
+    void AutreSauveAnnees()
+    {
+        autre.Execute("UPDATE Solde SET Apres = 202803, Avant = 203612, QtéCnd = 2033, MntOri = 2031.2034, "
+                      "SolMaj = 'other' WHERE Sol_Id = ?",
+                      {ligne});
+    }
+
+    void RemetAnnees()
+    {
+        autre.Execute("UPDATE Solde SET Apres = 202601, Avant = 204012, QtéCnd = 2030, MntOri = 2030.2036 "
+                      "WHERE Sol_Id = ?",
+                      {ligne});
+    }
+
+    // A window on the line, its quantity typed, and its save.
+    struct Fenetre {
+        const char* nom;
+        int sens;  // bottles the save adds to the line
+    };
+    static constexpr Fenetre kFenetres[] = {{"exit", -1}, {"purchase", +1}};
+    QLineEdit* Ouvre(const Fenetre& f)
+    {
+        entree::PrepareSaisie();
+        gSolIdSel = ligne;
+        if (f.sens < 0) {
+            gNbCasesSortie = 0;
+            sortie = std::make_unique<Fvadu9>();
+            sortie->Load();
+            EXPECT_EQ(sortie->Apres->text(), QStringLiteral("01/2026"));
+            sortie->Qté->setText(QStringLiteral("1"));
+            return sortie->Garde;
+        }
+        achat = std::make_unique<Fvadu2>();
+        achat->Load();
+        achat->show();
+        QApplication::processEvents();
+        EXPECT_EQ(achat->Apres->text(), QStringLiteral("01/2026"));
+        achat->Qté->setText(QStringLiteral("1"));
+        return achat->Garde;
+    }
+    void Enregistre(const Fenetre& f)
+    {
+        if (f.sens < 0)
+            sortie->Enregistrer_Sortie();
+        else
+            achat->Enregistrer_Entree();
+    }
+    // Whether the window was cleared by a save that went through.
+    bool Videe(const Fenetre& f) { return f.sens < 0 ? sortie->Qté->text().isEmpty() : achat->Qté->text().isEmpty(); }
+
+    adodb::Connection autre;
+    int ligne = 0;
+    std::unique_ptr<Fvadu9> sortie;
+    std::unique_ptr<Fvadu2> achat;
+    // Any modal the test did not script fails it.
+    std::unique_ptr<ui::ModalScript> garde;
+};
+
+// The other saves the drinking window, peak and keeping year while the exit
+// or the purchase is open; its save, touching none of them, keeps his.
+TEST_P(ChampsAutrui, AnExitOrAPurchaseKeepsTheYearsAnotherUserSaved)
+{
+    if (IsSkipped())
+        return;
+    for (const Fenetre& f : kFenetres) {
+        SCOPED_TRACE(f.nom);
+        Ouvre(f);
+        AutreSauveAnnees();
+        const long long n = Mouvements();
+        const int bouteilles = V("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {ligne}).toInt();
+        Enregistre(f);
+        EXPECT_TRUE(Videe(f));
+        EXPECT_EQ(Mouvements(), n + 1);
+        EXPECT_EQ(Ligne(), std::to_string(bouteilles + f.sens) + " 202803-203612 keep 2033 peak 2031.2034");
+        RemetAnnees();
+    }
+}
+
+// The user changes the keeping year in the window, the other saved another
+// one meanwhile (and his drinking window): nothing is saved, the user is told
+// what is stored now and keeps his input; saved again, his keeping year goes
+// in with the other's drinking window, and the bottles once.
+TEST_P(ChampsAutrui, AYearBothChangedIsToldAndSavedWhenSavedAgain)
+{
+    if (IsSkipped())
+        return;
+    for (const Fenetre& f : kFenetres) {
+        SCOPED_TRACE(f.nom);
+        QLineEdit* garde = Ouvre(f);
+        garde->setText(QStringLiteral("2035"));
+        AutreSauveAnnees();
+        const long long n = Mouvements();
+        const std::string avant = Ligne();
+        QString texte;
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, {}, [&](const ui::ModalCall& m) { texte = m.text; });
+            Enregistre(f);
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_TRUE(texte.startsWith(TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0))) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral("Keep until: 2033"))) << texte.toStdString();
+        EXPECT_FALSE(texte.contains(QStringLiteral("03/2028"))) << texte.toStdString();
+        EXPECT_EQ(Mouvements(), n);
+        EXPECT_EQ(Ligne(), avant);
+        EXPECT_FALSE(Videe(f));
+        EXPECT_EQ(garde->text(), QStringLiteral("2035"));
+        Enregistre(f);
+        EXPECT_TRUE(Videe(f));
+        EXPECT_EQ(Mouvements(), n + 1);
+        EXPECT_EQ(Ligne(), std::to_string(std::stoi(avant) + f.sens) + " 202803-203612 keep 2035 peak 2031.2034");
+        RemetAnnees();
+    }
+}
+
+// A purchase that touches neither keeps the wine's comment and the
+// classification another user saved meanwhile; a comment both changed is
+// told, the user's saved when he saves again.
+TEST_P(ChampsAutrui, APurchaseKeepsTheWinesCommentAndClassificationAnotherSaved)
+{
+    if (IsSkipped())
+        return;
+    const QString vin = QStringLiteral("(SELECT Cru_Id FROM Solde WHERE Sol_Id = %1)").arg(ligne);
+    const QString commentaire = QStringLiteral("SELECT trim(CruCom) FROM Cru WHERE Cru_Id = ") + vin;
+    const QString classement =
+        QStringLiteral("SELECT trim(k.ClaLib) FROM ClaVin v JOIN Classement k ON k.Cla_Id = v.Cla_Id JOIN Solde s ON "
+                       "s.Cru_Id = v.Cru_Id AND s.Mil_Id = v.Mil_Id AND s.Cat_Id = v.Cat_Id WHERE s.Sol_Id = ?");
+    const Fenetre& f = kFenetres[1];
+    Ouvre(f);
+    autre.Execute(QStringLiteral("UPDATE Cru SET CruCom = 'Cellared by Marc', CruMaj = 'other' WHERE Cru_Id = ") + vin);
+    autre.Execute("UPDATE ClaVin SET Cla_Id = (SELECT Cla_Id FROM Classement WHERE ClaLib = 'Grand cru') WHERE "
+                  "CVn_Id = (SELECT v.CVn_Id FROM ClaVin v JOIN Solde s ON s.Cru_Id = v.Cru_Id AND s.Mil_Id = "
+                  "v.Mil_Id AND s.Cat_Id = v.Cat_Id WHERE s.Sol_Id = ?)",
+                  {ligne});
+    Enregistre(f);
+    EXPECT_TRUE(Videe(f));
+    EXPECT_EQ(V(commentaire).toString(), QStringLiteral("Cellared by Marc"));
+    EXPECT_EQ(V(classement, {ligne}).toString(), QStringLiteral("Grand cru"));
+
+    Ouvre(f);
+    achat->Comment->setText(QStringLiteral("Mine"));
+    autre.Execute(QStringLiteral("UPDATE Cru SET CruCom = 'Marc again' WHERE Cru_Id = ") + vin);
+    const long long n = Mouvements();
+    QString texte;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, {}, [&](const ui::ModalCall& m) { texte = m.text; });
+        Enregistre(f);
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_TRUE(texte.contains(QStringLiteral("Comment: Marc again"))) << texte.toStdString();
+    EXPECT_EQ(Mouvements(), n);
+    EXPECT_EQ(V(commentaire).toString(), QStringLiteral("Marc again"));
+    EXPECT_EQ(achat->Comment->text(), QStringLiteral("Mine"));
+    Enregistre(f);
+    EXPECT_TRUE(Videe(f));
+    EXPECT_EQ(Mouvements(), n + 1);
+    EXPECT_EQ(V(commentaire).toString(), QStringLiteral("Mine"));
+    EXPECT_EQ(V(classement, {ligne}).toString(), QStringLiteral("Grand cru"));
+}
+
+// The price and place dialogs of the stock report: a value another user saved
+// since the dialog showed the line is told, nothing written; saved again, the
+// user's goes in.
+TEST_P(ChampsAutrui, ThePriceAndPlaceDialogsTellAValueAnotherUserSavedMeanwhile)
+{
+    if (IsSkipped())
+        return;
+    gSolId = ligne;
+    gSolde = Solde_ParId(ligne).value_or(Rec_Solde{});
+    const struct {
+        const char* nom;
+        const char* autre;
+        const char* lecture;
+        const char* dite;
+        const char* apres;
+    } cas[] = {
+        {"price", "UPDATE Solde SET PrixUn = 70, PrixUE = 70 WHERE Sol_Id = ?",
+         "SELECT PrixUn FROM Solde WHERE Sol_Id = ?", "70.00", "75"},
+        {"place", "UPDATE Solde SET Empl = 'Garage' WHERE Sol_Id = ?", "SELECT trim(Empl) FROM Solde WHERE Sol_Id = ?",
+         "Garage", "Attic"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const bool prix = QByteArray(c.nom) == "price";
+        std::unique_ptr<FvaduB1> b1;
+        std::unique_ptr<FvaduW3> w3;
+        if (prix) {
+            b1 = std::make_unique<FvaduB1>();
+            b1->Load();
+            b1->Text1->setText(QStringLiteral("75"));
+        } else {
+            w3 = std::make_unique<FvaduW3>();
+            w3->Load();
+            w3->Rng->setText(QStringLiteral("Attic"));
+        }
+        autre.Execute(QString::fromLatin1(c.autre), {ligne});
+        QString texte;
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                      [&](const ui::ModalCall& m) { texte = m.text; });
+            prix ? b1->Enregistrer_Prix() : w3->Enregistrer_Empl();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_TRUE(texte.contains(QString::fromLatin1(c.dite))) << texte.toStdString();
+        EXPECT_EQ(V(QString::fromLatin1(c.lecture), {ligne}).toString(), QString::fromLatin1(c.dite).remove(".00"));
+        prix ? b1->Enregistrer_Prix() : w3->Enregistrer_Empl();
+        EXPECT_EQ(V(QString::fromLatin1(c.lecture), {ligne}).toString(), QString::fromLatin1(c.apres));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caves, ChampsAutrui, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Serveur" : "Fichier"; });
+
+}  // namespace
