@@ -1,9 +1,12 @@
 #include "pairing/FAMV03.h"
 
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
+#include <optional>
 
+#include "app/EcritureReprise.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -11,6 +14,8 @@
 #include "db/TableSet.h"
 #include "db/access/Met.h"
 #include "pairing/EnTeteRecette.h"
+#include "pairing/Recette.h"
+#include "pairing/richtext/Rtf.h"
 #include "pairing/richtext/msEditor.h"
 #include "platform/adodb/Recordset.h"
 #include "platform/ui/Modal.h"
@@ -68,6 +73,9 @@ void FAMV03::Form_Load()
     FormName->setVisible(gModeDev);
     Geometrie({Label1, Label2, Label3, Label4, Label5, FormName, msEditor1, Valider, Abandon});
     msEditor1->SetEnabled(true);
+    // What the save compares with: the recipe as read, and as the editor shows it.
+    m_lue = gMetLu;
+    m_rtfLu = msEditor1->TextRTF();
 }
 
 void FAMV03::Form_Unload()
@@ -92,6 +100,14 @@ QString CauseRefus(const std::exception& e)
     return Lire_Lang(QStringLiteral("FAMV031468mes"), {{QStringLiteral("|1"), err->description}});
 }
 
+// A stored recipe as the user reads it: its text without the RTF.
+QString TexteRecette(const QString& recette)
+{
+    QTextDocument d;
+    richtext::RtfVersDocument(OctetsRecette(recette), d);
+    return d.toPlainText();
+}
+
 }  // namespace
 
 void FAMV03::Stocker_Recette()
@@ -104,19 +120,62 @@ void FAMV03::Stocker_Recette()
         strFormTrt = section;
         msEditor1->msEdit->setFocus();
     };
+    auto annule = [] {
+        try {
+            if (gEtatMet.Rs && gEtatMet.Rs->Mode() != adodb::EditMode::None)
+                gEtatMet.Rs->CancelUpdate();
+        } catch (...) {
+        }
+    };
     const QString erreurFichier = msEditor1->Terminate();
     if (!erreurFichier.isEmpty()) {
         refuse(Lire_Lang(QStringLiteral("FAMV031466mes"), {{QStringLiteral("|1"), erreurFichier}}));
         return;
     }
-    adodb::Recordset& rs = *gEtatMet.Rs;
+    // The recipe is written over the dish as stored now, read again inside
+    // the save's transaction (its other fields stay as stored). Another
+    // user's recipe saved since the window read it is kept when the user
+    // left the text as shown; when he changed it too, nothing is written and
+    // he is told, his text kept for a save again to write over the other's.
+    const bool modifiee = msEditor1->TextRTF() != m_rtfLu;
+    bool fichier = false;  // the work file being read into the dish
+    bool ecrite = false;
+    std::optional<QString> autre;  // the other user's recipe in the way
     try {
-        Field_LoadFromFile(gFicRecette, rs.Fields(QStringLiteral("MetRec")), 1048576);
+        const bool fini = EcritEnTransaction([&] {
+            fichier = ecrite = false;
+            autre.reset();
+            const QString stockee = RecetteStockee(m_lue.Met_Id);
+            const bool changee = stockee != m_lue.MetRec;
+            if (changee && !modifiee)
+                return;  // the other's stays: nothing of the user's to write
+            adodb::Field& champ = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
+            fichier = true;
+            Field_LoadFromFile(gFicRecette, champ, 1048576);
+            fichier = false;
+            if (changee && champ.Value().toString() != stockee) {
+                gEtatMet.Rs->CancelUpdate();
+                autre = stockee;
+                return;
+            }
+            SetMajStamp();
+            gEtatMet.Rs->Fields(QStringLiteral("MetMaj")) = gMajDate + gMajHeure;
+            gEtatMet.Rs->Update();
+            NoteEcriture(gEtatMet);
+            ecrite = true;
+        });
+        if (!fini) {
+            // Told already (a lost connection given up): the text stays.
+            annule();
+            strFormTrt = section;
+            msEditor1->msEdit->setFocus();
+            return;
+        }
     } catch (const std::exception& e) {
-        try {
-            if (rs.Mode() != adodb::EditMode::None)
-                rs.CancelUpdate();
-        } catch (...) {
+        annule();
+        if (!fichier) {
+            refuse(CauseRefus(e));
+            return;
         }
         // Written a moment ago and not read back: the work file is at fault.
         const auto* err = dynamic_cast<const vb::Error*>(&e);
@@ -126,19 +185,15 @@ void FAMV03::Stocker_Recette()
                                                      DeuxPoints() + u' ' + gFicRecette}}));
         return;
     }
-    try {
-        SetMajStamp();
-        rs.Fields(QStringLiteral("MetMaj")) = gMajDate + gMajHeure;
-        rs.Update();
-        gModifBase = QStringLiteral("1");
-    } catch (const std::exception& e) {
-        try {
-            if (rs.Mode() != adodb::EditMode::None)
-                rs.CancelUpdate();
-        } catch (...) {
-        }
-        refuse(CauseRefus(e));
+    if (autre) {
+        // What is stored now counts as read: a save again writes the user's text.
+        m_lue.MetRec = *autre;
+        DitChangeesAilleurs({{Label1->text(), TexteRecette(*autre)}});
+        strFormTrt = section;
+        msEditor1->msEdit->setFocus();
         return;
     }
+    if (ecrite)
+        gModifBase = QStringLiteral("1");
     Unload();
 }

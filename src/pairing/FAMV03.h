@@ -1,6 +1,9 @@
 #pragma once
 // The recipe editor: the recipe of one dish in the rich-text editor, stored
 // back into the dish on validation.
+#include <QtCore/QByteArray>
+
+#include "db/access/Met.h"
 #include "pairing/FenetreAccord.h"
 
 class QLabel;
@@ -30,4 +33,8 @@ public:
 protected:
     void Form_Load() override;
     void Form_Unload() override;
+
+private:
+    Rec_Met m_lue;       // the dish as read when the window opened, its recipe as stored then
+    QByteArray m_rtfLu;  // the editor's text as loaded then
 };

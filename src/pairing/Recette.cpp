@@ -8,6 +8,8 @@
 #include "base/Messages.h"
 #include "db/LongFields.h"
 #include "db/Sauvegarde.h"
+#include "db/TableSet.h"
+#include "db/access/Famille.h"
 #include "db/access/Met.h"
 #include "db/access/TypMet.h"
 #include "pairing/EnTeteRecette.h"
@@ -25,23 +27,42 @@ namespace {
 constexpr int32_t kSeuil = 1048576;
 }
 
+Rec_Met gMetLu;
+
+QByteArray OctetsRecette(const QString& recette)
+{
+    return recette.startsWith(QLatin1String("{\\rtf")) ? richtext::RtfEnOctets(recette) : recette.toUtf8();
+}
+
+QString RecetteStockee(int32_t metId)
+{
+    Met_Open();
+    Recompte(gEtatMet);
+    gEtatMet.Signet = QVariant(qlonglong(metId));
+    famille::PositionneSignet(gEtatMet);
+    return gEtatMet.Rs->Fields(QStringLiteral("MetRec")).Value().toString();
+}
+
 bool Ecrit_FichierRecette()
 {
     gFicRecette = CheminRecette();
     QFile::remove(gFicRecette);
     try {
         Met_Open();
+        // The recipe as stored now, not as the table read it earlier: another
+        // user's saved since is the one shown.
+        gMetLu = Rec_Met{};
+        gMetLu.Met_Id = famille::Entier(*gEtatMet.Rs, "Met_Id");
+        gMetLu.MetRec = RecetteStockee(gMetLu.Met_Id);
+        const QString& recette = gMetLu.MetRec;
         adodb::Field& champ = gEtatMet.Rs->Fields(QStringLiteral("MetRec"));
         // The work file is read as Windows-1252: a recipe holding characters
         // that code page lacks is written so that none is lost.
-        const QString recette = champ.Value().toString();
         if (std::all_of(recette.cbegin(), recette.cend(), [](QChar c) { return vb::ToCp1252(c) >= 0; })) {
             Field_SaveToFile(champ, gFicRecette, int32_t(champ.ActualSize()), kSeuil);
             return true;
         }
-        const QByteArray octets =
-            recette.startsWith(QLatin1String("{\\rtf")) ? richtext::RtfEnOctets(recette) : recette.toUtf8();
-        if (const QString erreur = EcritFichierEntier(gFicRecette, octets); !erreur.isEmpty())
+        if (const QString erreur = EcritFichierEntier(gFicRecette, OctetsRecette(recette)); !erreur.isEmpty())
             throw vb::Error(vb::ErrPermission, erreur, QStringLiteral("Recette"));
         return true;
     } catch (const std::exception& e) {
