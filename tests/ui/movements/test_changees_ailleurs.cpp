@@ -181,6 +181,35 @@ TEST_P(ChampsAutrui, AYearBothChangedIsToldAndSavedWhenSavedAgain)
     }
 }
 
+// The user moves the drinking window's start to 01/2035 (before its end as
+// shown, 12/2040); the other saved its end as 12/2030 meanwhile (after its
+// start as he saw it, 01/2026), as the stock sheet writes one end. Each end
+// alone is fine; together the window would end before it starts: never
+// stored so, the user told.
+TEST_P(ChampsAutrui, AWindowWhoseEndsBothChangedIsNeverStoredInverted)
+{
+    if (IsSkipped())
+        return;
+    for (const Fenetre& f : kFenetres) {
+        SCOPED_TRACE(f.nom);
+        Ouvre(f);
+        (f.sens < 0 ? sortie->Apres : achat->Apres)->setText(QStringLiteral("01/2035"));
+        autre.Execute("UPDATE Solde SET Avant = 203012, SolMaj = 'other' WHERE Sol_Id = ?", {ligne});
+        const long long n = Mouvements();
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK);
+            Enregistre(f);
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(Mouvements(), n);
+        const auto l = autre.Query("SELECT Apres, Avant FROM Solde WHERE Sol_Id = ?", {ligne});
+        ASSERT_FALSE(l.empty());
+        EXPECT_LE(l.front()[0].toInt(), l.front()[1].toInt()) << Ligne();
+        RemetAnnees();
+    }
+}
+
 // A purchase that touches neither keeps the wine's comment and the
 // classification another user saved meanwhile; a comment both changed is
 // told, the user's saved when he saves again.
