@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "EntreeTest.h"
+#include "SauvegardeAilleurs.h"
 #include "base/Messages.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
@@ -305,6 +306,39 @@ TEST_P(ChampsAutrui, ThePriceAndPlaceDialogsTellAValueAnotherUserSavedMeanwhile)
         prix ? b1->Enregistrer_Prix() : w3->Enregistrer_Empl();
         EXPECT_EQ(V(QString::fromLatin1(c.lecture), {ligne}).toString(), QString::fromLatin1(c.apres));
     }
+}
+
+// The same with the other's price saved at the very moment of the dialog's
+// save (on the server, his write holding the line until the save waits for
+// it): run again, the save is told the price stored now, as a moment later.
+TEST_P(ChampsAutrui, ThePriceDialogToldAPriceSavedAtTheSameMoment)
+{
+    if (IsSkipped())
+        return;
+    gSolId = ligne;
+    gSolde = Solde_ParId(ligne).value_or(Rec_Solde{});
+    FvaduB1 b1;
+    b1.Load();
+    b1.Text1->setText(QStringLiteral("75"));
+    const QByteArray prix = QStringLiteral("UPDATE Solde SET PrixUn = 70, PrixUE = 70 WHERE Sol_Id = %1").arg(ligne).toUtf8();
+    testsupport::SauvegardeAilleurs ailleurs(gFicOuvert);
+    QString texte;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                  [&](const ui::ModalCall& m) { texte = m.text; });
+        if (surServeur)
+            ailleurs.lance({prix}, {}, testsupport::SauvegardeAilleurs::Commit::QuandAttendue);
+        else
+            autre.Execute(QString::fromUtf8(prix));
+        b1.Enregistrer_Prix();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(ailleurs.fin(), QString());
+    EXPECT_TRUE(texte.contains(QStringLiteral("70.00"))) << texte.toStdString();
+    EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 70);
+    b1.Enregistrer_Prix();
+    EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 75);
 }
 
 INSTANTIATE_TEST_SUITE_P(Caves, ChampsAutrui, testing::Bool(),
