@@ -251,6 +251,41 @@ TEST_F(FAMV03Test, ARefusedSaveKeepsTheEditorAndTheText)
     EXPECT_TRUE(Recette("Sole meunière").contains(QStringLiteral("Persil.")));
 }
 
+// Another user saves the dish's recipe while it is open here: the user's
+// validation does not put his text over the other's without a word. He is
+// told, the other's recipe stays and his text stays in the editor; validating
+// again stores his.
+TEST_F(FAMV03Test, ARecipeAnotherUserSavedMeanwhileIsToldThenReplacedWhenValidatedAgain)
+{
+    SurLaSole();
+    QString dit;
+    QString apresPremiere;
+    script->window(QStringLiteral("FAMV03"), [&](QWidget* f) {
+        auto* e = static_cast<FAMV03*>(f);
+        Sql("UPDATE Met SET MetRec = 'Recette de Marc.', MetMaj = 'other' WHERE MetLib = 'Sole meunière'");
+        Tape(e->msEditor1, QStringLiteral(" Persil."));
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, {}, [&](const ui::ModalCall& m) { dit = m.text; });
+            e->Valider->click();
+            EXPECT_TRUE(s.done());
+        }
+        apresPremiere = Recette("Sole meunière");
+        EXPECT_TRUE(e->estCharge());
+        EXPECT_TRUE(e->msEditor1->msEdit->toPlainText().endsWith(QStringLiteral("Persil.")));
+        if (e->estCharge())
+            e->Valider->click();
+        if (e->estCharge())
+            e->Abandon->click();
+    });
+    Ouvrir_FAMV03();
+    EXPECT_TRUE(script->done());
+    EXPECT_TRUE(dit.contains(QStringLiteral("Recette de Marc."))) << dit.toStdString();
+    EXPECT_EQ(apresPremiere, QStringLiteral("Recette de Marc."));
+    EXPECT_TRUE(Recette("Sole meunière").contains(QStringLiteral("Persil.")))
+        << Recette("Sole meunière").toStdString();
+}
+
 // A work file that cannot be written: the message names it and why; the
 // editor stays open and nothing is stored. Abandoning then has nothing to tell.
 TEST_F(FAMV03Test, AWorkFileThatCannotBeWrittenIsNamed)

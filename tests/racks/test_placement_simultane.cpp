@@ -12,6 +12,7 @@
 #include "db/access/Solde.h"
 #include "platform/ui/Modal.h"
 #include "racks/pickers/FvaduZ3.h"
+#include "racks/plans/Deplacement.h"
 #include "racks/wizard/Assistant.h"
 #include "racks/wizard/FvaduX.h"
 #include "racks/wizard/FvaduY.h"
@@ -230,7 +231,81 @@ TEST_P(FvaduYTestSimultane, ARackChangeTellsTheBottlesPlacedMeanwhileInThePlaces
     }
 }
 
+class DeplacementTestSimultane : public Simultane {};
+
+// A bottle of Haut-Pradelles 2016 moved in the plan to the small rack's A1
+// while another copy places Pins Parasols' bottle there, or takes the moved
+// bottle out freeing its cell: one of the two goes, the other is refused;
+// never two bottles in one cell, nor a bottle moved out of stock.
+TEST_P(DeplacementTestSimultane, AMoveWhileAnotherPlacesInTheTargetOrTakesTheBottleOut)
+{
+    if (IsSkipped() || HasFailure())
+        return;
+    const int32_t hp = Ligne(QStringLiteral("Haut-Pradelles"), QStringLiteral("2016"));
+    const auto source = autre.Query("SELECT Rng_Id, trim(Lig), trim(Col) FROM RDt WHERE Sol_Id = ? ORDER BY RDt_Id",
+                                    {hp});
+    ASSERT_FALSE(source.empty());
+    CaseCasier de;
+    de.Rng_Id = source.front()[0].toInt();
+    de.Lig = source.front()[1].toString();
+    de.Col = source.front()[2].toString();
+    CaseCasier vers;
+    vers.Rng_Id = petit;
+    vers.Lig = QStringLiteral("A");
+    vers.Col = QStringLiteral("1");
+    const QByteArray sortie =
+        QStringLiteral("DELETE FROM RDt WHERE Rng_Id = %1 AND trim(Lig) = '%2' AND trim(Col) = '%3'")
+            .arg(de.Rng_Id)
+            .arg(de.Lig, de.Col)
+            .toUtf8();
+    const struct {
+        const char* nom;
+        bool place;  // the other places in the target, else takes the moved bottle out
+        Ordre ordre;
+    } cas[] = {{"placed, the other's first", true, Ordre::AutreDabord},
+               {"placed, ours first", true, Ordre::NotreDabord},
+               {"taken out, the other's first", false, Ordre::AutreDabord},
+               {"taken out, ours first", false, Ordre::NotreDabord}};
+    for (const auto& c : cas) {
+        if (c.ordre == Ordre::NotreDabord && !surServeur)
+            continue;
+        SCOPED_TRACE(c.nom);
+        Remplit(1);
+        autre.Execute(QStringLiteral("DELETE FROM RDt WHERE Rng_Id = ?"), {petit});
+        autre.Execute(QStringLiteral("UPDATE Solde SET QtéCnt = 5 WHERE Sol_Id = ?"), {hp});
+        if (Cases(hp) < 5)
+            autre.Execute(QStringLiteral("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) VALUES (?, ?, ?, ?, 'x')"),
+                          {de.Lig, de.Col, hp, de.Rng_Id});
+        ASSERT_EQ(Cases(hp), 5);
+        std::vector<QByteArray> ecritures =
+            c.place ? Placement(ligne, petit, "A", "1")
+                    : std::vector<QByteArray>{sortie, QStringLiteral("UPDATE Solde SET QtéCnt = QtéCnt - 1 WHERE "
+                                                                     "Sol_Id = %1")
+                                                          .arg(hp)
+                                                          .toUtf8()};
+        int32_t resultat = 0;
+        QString etat;
+        {
+            ui::ModalScript s;
+            etat = EnMemeTemps(c.ordre, ecritures, [&] { resultat = Deplacer_Placement(de, vers, hp, QString()); });
+            EXPECT_TRUE(s.done());
+        }
+        const bool deplace = resultat == hp;
+        // One of the two only.
+        EXPECT_NE(deplace, etat.isEmpty()) << resultat << " " << etat.toStdString();
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM RDt WHERE Rng_Id = ? AND trim(Lig) = 'A' AND "
+                                        "trim(Col) = '1'"),
+                         {petit}),
+                  c.place || deplace ? 1 : 0);
+        EXPECT_EQ(LignesEnTrop(), 0);
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM (SELECT Rng_Id, trim(Lig), trim(Col) FROM RDt GROUP BY "
+                                        "Rng_Id, trim(Lig), trim(Col) HAVING count(*) > 1) d")),
+                  0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Caves, FvaduZ3TestSimultane, testing::Bool(), testsupport::NomCave);
 INSTANTIATE_TEST_SUITE_P(Caves, FvaduYTestSimultane, testing::Bool(), testsupport::NomCave);
+INSTANTIATE_TEST_SUITE_P(Caves, DeplacementTestSimultane, testing::Bool(), testsupport::NomCave);
 
 }  // namespace

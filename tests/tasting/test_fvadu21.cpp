@@ -170,6 +170,41 @@ TEST_F(Fvadu21Test, ASaveWritesOnlyTheRowsTheUserChanged)
     EXPECT_EQ(SqlValeur(marques).toString(), "0-100-10");
 }
 
+// The sheet shown here is deleted by another user, or deleted and made again
+// with his own marks, before the user's save: his deletion or his marks are
+// not undone without a word. Deleted: told, nothing stored. Made again: the
+// user's row goes over the sheet as stored now, the other's rows kept.
+TEST_F(Fvadu21Test, ASheetDeletedOrMadeAgainMeanwhileKeepsTheOthersWork)
+{
+    const QString marques = QStringLiteral("SELECT Check18 || Check19 || Check23 || Check56 FROM Deg");
+    const struct {
+        const char* nom;
+        bool refaite;
+        const char* apres;  // the marks 18, 19, 23, 56 as stored after the save
+    } cas[] = {{"deleted", false, ""}, {"made again", true, "0-1-1-1"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sql("DELETE FROM Deg");
+        Fiche(kDurand, kLatour, kRed, k2015, {18});
+        Fvadu21 w;
+        w.Load();
+        ASSERT_TRUE(w.Grille->Marque(18));
+        Sql("DELETE FROM Deg");
+        if (c.refaite)
+            Fiche(kDurand, kLatour, kRed, k2015, {19, 56});
+        w.Grille->CheckN(23)->click();
+        {
+            ui::ModalScript s;
+            if (!c.refaite)
+                s.message(ui::vbOK);
+            w.Enreg_Degust();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(SqlValeur(marques).toString().toStdString(), c.apres);
+        w.Unload();
+    }
+}
+
 TEST_F(Fvadu21Test, WinesWithOnlySheetsReachTheirSheet)
 {
     Sql("INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Margaux',' ',1,1,2,'x')");

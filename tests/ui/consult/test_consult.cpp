@@ -4,6 +4,7 @@
 #include <QtWidgets/QApplication>
 
 #include "ConsultTest.h"
+#include "SauvegardeAilleurs.h"
 #include "platform/ui/Modal.h"
 #include "base/Messages.h"
 #include "db/TableSet.h"
@@ -576,6 +577,51 @@ TEST_P(FvaduBTestAutrui, NotesAnotherUserSavedMeanwhileAreToldNotOverwritten)
     EXPECT_EQ(notes(), QStringLiteral("Decant first, says Marc"));
     EXPECT_EQ(f.Txt->toPlainText(), QStringLiteral("Open in 2030"));
     EXPECT_TRUE(f.Enre->isEnabled());
+    f.Enre->click();
+    EXPECT_EQ(notes(), QStringLiteral("Open in 2030"));
+    f.Unload();
+}
+
+// The same notes saved by another user at the very moment of the user's save
+// (on the server, his write holding the row until the user's save waits for
+// it): run again, the user's save is told what is stored now, as when the
+// other saved a moment before.
+TEST_P(FvaduBTestAutrui, NotesSavedByAnotherAtTheSameMomentAreTold)
+{
+    if (IsSkipped())
+        return;
+    gSolId = autre.Scalar(QStringLiteral("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill "
+                                         "v ON v.Mil_Id = s.Mil_Id WHERE s.Cli_Id = 1 AND c.CruLib = "
+                                         "'Haut-Pradelles' AND v.MilLib = '2016'"))
+                 .toInt();
+    const QString cle = QStringLiteral("(SELECT m.Com_Id FROM Cmnt m JOIN Solde s ON s.Pay_Id = m.Pay_Id AND "
+                                       "s.Ter_Id = m.Ter_Id AND s.Cat_Id = m.Cat_Id AND s.App_Id = m.App_Id AND "
+                                       "s.Cru_Id = m.Cru_Id AND s.Mil_Id = m.Mil_Id WHERE s.Sol_Id = %1)")
+                            .arg(gSolId);
+    const QByteArray marc =
+        (QStringLiteral("UPDATE Cmnt SET ComLib = 'Decant first, says Marc' WHERE Com_Id = ") + cle).toUtf8();
+    auto notes = [&] { return autre.Scalar(QStringLiteral("SELECT trim(ComLib) FROM Cmnt WHERE Com_Id = ") + cle)
+                           .toString(); };
+    FvaduB f;
+    f.Load();
+    f.Txt->setPlainText(QStringLiteral("Open in 2030"));
+    testsupport::SauvegardeAilleurs ailleurs(gFicOuvert);
+    QString texte;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                  [&](const ui::ModalCall& m) { texte = m.text; });
+        if (surServeur)
+            ailleurs.lance({marc}, {}, testsupport::SauvegardeAilleurs::Commit::QuandAttendue);
+        else
+            autre.Execute(QString::fromUtf8(marc));
+        f.Enre->click();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(ailleurs.fin(), QString());
+    EXPECT_TRUE(texte.contains(QStringLiteral("Decant first, says Marc"))) << texte.toStdString();
+    EXPECT_EQ(notes(), QStringLiteral("Decant first, says Marc"));
+    EXPECT_EQ(f.Txt->toPlainText(), QStringLiteral("Open in 2030"));
     f.Enre->click();
     EXPECT_EQ(notes(), QStringLiteral("Open in 2030"));
     f.Unload();

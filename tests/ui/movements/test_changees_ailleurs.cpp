@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "EntreeTest.h"
+#include "SauvegardeAilleurs.h"
 #include "base/Messages.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
@@ -181,6 +182,35 @@ TEST_P(ChampsAutrui, AYearBothChangedIsToldAndSavedWhenSavedAgain)
     }
 }
 
+// The user moves the drinking window's start to 01/2035 (before its end as
+// shown, 12/2040); the other saved its end as 12/2030 meanwhile (after its
+// start as he saw it, 01/2026), as the stock sheet writes one end. Each end
+// alone is fine; together the window would end before it starts: never
+// stored so, the user told.
+TEST_P(ChampsAutrui, AWindowWhoseEndsBothChangedIsNeverStoredInverted)
+{
+    if (IsSkipped())
+        return;
+    for (const Fenetre& f : kFenetres) {
+        SCOPED_TRACE(f.nom);
+        Ouvre(f);
+        (f.sens < 0 ? sortie->Apres : achat->Apres)->setText(QStringLiteral("01/2035"));
+        autre.Execute("UPDATE Solde SET Avant = 203012, SolMaj = 'other' WHERE Sol_Id = ?", {ligne});
+        const long long n = Mouvements();
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK);
+            Enregistre(f);
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(Mouvements(), n);
+        const auto l = autre.Query("SELECT Apres, Avant FROM Solde WHERE Sol_Id = ?", {ligne});
+        ASSERT_FALSE(l.empty());
+        EXPECT_LE(l.front()[0].toInt(), l.front()[1].toInt()) << Ligne();
+        RemetAnnees();
+    }
+}
+
 // A purchase that touches neither keeps the wine's comment and the
 // classification another user saved meanwhile; a comment both changed is
 // told, the user's saved when he saves again.
@@ -276,6 +306,39 @@ TEST_P(ChampsAutrui, ThePriceAndPlaceDialogsTellAValueAnotherUserSavedMeanwhile)
         prix ? b1->Enregistrer_Prix() : w3->Enregistrer_Empl();
         EXPECT_EQ(V(QString::fromLatin1(c.lecture), {ligne}).toString(), QString::fromLatin1(c.apres));
     }
+}
+
+// The same with the other's price saved at the very moment of the dialog's
+// save (on the server, his write holding the line until the save waits for
+// it): run again, the save is told the price stored now, as a moment later.
+TEST_P(ChampsAutrui, ThePriceDialogToldAPriceSavedAtTheSameMoment)
+{
+    if (IsSkipped())
+        return;
+    gSolId = ligne;
+    gSolde = Solde_ParId(ligne).value_or(Rec_Solde{});
+    FvaduB1 b1;
+    b1.Load();
+    b1.Text1->setText(QStringLiteral("75"));
+    const QByteArray prix = QStringLiteral("UPDATE Solde SET PrixUn = 70, PrixUE = 70 WHERE Sol_Id = %1").arg(ligne).toUtf8();
+    testsupport::SauvegardeAilleurs ailleurs(gFicOuvert);
+    QString texte;
+    {
+        ui::ModalScript s;
+        s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                  [&](const ui::ModalCall& m) { texte = m.text; });
+        if (surServeur)
+            ailleurs.lance({prix}, {}, testsupport::SauvegardeAilleurs::Commit::QuandAttendue);
+        else
+            autre.Execute(QString::fromUtf8(prix));
+        b1.Enregistrer_Prix();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(ailleurs.fin(), QString());
+    EXPECT_TRUE(texte.contains(QStringLiteral("70.00"))) << texte.toStdString();
+    EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 70);
+    b1.Enregistrer_Prix();
+    EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 75);
 }
 
 INSTANTIATE_TEST_SUITE_P(Caves, ChampsAutrui, testing::Bool(),

@@ -158,6 +158,47 @@ TEST_P(Fvadu2TestSimultane, APurchaseNeverLeavesMoreCellsThanBottles)
     f.Unload();
 }
 
+// A purchase from a supplier of no purchase yet, whom another copy deletes
+// meanwhile: one of the two is refused, the purchase stored with a supplier
+// that is gone never (nothing stored, the user told).
+TEST_P(Fvadu2TestSimultane, APurchaseFromASupplierDeletedMeanwhile)
+{
+    if (IsSkipped() || HasFailure())
+        return;
+    autre.Execute(QStringLiteral("INSERT INTO Fournisseur (FouNom, FouAdr, FouCPo, FouVil, FouTel, FouFax, FouObs, "
+                                 "TFo_Id, FouMaj) SELECT 'Cave Neuve', ' ', ' ', ' ', ' ', ' ', ' ', TFo_Id, 'x' "
+                                 "FROM Fournisseur WHERE FouNom = 'Les Caves du Port'"));
+    const int32_t ligne = Ligne(QStringLiteral("Haut-Pradelles"), QStringLiteral("2016"));
+    const int bouteilles = Bouteilles(ligne);
+    const int entrees = Valeur("SELECT count(*) FROM Entree");
+    Fvadu2 f;
+    f.Load();
+    serveur::ChoisitHautPradelles(f, "Cave Neuve");
+    f.Qté->setText(QStringLiteral("1"));
+    QString dit;
+    {
+        ui::ModalScript s;
+        // On a file the deletion is stored before the save starts: the
+        // supplier shown is told gone; on the server the save meets it.
+        if (!surServeur)
+            s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu22240mes")).section(u'"', 0, 0));
+        else
+            s.message(ui::vbNo, Lire_Lang(QStringLiteral("Fvadu21318mes")))
+                .window(QStringLiteral("Fvadu20"), [&dit](QWidget* e) {
+                dit = gErreur.Description;
+                e->close();
+            });
+        EnMemeTemps(Ordre::AutreDabord, {"DELETE FROM Fournisseur WHERE FouNom = 'Cave Neuve'"},
+                    [&f] { f.Enregistrer_Entree(); });
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(dit.isEmpty(), !surServeur);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Cave Neuve'"), 0);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Entree"), entrees);
+    EXPECT_EQ(Bouteilles(ligne), bouteilles);
+    f.Unload();
+}
+
 class Fvadu31TestSimultane : public Simultane {};
 
 // Haut-Pradelles 2016 at eleven bottles, five in cells: its entry of six

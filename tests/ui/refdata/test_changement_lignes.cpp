@@ -328,6 +328,60 @@ TEST_F(FvaduFTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
     f.Unload();
 }
 
+// Claire's Valdecuervos 2016: six bottles in cells G1-G6, and a line of five
+// half bottles (seven in, two out). The exit of two is moved to the bottles:
+// the bottle line keeps four bottles, and never six cells for them unasked.
+TEST_F(FvaduFTest, AnExitMovedToALineInARackLeavesNoMoreCellsThanBottles)
+{
+    gPlan = true;
+    Rec_Solde s;
+    s.Sol_Id = LigneDe("Valdecuervos");
+    Solde_FindById(s);
+    ASSERT_EQ(s.QtéCnt, 6);
+    ASSERT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), 6);
+    Rec_Entree e;
+    e.MvE_Id = Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+    Entree_FindById(e);
+    const int32_t demi = Valeur("SELECT Cnt_Id FROM Cont WHERE CntLib = 'Half bottle'").toInt();
+    Rec_Solde h = s;
+    h.Sol_Id = 0;
+    h.Cnt_Id = demi;
+    h.QtéCnt = 5;
+    Solde_AddNew(h);
+    e.MvE_Id = 0;
+    e.Cnt_Id = demi;
+    e.QtéCnt = 7;
+    Entree_AddNew(e);
+    Rec_Sortie m;
+    CopieCle(h, m);
+    m.Date = e.Date + 30;
+    m.QtéCnt = 2;
+    m.PrixUn = m.PrixUE = e.PrixUn;
+    m.DevOri = e.DevOri;
+    Sortie_AddNew(m);
+
+    FvaduF f;
+    f.Load();
+    f.Opt_Maj[ModContenant]->click();
+    Descend(f, "Valdecuervos", "2016", "Half bottle");
+    int rang = -1;
+    for (int i = 0; i < f.LMvt->count(); ++i)
+        if (f.LMvt->item(i)->text().endsWith(u'S'))
+            rang = i;
+    ASSERT_GE(rang, 0);
+    f.LMvt->setCurrentRow(rang);
+    Choisit(f.LNCnt, QStringLiteral("Bottle"));
+    ASSERT_FALSE(f.Valider->isHidden());
+    f.Valider->click();
+    const int bouteilles = Valeur("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {s.Sol_Id}).toInt();
+    EXPECT_LE(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), bouteilles);
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Solde s WHERE s.QtéCnt < (SELECT count(*) FROM RDt r WHERE r.Sol_Id = "
+                     "s.Sol_Id)")
+                  .toInt(),
+              0);
+    f.Unload();
+}
+
 // The 2019 "Moulin de Peyrac" entry of 12 on its line of 3: the kinds that
 // move it to another line refuse it, the supplier and the price take it.
 TEST_F(FvaduFTest, AnEntryLargerThanItsLineMovesOnlyInThePlainKinds)
