@@ -1042,23 +1042,11 @@ protected:
     void Tient()
     {
         AttendControleDiffere();
-        shell = std::make_unique<QProcess>();
-        shell->start(QStringLiteral("sqlite3"), {cave});
-        ASSERT_TRUE(shell->waitForStarted());
-        shell->write("BEGIN EXCLUSIVE; SELECT 'held';\n");
-        ASSERT_TRUE(shell->waitForReadyRead(5000));
-        ASSERT_TRUE(shell->readAllStandardOutput().contains("held"));
+        shell = std::make_unique<testsupport::ShellSqlite>(cave);
+        ASSERT_TRUE(shell->Dit(QStringLiteral("BEGIN EXCLUSIVE")));
     }
-    void Lache()
-    {
-        if (!shell)
-            return;
-        shell->write("ROLLBACK;\n.quit\n");
-        shell->closeWriteChannel();
-        shell->waitForFinished(5000);
-        shell.reset();
-    }
-    std::unique_ptr<QProcess> shell;
+    void Lache() { shell.reset(); }
+    std::unique_ptr<testsupport::ShellSqlite> shell;
 };
 
 TEST_F(CaveTenueDehors, TheFirstReportWaitsOnceAndAsksItsSettingsKeptOutsideTheCellar)
