@@ -123,6 +123,10 @@ inline constexpr int kTexteCaveOccupee = 9688;
 // reads in a change not ended; when to try again (once that has ended).
 inline constexpr int kTexteLectureEnCours = 9666;
 inline constexpr int kTexteReessaiFin = 9667;
+// The turn of the imports kept past its one wait by another session on the
+// server (|1 that session's users).
+inline constexpr int kTexteTourTenuPar = 9664;
+inline constexpr int kTexteTourTenu = 9665;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the

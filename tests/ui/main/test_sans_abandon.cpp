@@ -587,8 +587,9 @@ TEST_F(CaveOccupee, AReportMovedAndClosedUnderAHeldCellarKeepsItsPlaceWithoutWai
 
 // An import that tells of a refused line holds no lock while the user reads
 // it (told once the other lines of its block are stored); another program
-// taking the cellar meanwhile stops the run there, with what was stored kept
-// and the place to resume, not an abort.
+// taking the cellar meanwhile is waited for once, then asked about: Cancel
+// stops the run there, with what was stored kept and the place to resume,
+// not an abort.
 TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
 {
     const QString csv = folder->file(QStringLiteral("vins.csv"));
@@ -608,6 +609,7 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
     s.window(QStringLiteral("ChoixCli"), ChoisitPremier);
     s.window(QStringLiteral("ChoixDev"), ChoisitPremier);
     s.message(ui::vbYes, QStringLiteral("Beta #2"), [this](const ui::ModalCall&) { Bloque(); });
+    s.message(ui::vbCancel, Lire_Lang(QStringLiteral("Import2530mes"), {{"|1", "4"}}));
     s.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
         EXPECT_TRUE(m.text.startsWith(
             Lire_Lang(QStringLiteral("Import2334mes"), {{"|1", "2"}, {"|2", "4"}, {"|3", gFicOuvert}})))
