@@ -24,12 +24,16 @@ namespace {
 // Runs cut by a lost connection run again at once (the server answering again) before the user is asked.
 constexpr int kPertesSansDemander = 3;
 
-// The question after a save that recorded nothing: what was typed is kept, try again?
-bool RepriseDemandee(int cle, const QString& valeur = {})
+// The question after a save that recorded nothing (why, in pourquoi): what
+// was typed is kept, try again?
+bool RepriseDemandee(const QString& pourquoi)
 {
-    return ui::MsgBox(TexteProgramme(cle, {{QStringLiteral("|1"), valeur}}) + QStringLiteral("\r\n") +
-                          TexteProgramme(kTexteSaisieGardee),
+    return ui::MsgBox(pourquoi + QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee),
                       ui::vbRetryCancel | ui::vbExclamation, TitreMessage()) == ui::vbRetry;
+}
+bool RepriseDemandee(int cle)
+{
+    return RepriseDemandee(TexteProgramme(cle));
 }
 
 // On a server, a unique key that refuses the save's row was taken by another
@@ -106,9 +110,7 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
             // who, as far as the server says, and may try again.
             if (adodb::HeldByAnotherSession(e)) {
                 relire();
-                const QStringList qui = gCnx ? gCnx->HoldersOfLastWait() : QStringList();
-                if (!RepriseDemandee(qui.isEmpty() ? kTexteLignesTenues : kTexteLignesTenuesPar,
-                                     qui.join(QStringLiteral(", "))))
+                if (!RepriseDemandee(TexteTenueSession(e, kTexteLignesTenuesPar, kTexteLignesTenues)))
                     return false;
                 continue;
             }
@@ -164,16 +166,11 @@ bool EcritEnTransaction(const std::function<void()>& ecrire)
     });
 }
 
-bool ReessaiApresAttente(const std::exception& e, const QString& question)
+bool ReessaiApresAttente(const std::exception& e, const QString& question, int par, int sans)
 {
-    QString tenue;
     const auto* err = dynamic_cast<const vb::Error*>(&e);
-    if (err && adodb::HeldByAnotherSession(*err)) {
-        const QStringList qui = gCnx ? gCnx->HoldersOfLastWait() : QStringList();
-        tenue = qui.isEmpty() ? TexteProgramme(kTexteLectureTenue)
-                              : TexteProgramme(kTexteLectureTenuePar,
-                                               {{QStringLiteral("|1"), qui.join(QStringLiteral(", "))}});
-    } else {
+    QString tenue = err ? TexteTenueSession(*err, par, sans) : QString();
+    if (tenue.isEmpty()) {
         tenue = TexteProgramme(kTexteCaveOccupee);
         if (err)
             if (const QString qui = TexteTenuePar(adodb::HoldersIn(err->values)); !qui.isEmpty())

@@ -145,8 +145,10 @@ int CleErreurBase(const vb::Error& err)
         // A read kept waiting by another session's lock saves nothing: told as in use.
         if (ecriture && adodb::HeldByAnotherSession(err))
             return kTexteLignesTenues;
+        // A read kept waiting by another's transaction (the file engine's lock, a server's session).
         if (!ecriture)
-            return kTexteEnUsage;
+            return err.lastDllError != 0 || adodb::HeldByAnotherSession(err) ? kTexteLectureEnCours
+                                                                                : kTexteEnUsage;
         return rappels::SauvegardeEnCours() ? kTexteSauvegardeEnCours : 9130;
     case adodb::Fault::Moved:
         return 9131;
@@ -256,6 +258,13 @@ vb::Error ErreurPourUtilisateur(const vb::Error& err, const QString& fichier)
     vb::Error montre = err;
     montre.description = TexteProgramme(
         cle, {{QStringLiteral("|1"), err.values.value(0)}, {QStringLiteral("|2"), err.values.value(1)}});
+    // A read kept waiting: on a server, the session that holds it, as the
+    // opening's question names it; then when to try again.
+    if (cle == kTexteLectureEnCours) {
+        if (const QString qui = TexteTenueSession(err, kTexteLectureTenuePar, kTexteLectureTenue); !qui.isEmpty())
+            montre.description = qui;
+        montre.description += u' ' + TexteProgramme(kTexteReessaiFin);
+    }
     // Who holds the cellar, as far as the system tells.
     if (adodb::FaultOf(err) == adodb::Fault::Busy)
         if (const QString qui = TexteTenuePar(adodb::HoldersIn(err.values)); !qui.isEmpty())
@@ -279,6 +288,15 @@ QString TexteErreurUtilisateur(const std::exception& e)
         return texte;
     }
     return TexteProgramme(kTexteInattendu);
+}
+
+QString TexteTenueSession(const vb::Error& err, int par, int sans)
+{
+    if (!adodb::HeldByAnotherSession(err))
+        return {};
+    const QStringList qui = rappels::TenantsDerniereAttente();
+    return qui.isEmpty() ? TexteProgramme(sans)
+                         : TexteProgramme(par, {{QStringLiteral("|1"), qui.join(QStringLiteral(", "))}});
 }
 
 bool EstCaveOccupee(const std::exception& e)

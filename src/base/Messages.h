@@ -122,6 +122,14 @@ inline constexpr int kTexteCaveOccupee = 9688;
 // A save that wrote nothing: another user changed since the window read them
 // values the user changed too (|1 what is stored now); what was typed is kept.
 inline constexpr int kTexteChangeesAilleurs = 9660;
+// The same read reported: on a cellar file, another program holds what it
+// reads in a change not ended; when to try again (once that has ended).
+inline constexpr int kTexteLectureEnCours = 9666;
+inline constexpr int kTexteReessaiFin = 9667;
+// The turn of the imports kept past its one wait by another session on the
+// server (|1 that session's users).
+inline constexpr int kTexteTourTenuPar = 9664;
+inline constexpr int kTexteTourTenu = 9665;
 // What a command saved before its printout failed stays saved.
 inline constexpr int kTexteEnregistreAvantImpression = 9141;
 // The sentence of a key number, its placeholders replaced ("|1", value), the
@@ -146,6 +154,12 @@ QString TexteQuiEcrit(const adodb::SideFile& f);
 QString TexteFichierLaisse(const adodb::SideFile& f);
 // The sentence a user reads for an error: the program's own where it has one.
 QString TexteErreurUtilisateur(const std::exception& e);
+// Who holds what a wait of one operation of the user was refused for, when
+// another session on the server holds it (adodb::HeldByAnotherSession): the
+// sentence of key par naming that session's users as the server names them
+// (|1; asked once of the open cellar), of key sans when it names none; empty
+// for any other error.
+QString TexteTenueSession(const vb::Error& err, int par, int sans);
 // Another connection holds the cellar longer than the busy wait.
 bool EstCaveOccupee(const std::exception& e);
 // A newer release brought the open cellar up to its design: this one reads

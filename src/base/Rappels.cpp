@@ -61,4 +61,9 @@ bool CaveOuverte()
     return Demande(g_etat.ouverte);
 }
 
+QStringList TenantsDerniereAttente()
+{
+    return g_etat.tenantsAttente ? g_etat.tenantsAttente() : QStringList();
+}
+
 }  // namespace rappels

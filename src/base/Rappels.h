@@ -4,7 +4,9 @@
 // report, the data layer tells the state of the open cellar. Plain function
 // pointers, set while the program's statics are made, before main.
 // Unanswered, a report goes to the log and every question about the cellar
-// answers no.
+// answers no (and names nobody).
+#include <QtCore/QStringList>
+
 namespace rappels {
 
 // Shows gErreur to the user and returns when he closed it.
@@ -22,6 +24,9 @@ struct EtatCave {
     bool (*droitsParTable)() = nullptr;
     // A cellar is open.
     bool (*ouverte)() = nullptr;
+    // Who holds what its connection's last wait was refused for, as the
+    // server names them (Connection::HoldersOfLastWait: asked once).
+    QStringList (*tenantsAttente)() = nullptr;
 };
 
 void InstalleMontreRapport(MontreRapport montre);
@@ -34,5 +39,6 @@ bool CaveEndommagee();
 bool SauvegardeRegardee();
 bool DroitsParTable();
 bool CaveOuverte();
+QStringList TenantsDerniereAttente();
 
 }  // namespace rappels

@@ -3,6 +3,7 @@
 #include "base/Rappels.h"
 #include "db/Connexion.h"
 #include "db/Sauvegarde.h"
+#include "platform/adodb/Connection.h"
 
 namespace {
 rappels::EtatCave EtatPourMessages()
@@ -13,6 +14,7 @@ rappels::EtatCave EtatPourMessages()
     e.sauvegardeRegardee = [] { return !EstFichierDonnees(gNomBase); };
     e.droitsParTable = [] { return gDroits == QLatin1String("ECR"); };
     e.ouverte = [] { return gBaseOuverte != 0; };
+    e.tenantsAttente = [] { return gCnx ? gCnx->HoldersOfLastWait() : QStringList(); };
     return e;
 }
 [[maybe_unused]] const bool g_etatBranche = (rappels::InstalleEtatCave(EtatPourMessages()), true);

@@ -98,7 +98,8 @@ struct Arret {
 struct DisqueComplet {
     QString message;
 };
-// The cellar taken by another program while the user was asked something.
+// The cellar taken by another program while the user was asked something,
+// or the turn kept by another session past the wait the user chose to give it.
 struct CaveOccupee {
     QString message;
 };
@@ -339,8 +340,9 @@ size_t RejoueLot(std::vector<std::pair<LigneStockee, QString>>& refusees, size_t
 // The run (Import.cpp).
 // Begins the transaction of the lines stored until the next commit. The
 // transactions that store lines, with their keys, take turns: on a server
-// each waits for another run's lot to end, and reads what it committed (a
-// while, then the run stops: CaveOccupee).
+// each waits for another run's lot to end, and reads what it committed. Past
+// the one wait the user, told who holds the turn, waits again or stops the
+// run there (CaveOccupee).
 void CommenceLot();
 // The turn given back, while the user is asked something and at the run's end.
 void LaisseTour();

@@ -67,21 +67,34 @@ Memoire_t g_memoire;
 // The turn of the transactions that store lines: they write the keys of the
 // lines stored, which each commit looks at again.
 const QString kTourLignes = QString::fromLatin1(db::kTableLignesImportees);
-// Waits for another run's lot (each within the lock wait) before the run stops.
-constexpr int kAttentesTour = 6;
+// Another session or program kept the turn past the one wait, no lock held
+// meanwhile: told who, the user waits once more (Retry) or stops the run
+// before its first line not stored (Cancel).
+bool TourRedemande(const vb::Error& e)
+{
+    Course& c = g_course;
+    if (c.compteurs)
+        c.compteurs();
+    const auto ligne = [&c](const char* cle) {
+        return Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(c.debutLot)}});
+    };
+    return ReessaiApresAttente(
+        e, ligne("Import2530mes") + u'\n' + texte("Import2532mes") + u'\n' + ligne("Import2414mes"),
+        kTexteTourTenuPar, kTexteTourTenu);
+}
 
 void CommenceLot()
 {
-    for (int attente = 1;; ++attente) {
+    for (;;) {
         try {
             // Another's commit may have come between: the lines stored are read again.
             LotCommence(Trans_BeginATour(kTourLignes));
             return;
         } catch (const vb::Error& e) {
-            // On a server, only the turn is waited for.
-            if (adodb::FaultOf(e) != adodb::Fault::Busy || !gCnx->Has(adodb::Feature::SharedByUsers))
+            // The turn (a file's write lock) waited for once, then the user is asked.
+            if (!EstCaveOccupee(e))
                 throw;
-            if (attente == kAttentesTour)
+            if (!TourRedemande(e))
                 throw CaveOccupee{TexteErreurUtilisateur(e)};
         }
     }

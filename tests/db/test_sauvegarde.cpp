@@ -510,8 +510,8 @@ TEST_F(Fichier, EngineConditionsAreToldInTheUsersWords)
     const Cas cas[] = {
         {SQLITE_READONLY, vb::ErrDbUnspecified, "The cellar file is read only: changes cannot be saved"},
         {SQLITE_BUSY, vb::ErrDbUnspecified,
-         "The cellar is in use by another user or another copy of the program; try again once it is closed "
-         "there"},
+         "Another user or another copy of the program holds what is to be read, in a change it has not ended "
+         "yet. Try again once it has ended.\r\n"},
         {SQLITE_FULL, 61, "Disk full"},
         {SQLITE_CONSTRAINT, vb::ErrDbIntegrity,
          "The changes were not saved: they break a rule of the cellar (a name already in use, or a row "

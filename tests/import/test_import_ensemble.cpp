@@ -6,12 +6,16 @@
 #include <QtCore/QThread>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 #include "../support/Relais.h"
 #include "ImportBase.h"
+#include "base/Messages.h"
 #include "db/Schema.h"
+#include "platform/adodb/SideFiles.h"
 #include "platform/adodb/pg/CellarLock.h"
 #include "platform/adodb/pg/Connection.h"
+#include "platform/ui/Modal.h"
 
 using namespace importtest;
 
@@ -309,30 +313,108 @@ TEST_F(ImpExpTestEnsemble, TheRestIsOfferedAsNewLinesOnly)
     EXPECT_EQ(RepriseImport(liste), 0);
 }
 
-// On a server, another session that keeps the turn of the runs storing lines
-// (a program stuck in its lot, or psql) keeps the run waiting a while, then
-// stops it before anything is stored, told as the cellar in use; once the
-// turn is given back the run resumes and stores every line once.
-TEST_F(ImpExpTestEnsemble, ARunKeptFromItsTurnStopsThenResumes)
+// Another keeps the turn of the runs storing lines: on a server Marc, a
+// member on psql who may only read, holding its lock (as a program stuck in
+// its lot would); on a file the sqlite3 shell holding the write lock. Between
+// two lots (he takes it while the user is told of a refused line) and as the
+// resumed run starts, the run waits once, then asks naming him alone (not
+// Paul, who holds a table the run does not write and waits for the turn
+// too): Cancel stops it before its first line not stored; resumed, Retry
+// while he holds it waits once more and asks again, Retry once he has let go
+// stores the rest. Every line stored once.
+TEST_F(ImpExpTestEnsemble, ARunKeptFromItsTurnAsksNamingItsHolder)
 {
-    if (!surServeur)
-        GTEST_SKIP() << "on a file the write lock is the turn";
-    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste(2, 11));
-    adodb::pg::Connection psql;
-    psql.Open(baseServeur);
-    psql.Scalar(QStringLiteral("SELECT pg_advisory_lock($1::bigint)"),
-                {adodb::pg::TurnKey(QString::fromLatin1(db::kTableLignesImportees))});
-    gCnx->Execute(QStringLiteral("SET lock_timeout = 50"));
-    const ResultatImport r = ImporterFichier(Parametres(liste));
+    const QString liste = Ecrit(QStringLiteral("liste.csv"),
+                                kTitres + Ligne("Alpha") + QStringLiteral("a;b\n") + Ligne("Beta") + Ligne("Gamma"));
+    const qint64 tour = adodb::pg::TurnKey(QString::fromLatin1(db::kTableLignesImportees));
+    adodb::pg::Connection su, marc, paul, paulAttend;
+    std::unique_ptr<testsupport::ShellSqlite> shell;
+    QString tenant, autre;
+    std::function<void()> prend, lache;
+    testsupport::LoginPsql loginMarc, loginPaul;
+    if (surServeur) {
+        loginMarc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
+        loginPaul = testsupport::NouveauLoginPsql(adresse, QStringLiteral("paul"));
+        su.Open(baseServeur);
+        su.ExecuteScript(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM \"%1\"; "
+                                        "GRANT SELECT ON ALL TABLES IN SCHEMA public TO \"%1\"")
+                             .arg(loginMarc.nom));
+        tenant = TexteProgramme(kTexteTourTenuPar, {{QStringLiteral("|1"), loginMarc.nom}});
+        autre = loginPaul.nom;
+        marc.Open(loginMarc.adresse);
+        paul.Open(loginPaul.adresse);
+        paul.Begin();
+        paul.Execute(QStringLiteral("LOCK TABLE met IN SHARE MODE"));
+        prend = [&] {
+            marc.Execute(QStringLiteral("SELECT pg_advisory_lock($1::bigint)"), {tour});
+            // Paul asks for the turn too, and waits.
+            paulAttend.Open(loginPaul.adresse);
+            paulAttend.Execute(QStringLiteral("SET lock_timeout = 0"));
+            ASSERT_TRUE(paulAttend.SendAside(QStringLiteral("SELECT pg_advisory_lock(%1::bigint)").arg(tour)));
+            for (int i = 0; i < 200 && su.Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = "
+                                                                "'advisory' AND NOT granted"))
+                                               .toInt() == 0;
+                 ++i)
+                QThread::msleep(25);
+        };
+        lache = [&] { marc.Execute(QStringLiteral("SELECT pg_advisory_unlock($1::bigint)"), {tour}); };
+    } else {
+        const QString qui = adodb::UserName(::geteuid()) + QStringLiteral(" (sqlite3)");
+        tenant = TexteProgramme(kTexteCaveOccupee) + u' ' +
+                 TexteProgramme(kTexteTenuePar, {{QStringLiteral("|1"), qui}});
+        shell = std::make_unique<testsupport::ShellSqlite>(fichier);
+        prend = [&shell] { ASSERT_TRUE(shell->Dit(QStringLiteral("BEGIN IMMEDIATE"))); };
+        lache = [&shell] { ASSERT_TRUE(shell->Dit(QStringLiteral("ROLLBACK"))); };
+    }
+    std::vector<QString> questions;
+    const auto note = [&](const ui::ModalCall& m) { questions.push_back(m.text); };
+    const auto demande = [&](int ligne) {
+        return tenant + QStringLiteral("\r\n") +
+               Lire_Lang(QStringLiteral("Import2530mes"), {{QStringLiteral("|1"), QString::number(ligne)}});
+    };
+    ParametresImport params = Parametres(liste);
+    ResultatImport r;
+    int attentes = -1;
+    {
+        // Alpha committed, line 3 refused: he takes the turn while the user reads it.
+        ui::ModalScript s;
+        s.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2018mes")), [&](const ui::ModalCall&) { prend(); });
+        s.message(ui::vbCancel, demande(4), note);
+        attentes = testsupport::AttentesDeVerrou([&] { r = ImporterFichier(params); });
+        EXPECT_TRUE(s.done());
+    }
+    if (surServeur) {
+        su.Execute(QStringLiteral("SELECT pg_terminate_backend($1)"), {paulAttend.OwnSession().pid});
+        paulAttend.Close();
+    }
+    EXPECT_EQ(attentes, 1);
     EXPECT_FALSE(r.occupee.isEmpty());
-    EXPECT_EQ(r.reprise, 1);
-    EXPECT_EQ(r.stockees, 0);
-    EXPECT_EQ(Rangees("SELECT count(*) FROM Entree"), QStringLiteral("0"));
-    psql.Close();
-    ParametresImport p = Parametres(liste);
-    p.reprise = r.reprise;
-    EXPECT_EQ(ImporterFichier(p).stockees, 10);
-    EXPECT_EQ(Rangees("SELECT count(*) FROM Entree"), QStringLiteral("10"));
+    EXPECT_EQ(r.stockees, 1);
+    EXPECT_EQ(r.reprise, 4);
+    EXPECT_EQ(Totaux(), QStringLiteral("1 4 1"));
+    {
+        // Resumed while he holds it: asked again after each wait; he lets go at the second question.
+        ui::ModalScript s;
+        s.message(ui::vbRetry, demande(4), note);
+        s.message(ui::vbRetry, demande(4), [&](const ui::ModalCall& m) {
+            note(m);
+            lache();
+        });
+        params.reprise = r.reprise;
+        attentes = testsupport::AttentesDeVerrou([&] { r = ImporterFichier(params); });
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(attentes, 2);
+    EXPECT_EQ(r.reprise, 0);
+    EXPECT_EQ(r.stockees, 3);
+    EXPECT_EQ(Totaux(), QStringLiteral("3 12 3"));
+    ASSERT_EQ(questions.size(), 3u);
+    for (const QString& q : questions) {
+        EXPECT_TRUE(q.startsWith(demande(4))) << q.toStdString();
+        EXPECT_TRUE(autre.isEmpty() || !q.contains(autre)) << q.toStdString();
+    }
+    if (surServeur)
+        paul.Rollback();
 }
 
 int g_blocs = 0;

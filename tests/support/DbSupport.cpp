@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include "app/FormBase.h"
@@ -89,6 +90,28 @@ LoginPsql NouveauLoginPsql(const QString& adresse, const QString& nom)
     a.user = l.nom;
     l.adresse = adodb::WriteServerAddress(a);
     return l;
+}
+
+ShellSqlite::ShellSqlite(const QString& fichier) : m_shell(std::make_unique<QProcess>())
+{
+    m_shell->start(QStringLiteral("sqlite3"), {fichier});
+    EXPECT_TRUE(m_shell->waitForStarted()) << "sqlite3";
+}
+
+ShellSqlite::~ShellSqlite()
+{
+    m_shell->write("ROLLBACK;\n.quit\n");
+    m_shell->closeWriteChannel();
+    m_shell->waitForFinished(5000);
+}
+
+bool ShellSqlite::Dit(const QString& sql)
+{
+    m_shell->write((sql + QStringLiteral("; SELECT 'dit';\n")).toUtf8());
+    QByteArray sortie;
+    while (!sortie.contains("dit") && m_shell->waitForReadyRead(5000))
+        sortie += m_shell->readAllStandardOutput();
+    return sortie.contains("dit");
 }
 
 int AttentesDeVerrou(const std::function<void()>& work)

@@ -11,6 +11,7 @@
 #include "db/cellar/Upgrade.h"
 
 class FormBase;
+class QProcess;
 namespace vb {
 struct Error;
 }
@@ -53,6 +54,22 @@ struct LoginPsql {
     QString adresse;
 };
 LoginPsql NouveauLoginPsql(const QString& adresse, const QString& nom);
+// The sqlite3 shell on a cellar file, as its user runs it beside the program
+// (named "<user> (sqlite3)" by the system); it rolls back what it holds and
+// quits when it goes.
+class ShellSqlite {
+public:
+    explicit ShellSqlite(const QString& fichier);
+    ~ShellSqlite();
+    ShellSqlite(const ShellSqlite&) = delete;
+    ShellSqlite& operator=(const ShellSqlite&) = delete;
+    // Runs statements (BEGIN EXCLUSIVE, ROLLBACK): false when the shell did
+    // not say within 5 s that it had.
+    bool Dit(const QString& sql);
+
+private:
+    std::unique_ptr<QProcess> m_shell;
+};
 // The locks the program's connection (gCnx, on a server) waited for, each
 // until its bound, while work ran; on a cellar file, the waits for another's
 // lock that the process's connections began.

@@ -458,7 +458,8 @@ TEST_F(FichiersAbimesTest, ACellarAnotherProgramIsWritingIsSaidInUseNeverDamaged
     {
         ui::ModalScript script;
         script.window("Fvadu20", [](QWidget*) {
-            EXPECT_TRUE(gErreur.Description.contains("in use by another user")) << gErreur.Description.toStdString();
+            EXPECT_TRUE(gErreur.Description.startsWith(TexteProgramme(kTexteLectureEnCours)))
+                << gErreur.Description.toStdString();
         });
         gFicPath = fichier;
         Ouvrir_Base();

@@ -587,8 +587,9 @@ TEST_F(CaveOccupee, AReportMovedAndClosedUnderAHeldCellarKeepsItsPlaceWithoutWai
 
 // An import that tells of a refused line holds no lock while the user reads
 // it (told once the other lines of its block are stored); another program
-// taking the cellar meanwhile stops the run there, with what was stored kept
-// and the place to resume, not an abort.
+// taking the cellar meanwhile is waited for once, then asked about: Cancel
+// stops the run there, with what was stored kept and the place to resume,
+// not an abort.
 TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
 {
     const QString csv = folder->file(QStringLiteral("vins.csv"));
@@ -608,6 +609,7 @@ TEST_F(CaveOccupee, AnImportStopsWhereAnotherProgramTookTheCellar)
     s.window(QStringLiteral("ChoixCli"), ChoisitPremier);
     s.window(QStringLiteral("ChoixDev"), ChoisitPremier);
     s.message(ui::vbYes, QStringLiteral("Beta #2"), [this](const ui::ModalCall&) { Bloque(); });
+    s.message(ui::vbCancel, Lire_Lang(QStringLiteral("Import2530mes"), {{"|1", "4"}}));
     s.message(ui::vbOK, QString(), [&](const ui::ModalCall& m) {
         EXPECT_TRUE(m.text.startsWith(
             Lire_Lang(QStringLiteral("Import2334mes"), {{"|1", "2"}, {"|2", "4"}, {"|3", gFicOuvert}})))
@@ -1042,23 +1044,11 @@ protected:
     void Tient()
     {
         AttendControleDiffere();
-        shell = std::make_unique<QProcess>();
-        shell->start(QStringLiteral("sqlite3"), {cave});
-        ASSERT_TRUE(shell->waitForStarted());
-        shell->write("BEGIN EXCLUSIVE; SELECT 'held';\n");
-        ASSERT_TRUE(shell->waitForReadyRead(5000));
-        ASSERT_TRUE(shell->readAllStandardOutput().contains("held"));
+        shell = std::make_unique<testsupport::ShellSqlite>(cave);
+        ASSERT_TRUE(shell->Dit(QStringLiteral("BEGIN EXCLUSIVE")));
     }
-    void Lache()
-    {
-        if (!shell)
-            return;
-        shell->write("ROLLBACK;\n.quit\n");
-        shell->closeWriteChannel();
-        shell->waitForFinished(5000);
-        shell.reset();
-    }
-    std::unique_ptr<QProcess> shell;
+    void Lache() { shell.reset(); }
+    std::unique_ptr<testsupport::ShellSqlite> shell;
 };
 
 TEST_F(CaveTenueDehors, TheFirstReportWaitsOnceAndAsksItsSettingsKeptOutsideTheCellar)

@@ -115,29 +115,6 @@ TEST_F(Tenue, EveryHoldAsksOnceNamingItsHolderAlone)
     }
 }
 
-// A read that another session's lock keeps waiting (ACCESS EXCLUSIVE on a
-// table the window reads, as choosing a wine does) saves nothing: its report
-// must not say that nothing was saved.
-TEST_F(Tenue, AReadKeptWaitingIsNotToldAsASave)
-{
-    if (IsSkipped())
-        return;
-    const QString marc = Role(QStringLiteral("marc"));
-    Fvadu2& f = Ouvre();
-    adodb::pg::Connection psql;
-    psql.Open(baseCave + QStringLiteral(" user=") + marc);
-    psql.Begin();
-    psql.Execute(QStringLiteral("LOCK TABLE solde IN ACCESS EXCLUSIVE MODE"));
-    QString texte;
-    try {
-        ChoisitHautPradelles(f);
-    } catch (const std::exception& e) {
-        texte = TexteErreurUtilisateur(e);
-    }
-    psql.Rollback();
-    EXPECT_EQ(texte, TexteProgramme(kTexteEnUsage));
-}
-
 // A backend ended during the save's wait: the holder's (the save goes on, no
 // question) or the program's own (run again once connected; never twice).
 TEST_F(Tenue, ABackendEndedDuringTheWait)

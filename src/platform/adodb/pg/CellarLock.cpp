@@ -1,6 +1,7 @@
 #include "platform/adodb/pg/CellarLock.h"
 
 #include "platform/adodb/pg/Connection.h"
+#include "platform/adodb/pg/Errors.h"
 
 namespace adodb::pg {
 
@@ -66,7 +67,13 @@ TurnState StateOfTurn(Connection& cnx, qint64 key)
 
 void TakeTurn(Connection& cnx, qint64 key)
 {
-    cnx.Execute(QStringLiteral("SELECT pg_advisory_lock($1::bigint)"), {key});
+    try {
+        cnx.Execute(QStringLiteral("SELECT pg_advisory_lock($1::bigint)"), {key});
+    } catch (const Error& e) {
+        if (e.sqlState == QLatin1String(kLockNotHad))
+            cnx.WaitedForTurn(key);
+        throw;
+    }
 }
 
 void LeaveTurn(Connection& cnx, qint64 key)

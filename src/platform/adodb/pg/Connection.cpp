@@ -337,9 +337,25 @@ QStringList Connection::HoldersOfLastWait()
     const bool attendu = std::exchange(m_waited, false);
     const QString contexte = std::exchange(m_waitedContext, QString());
     const QString lecture = std::exchange(m_waitedRead, QString());
+    const qint64 tour = std::exchange(m_waitedTurn, 0);
     if (!attendu || m_inTransaction || !m_conn)
         return {};
     QStringList roles;
+    // A turn: the sessions that hold its lock, not those that wait for it too.
+    if (tour != 0) {
+        for (const QVariantList& row :
+             Execute(QStringLiteral(
+                         "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                         "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
+                         "AND a.usename IS NOT NULL AND l.classid::bigint = $1 AND l.objid::bigint = $2 "
+                         "AND l.objsubid = 1 "
+                         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                         "ORDER BY 1"),
+                     {tour >> 32, tour & 0xFFFFFFFF})
+                 .rows)
+            roles << row.value(0).toString();
+        return accountNames(roles);
+    }
     // A row waited for: the server names it; whoever holds it is the
     // transaction its xmax names (one locker, or the members of a shared lock).
     static const QRegularExpression rangee(
@@ -623,6 +639,7 @@ pg_result* Connection::checked(pg_result* r, bool write)
     e.write = write;
     if (sqlState == QLatin1String(kLockNotHad)) {
         m_waited = true;
+        m_waitedTurn = 0;
         m_waitedContext = QString::fromUtf8(contexte);
         m_waitedRead = write ? QString() : m_statement;
     }

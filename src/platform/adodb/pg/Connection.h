@@ -178,8 +178,12 @@ public:
     // against writers (against readers, one of the tables it names, for a
     // plain read); each once, by his account's name where the cellar has
     // accounts. Asked once that statement's transaction has ended
-    // (and only once: empty again until another such refusal).
+    // (and only once: empty again until another such refusal). A turn's
+    // lock waited for (WaitedForTurn): the sessions that hold it.
     QStringList HoldersOfLastWait();
+    // The last refusal for a lock not had was for the turn under key
+    // (pg/CellarLock.h), whose holders are no table's.
+    void WaitedForTurn(qint64 key) { m_waitedTurn = key; }
     // The users of the other sessions that hold the program's own lock on the
     // cellar or a lock on one of its tables, which a step that needs the
     // cellar alone (its upgrade) waits for; by account name, each once.
@@ -323,6 +327,7 @@ private:
     bool m_waited = false;  // a statement refused for a lock not had, not asked about yet
     QString m_waitedContext;  // the server's context of that refusal (the row waited for)
     QString m_waitedRead;     // that statement's text, when it changes nothing
+    qint64 m_waitedTurn = 0;  // the turn's key, when that refusal was a turn's
     bool m_aside = false;  // a read aside sent, its answer not taken yet
     QElapsedTimer m_asideSent;
     int m_named = 0;  // statements named so far: names are never reused
