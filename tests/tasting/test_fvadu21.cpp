@@ -5,9 +5,8 @@
 #include <QtWidgets/QPushButton>
 
 #include "DegustTest.h"
-#include "SauvegardeAilleurs.h"
+#include "EnMemeTemps.h"
 #include "base/Messages.h"
-#include "platform/adodb/Connection.h"
 #include "base/Langue.h"
 #include "db/access/Setting.h"
 #include "tasting/Fvadu21.h"
@@ -329,32 +328,27 @@ TEST_F(Fvadu21Test, OpenerShowsTheEditorFromAnEmptySelection)
     EXPECT_EQ(gNivPile, niveau);
 }
 
-// The sample cellar, in a file or on the run's server, Claire's sheet of her
-// Haut-Pradelles red 2016 (marks 8 and 14 among others) shown, and another
-// program's connection to it.
-class Fvadu21TestAutrui : public testsupport::BaseTest, public testing::WithParamInterface<bool> {
+// Claire's sheet of her Haut-Pradelles red 2016 (marks 8 and 14 among
+// others) on the sample cellar, in a file or on the run's server, and another
+// copy of the program on it.
+class Fvadu21TestAutrui : public testsupport::DeuxCopies {
 protected:
     void SetUp() override
     {
-        BaseTest::SetUp();
-        surServeur = GetParam();
-        OuvreExempleDe(QStringLiteral("Claire"));
+        DeuxCopies::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        autre.Open(gFicOuvert);
-        fiche = autre
-                    .Scalar(QStringLiteral(
-                        "SELECT d.Deg_Id FROM Deg d JOIN Cru c ON c.Cru_Id = d.Cru_Id JOIN Mill "
-                        "m ON m.Mil_Id = d.Mil_Id WHERE d.Cli_Id = 1 AND c.CruLib = "
-                        "'Haut-Pradelles' AND m.MilLib = '2016'"))
-                    .toInt();
+        fiche = Valeur(
+            QStringLiteral("SELECT d.Deg_Id FROM Deg d JOIN Cru c ON c.Cru_Id = d.Cru_Id JOIN Mill m ON "
+                           "m.Mil_Id = d.Mil_Id WHERE d.Cli_Id = 1 AND c.CruLib = 'Haut-Pradelles' AND "
+                           "m.MilLib = '2016'"));
         ASSERT_NE(fiche, 0);
         garde = std::make_unique<ui::ModalScript>();
     }
     void TearDown() override
     {
         garde.reset();
-        BaseTest::TearDown();
+        DeuxCopies::TearDown();
     }
     void Ouvre(Fvadu21& w)
     {
@@ -377,12 +371,12 @@ protected:
         for (int n : {7, 8, 13, 14, 15}) {
             const QString sql =
                 QStringLiteral("SELECT Check%1 FROM Deg WHERE Deg_Id = ?").arg(n, 2, 10, QLatin1Char('0'));
-            m += autre.Scalar(sql, {fiche}).toInt() != 0 ? u'x' : u'.';
+            m += Valeur(sql, {fiche}) != 0 ? u'x' : u'.';
         }
         return m;
     }
-    adodb::Connection autre;
     int fiche = 0;
+    // Any modal the test did not script fails it.
     std::unique_ptr<ui::ModalScript> garde;
 };
 
@@ -415,19 +409,14 @@ TEST_P(Fvadu21TestAutrui, ASheetSavedByAnotherAtTheSameMomentIsKeptOrTold)
         w.Grille->CheckN(15)->click();
         const QByteArray sql = QString::fromLatin1(c.autre).arg(fiche).toUtf8();
         const bool dite = *c.apres != 0;
-        testsupport::SauvegardeAilleurs ailleurs(gFicOuvert);
         {
             ui::ModalScript s;
             if (dite)
                 s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0));
-            if (surServeur)
-                ailleurs.lance({sql}, {}, testsupport::SauvegardeAilleurs::Commit::QuandAttendue);
-            else
-                autre.Execute(QString::fromUtf8(sql));
-            w.Enreg_Degust();
+            EXPECT_EQ(EnMemeTemps(testsupport::Ordre::AutreDabord, {sql}, [&w] { w.Enreg_Degust(); }),
+                      QString());
             EXPECT_TRUE(s.done());
         }
-        EXPECT_EQ(ailleurs.fin(), QString());
         EXPECT_EQ(Marques().toStdString(), c.stocke);
         if (dite) {
             EXPECT_TRUE(w.Grille->Marque(15));
@@ -443,10 +432,7 @@ TEST_P(Fvadu21TestAutrui, ASheetSavedByAnotherAtTheSameMomentIsKeptOrTold)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Caves, Fvadu21TestAutrui, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) {
-                             return p.param ? "Serveur" : "Fichier";
-                         });
+INSTANTIATE_TEST_SUITE_P(Caves, Fvadu21TestAutrui, testing::Bool(), testsupport::NomCave);
 
 }  // namespace
 }  // namespace degusttest
