@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -156,48 +157,63 @@ void Fvadu21::Enreg_Degust()
                 }
             return;
         }
-        // Rows stored or changed by other users since the window read the table count too.
-        Deg_Open();
-        gEtatDeg.Rs->ClearFilter();
-        gEtatDeg.Rs->Requery();
-        gEtatDeg.Nb = gEtatDeg.Rs->RecordCount();
-        Rec_Deg fiche;
-        Deg_FindByKey(fiche);
-        const bool existe = gEtatDeg.Fin == 0 && fiche.Deg_Id != 0;
-        fiche.Cli_Id = gCliId;
-        fiche.Pay_Id = gPayId;
-        fiche.Ter_Id = gTerId;
-        fiche.Cat_Id = gCatId;
-        fiche.App_Id = gAppId;
-        fiche.Cru_Id = gCruId;
-        fiche.Mil_Id = gMilId;
-        // The rows the user changed are written over the sheet as stored now;
-        // one another user changed too since is told, nothing written.
-        Rec_Deg saisie = fiche;
-        Grille->StockeMarques(saisie);
-        if (existe && (m_lue.Deg_Id == 0 || m_lue.Deg_Id == fiche.Deg_Id)) {
-            Rangees lues = EnRangees(m_lue), stockees = EnRangees(fiche);
-            const QStringList changees = famille::Fusionne(lues, EnRangees(saisie), stockees, champsRangees());
-            if (!changees.isEmpty()) {
-                std::vector<std::pair<QString, QString>> valeurs;
-                for (const QString& rangee : changees)
-                    valeurs.emplace_back(Grille->LegendeRangee(rangee.toInt()), Grille->MarquesDe(rangee.toInt(), fiche));
-                VersMarques(lues, m_lue);
-                DitChangeesAilleurs(valeurs);
-                return;
-            }
-            VersMarques(stockees, fiche);
-        } else {
-            fiche.Check = saisie.Check;
-        }
-        if (existe) {
-            Deg_Update(fiche);
+        // Read again and written in one transaction, run again when another
+        // user's save beat it; a save that writes nothing says why once the
+        // transaction is over (no message while the cellar is held).
+        std::function<void()> dire;
+        const bool fini = EcritAvecReprise([&] {
+            dire = nullptr;
+            Transaction t;
+            // Rows stored or changed by other users since the window read the table count too.
+            Deg_Open();
+            gEtatDeg.Rs->ClearFilter();
             gEtatDeg.Rs->Requery();
-        } else {
-            Deg_AddNew(fiche);
-        }
-        gDeg = fiche;
-        gModifBase = QStringLiteral("1");
+            gEtatDeg.Nb = gEtatDeg.Rs->RecordCount();
+            Rec_Deg fiche;
+            Deg_FindByKey(fiche);
+            const bool existe = gEtatDeg.Fin == 0 && fiche.Deg_Id != 0;
+            fiche.Cli_Id = gCliId;
+            fiche.Pay_Id = gPayId;
+            fiche.Ter_Id = gTerId;
+            fiche.Cat_Id = gCatId;
+            fiche.App_Id = gAppId;
+            fiche.Cru_Id = gCruId;
+            fiche.Mil_Id = gMilId;
+            // The rows the user changed are written over the sheet as stored now;
+            // one another user changed too since is told, nothing written.
+            Rec_Deg saisie = fiche;
+            Grille->StockeMarques(saisie);
+            if (existe && (m_lue.Deg_Id == 0 || m_lue.Deg_Id == fiche.Deg_Id)) {
+                Rangees lues = EnRangees(m_lue), stockees = EnRangees(fiche);
+                const QStringList changees =
+                    famille::Fusionne(lues, EnRangees(saisie), stockees, champsRangees());
+                if (!changees.isEmpty()) {
+                    std::vector<std::pair<QString, QString>> valeurs;
+                    for (const QString& rangee : changees)
+                        valeurs.emplace_back(Grille->LegendeRangee(rangee.toInt()),
+                                             Grille->MarquesDe(rangee.toInt(), fiche));
+                    VersMarques(lues, m_lue);
+                    dire = [valeurs] { DitChangeesAilleurs(valeurs); };
+                    return;
+                }
+                VersMarques(stockees, fiche);
+            } else {
+                fiche.Check = saisie.Check;
+            }
+            if (existe) {
+                Deg_Update(fiche);
+                gEtatDeg.Rs->Requery();
+            } else {
+                Deg_AddNew(fiche);
+            }
+            t.Commit();
+            gDeg = fiche;
+            gModifBase = QStringLiteral("1");
+        });
+        if (dire)
+            dire();
+        if (!fini || dire)
+            return;
         Init_Click();
         LPays->setFocus();
     });

@@ -5,6 +5,8 @@
 #include <QtWidgets/QPushButton>
 
 #include "DegustTest.h"
+#include "EnMemeTemps.h"
+#include "base/Messages.h"
 #include "base/Langue.h"
 #include "db/access/Setting.h"
 #include "tasting/Fvadu21.h"
@@ -325,6 +327,112 @@ TEST_F(Fvadu21Test, OpenerShowsTheEditorFromAnEmptySelection)
     EXPECT_TRUE(vu);
     EXPECT_EQ(gNivPile, niveau);
 }
+
+// Claire's sheet of her Haut-Pradelles red 2016 (marks 8 and 14 among
+// others) on the sample cellar, in a file or on the run's server, and another
+// copy of the program on it.
+class Fvadu21TestAutrui : public testsupport::DeuxCopies {
+protected:
+    void SetUp() override
+    {
+        DeuxCopies::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        fiche = Valeur(
+            QStringLiteral("SELECT d.Deg_Id FROM Deg d JOIN Cru c ON c.Cru_Id = d.Cru_Id JOIN Mill m ON "
+                           "m.Mil_Id = d.Mil_Id WHERE d.Cli_Id = 1 AND c.CruLib = 'Haut-Pradelles' AND "
+                           "m.MilLib = '2016'"));
+        ASSERT_NE(fiche, 0);
+        garde = std::make_unique<ui::ModalScript>();
+    }
+    void TearDown() override
+    {
+        garde.reset();
+        DeuxCopies::TearDown();
+    }
+    void Ouvre(Fvadu21& w)
+    {
+        w.Load();
+        const std::pair<QComboBox*, const char*> choix[] = {
+            {w.LPays, "France"},  {w.LTer, "Bordeaux"},
+            {w.LApp, "Pauillac"}, {w.LCru, "Chateau Haut-Pradelles"},
+            {w.LCou, "Red"},      {w.LMil, "2016"}};
+        for (const auto& [liste, texte] : choix) {
+            const int i = liste->findText(QLatin1String(texte));
+            ASSERT_GE(i, 0) << texte;
+            w.Choisit(liste, i);
+        }
+        ASSERT_TRUE(w.Grille->Marque(14));
+    }
+    // Marks 7, 8, 13, 14 and 15 as stored, "x" for set.
+    QString Marques()
+    {
+        QString m;
+        for (int n : {7, 8, 13, 14, 15}) {
+            const QString sql =
+                QStringLiteral("SELECT Check%1 FROM Deg WHERE Deg_Id = ?").arg(n, 2, 10, QLatin1Char('0'));
+            m += Valeur(sql, {fiche}) != 0 ? u'x' : u'.';
+        }
+        return m;
+    }
+    int fiche = 0;
+    // Any modal the test did not script fails it.
+    std::unique_ptr<ui::ModalScript> garde;
+};
+
+// Another user saves the sheet at the very moment of the user's save (on the
+// server, his write holding the row until the user's save waits for it): run
+// again, the save keeps a row he changed and writes the user's; a row both
+// changed is told, nothing written, and the user's goes in when he saves again.
+TEST_P(Fvadu21TestAutrui, ASheetSavedByAnotherAtTheSameMomentIsKeptOrTold)
+{
+    if (IsSkipped())
+        return;
+    const struct {
+        const char* nom;
+        const char* autre;   // the other's save (%1: the sheet)
+        const char* stocke;  // marks 7, 8, 13, 14, 15 after the user's save
+        const char* apres;   // after his save again, when told
+    } cas[] = {
+        {"another row", "UPDATE Deg SET Check07 = -1, Check08 = 0, DegMaj = 'other' WHERE Deg_Id = %1",
+         "x...x", ""},
+        {"the same row", "UPDATE Deg SET Check13 = -1, Check14 = 0, DegMaj = 'other' WHERE Deg_Id = %1",
+         ".xx..", ".x..x"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Fvadu21 w;
+        Ouvre(w);
+        if (HasFatalFailure())
+            return;
+        // Row 3 moves from 14 to 15.
+        w.Grille->CheckN(15)->click();
+        const QByteArray sql = QString::fromLatin1(c.autre).arg(fiche).toUtf8();
+        const bool dite = *c.apres != 0;
+        {
+            ui::ModalScript s;
+            if (dite)
+                s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0));
+            EXPECT_EQ(EnMemeTemps(testsupport::Ordre::AutreDabord, {sql}, [&w] { w.Enreg_Degust(); }),
+                      QString());
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(Marques().toStdString(), c.stocke);
+        if (dite) {
+            EXPECT_TRUE(w.Grille->Marque(15));
+            w.Enreg_Degust();
+            EXPECT_EQ(Marques().toStdString(), c.apres);
+        }
+        w.Unload();
+        // The sheet as the sample has it again.
+        autre.Execute(
+            QStringLiteral("UPDATE Deg SET Check07 = 0, Check08 = -1, Check13 = 0, Check14 = -1, Check15 = 0 "
+                           "WHERE Deg_Id = ?"),
+            {fiche});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caves, Fvadu21TestAutrui, testing::Bool(), testsupport::NomCave);
 
 }  // namespace
 }  // namespace degusttest

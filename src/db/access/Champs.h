@@ -26,6 +26,10 @@ template <class Rec> struct Champ {
     const char* colonne;
     Membre membre;
     Stockage stockage = Stockage::Normal;
+    // Fields of one set (non-zero) hold one value between them: the two ends
+    // of a drinking window, a price with its currency and its value in the
+    // reference one. A merge takes them as one field.
+    int ensemble = 0;
 };
 
 template <class Rec> using Champs = std::vector<Champ<Rec>>;
@@ -68,21 +72,39 @@ template <class Rec> void CopieValeur(Rec& vers, const Rec& de, const Champ<Rec>
 // in the window takes the window's value. The columns changed in the window
 // that another writer changed too since, to another value, are returned:
 // nothing is to be written then, and lue takes their stored value (once
-// told, the user's next save writes his own over it). The row id, the stamp
-// and the fields the family alone writes keep their stored values.
+// told, the user's next save writes his own over it). The fields of a set go
+// as one: one of them changed in the window and another by another writer
+// is such a change of all of them (never a window stored with one end of
+// each). The row id, the stamp and the fields the family alone writes keep
+// their stored values.
 template <class Rec>
 QStringList Fusionne(Rec& lue, const Rec& fenetre, Rec& stocke, const Champs<Rec>& champs)
 {
     QStringList conflits;
     for (const Champ<Rec>& c : champs) {
-        if (c.stockage == Stockage::RowId || c.stockage == Stockage::Stamp || c.stockage == Stockage::Lecture ||
-            MemeValeur(fenetre, lue, c))
+        if (c.stockage == Stockage::RowId || c.stockage == Stockage::Stamp || c.stockage == Stockage::Lecture)
             continue;
-        if (!MemeValeur(stocke, lue, c) && !MemeValeur(stocke, fenetre, c)) {
-            conflits << QString::fromUtf8(c.colonne);
-            CopieValeur(lue, stocke, c);
-        } else {
-            CopieValeur(stocke, fenetre, c);
+        // c with the other fields of its set, taken at the first of them.
+        std::vector<const Champ<Rec>*> groupe;
+        for (const Champ<Rec>& d : champs)
+            if (&d == &c || (c.ensemble != 0 && d.ensemble == c.ensemble))
+                groupe.push_back(&d);
+        if (groupe.front() != &c)
+            continue;
+        auto memes = [&groupe](const Rec& a, const Rec& b) {
+            return std::all_of(groupe.begin(), groupe.end(),
+                               [&](const Champ<Rec>* d) { return MemeValeur(a, b, *d); });
+        };
+        if (memes(fenetre, lue))
+            continue;
+        const bool conflit = !memes(stocke, lue) && !memes(stocke, fenetre);
+        for (const Champ<Rec>* d : groupe) {
+            if (conflit) {
+                conflits << QString::fromUtf8(d->colonne);
+                CopieValeur(lue, stocke, *d);
+            } else {
+                CopieValeur(stocke, fenetre, *d);
+            }
         }
     }
     return conflits;

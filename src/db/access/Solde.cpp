@@ -37,6 +37,8 @@ famille::SourceProprietaire SourceSolde("Solde", "Solde.Sol_Id");
 
 const Champs<Rec_Solde>& champsSolde()
 {
+    // The sets a merge takes as one: the price, and the drinking window.
+    enum { kPrix = 1, kBoire };
     static const Champs<Rec_Solde> c = {
         {"Sol_Id", &Rec_Solde::Sol_Id, Stockage::RowId},
         {"Cli_Id", &Rec_Solde::Cli_Id},
@@ -50,12 +52,12 @@ const Champs<Rec_Solde>& champsSolde()
         {"Cnd_Id", &Rec_Solde::Cnd_Id},
         {"QtéCnd", &Rec_Solde::QtéCnd},
         {"QtéCnt", &Rec_Solde::QtéCnt},
-        {"PrixUn", &Rec_Solde::PrixUn},
-        {"PrixUE", &Rec_Solde::PrixUE},
-        {"DevOri", &Rec_Solde::DevOri},
-        {"MntOri", &Rec_Solde::MntOri},
-        {"Apres", &Rec_Solde::Apres},
-        {"Avant", &Rec_Solde::Avant},
+        {"PrixUn", &Rec_Solde::PrixUn, Stockage::Normal, kPrix},
+        {"PrixUE", &Rec_Solde::PrixUE, Stockage::Normal, kPrix},
+        {"DevOri", &Rec_Solde::DevOri, Stockage::Normal, kPrix},
+        {"MntOri", &Rec_Solde::MntOri},  // both peak years in one value
+        {"Apres", &Rec_Solde::Apres, Stockage::Normal, kBoire},
+        {"Avant", &Rec_Solde::Avant, Stockage::Normal, kBoire},
         {"Empl", &Rec_Solde::Empl},
         {"SolMaj", &Rec_Solde::SolMaj, Stockage::Stamp},
     };

@@ -3,6 +3,7 @@
 #include <QtWidgets/QComboBox>
 
 #include "base/EtatRapport.h"
+#include "app/EcritureReprise.h"
 #include "app/FormBase.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
@@ -77,29 +78,44 @@ bool CleNotes::Charge() const
     return true;
 }
 
-bool CleNotes::Sauve() const
+CleNotes::Sauvegarde CleNotes::Sauve() const
 {
     if (!complete())
-        return true;
+        return Sauvegarde::Faite;
     const QString texte = gCmntTexte;
-    const QString lu = gComLib.trimmed();
-    // Read again and written in one transaction.
-    Transaction t;
-    Recompte(gEtatCmnt);
-    Charge();
-    if (gComLib.trimmed() != lu && gComLib.trimmed() != texte.trimmed())
-        return false;
-    // A new row takes the selection ids.
-    gPayId = ids[0];
-    gTerId = ids[1];
-    gCatId = ids[2];
-    gAppId = ids[3];
-    gCruId = ids[4];
-    gMilId = ids[5];
-    gCmntTexte = texte;
-    Cmnt_Save();
-    t.Commit();
-    return true;
+    const QString lu = gComLib;
+    bool changee = false;
+    bool ecrit = false;
+    try {
+        ecrit = EcritAvecReprise([&] {
+            // Read again and written in one transaction, each run.
+            Transaction t;
+            gComLib = lu;
+            Recompte(gEtatCmnt);
+            Charge();
+            changee = gComLib.trimmed() != lu.trimmed() && gComLib.trimmed() != texte.trimmed();
+            if (changee)
+                return;
+            // A new row takes the selection ids.
+            gPayId = ids[0];
+            gTerId = ids[1];
+            gCatId = ids[2];
+            gAppId = ids[3];
+            gCruId = ids[4];
+            gMilId = ids[5];
+            gCmntTexte = texte;
+            Cmnt_Save();
+            t.Commit();
+        });
+    } catch (...) {
+        gComLib = lu;
+        throw;
+    }
+    if (!ecrit) {
+        gComLib = lu;
+        return Sauvegarde::Abandonnee;
+    }
+    return changee ? Sauvegarde::ChangeeAilleurs : Sauvegarde::Faite;
 }
 
 QRect LitPlace(QWidget* w, const QString& cleHaut, const QString& cleGauche, const QString& cleH,

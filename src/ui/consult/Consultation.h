@@ -39,11 +39,16 @@ struct CleNotes {
     bool complete() const;
     // Looks its comment up into gCmnt and gComLib; false when the key is incomplete.
     bool Charge() const;
-    // Stores gCmntTexte as its comment: looked up first, so only this key's
-    // row is written (a new one when it has none). False, nothing written,
-    // when another user changed the comment since it was read (gComLib, which
-    // holds it as stored now, the comment the next save writes over).
-    bool Sauve() const;
+    // Stores gCmntTexte as its comment: looked up again and written in one
+    // transaction, so only this key's row is written (a new one when it has
+    // none), run again when another user's save beat it (EcritAvecReprise;
+    // errors other than those it handles are raised). Faite when stored;
+    // ChangeeAilleurs, nothing written, when another user changed the comment
+    // since it was read (gComLib, which holds it as stored now, the comment
+    // the next save writes over); Abandonnee when the user gave up at a
+    // question of the save (gComLib as read).
+    enum class Sauvegarde { Faite, ChangeeAilleurs, Abandonnee };
+    Sauvegarde Sauve() const;
 };
 
 // Fills a list from a filler with nothing selected and no handler run.

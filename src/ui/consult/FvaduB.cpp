@@ -173,13 +173,19 @@ void FvaduB::Enregistrer_Notes()
         return;
     gCmntTexte = t;
     try {
-        if (m_cle.Sauve()) {
+        switch (m_cle.Sauve()) {
+        case consult::CleNotes::Sauvegarde::Faite:
             // The stored text is now the one compared with.
             gComLib = t;
             Txt_Change();
-        } else {
+            break;
+        case consult::CleNotes::Sauvegarde::ChangeeAilleurs:
             // Not saved: the notes stay as typed, to be saved over the other's.
             DitChangeesAilleurs({{texteFvaduB("FvaduB0814tit"), gComLib}});
+            break;
+        case consult::CleNotes::Sauvegarde::Abandonnee:
+            // Given up at the question: the notes stay as typed.
+            break;
         }
     } catch (const std::exception& e) {
         Rapport_Erreur(e, QStringLiteral("FvaduB"), QStringLiteral("Enregistrer_Notes"), gFicPath,

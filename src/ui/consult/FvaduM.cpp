@@ -422,10 +422,12 @@ void FvaduM::Enre_Click()
     } else {
         gCmntTexte = t;
         try {
-            if (!m_cle.Sauve()) {
+            const auto fait = m_cle.Sauve();
+            if (fait != consult::CleNotes::Sauvegarde::Faite) {
                 gCmntTexte.clear();
                 // Not saved: the notes stay as typed, to be saved over the other's.
-                DitChangeesAilleurs({{Notes->text(), gComLib}});
+                if (fait == consult::CleNotes::Sauvegarde::ChangeeAilleurs)
+                    DitChangeesAilleurs({{Notes->text(), gComLib}});
                 return;
             }
         } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <cmath>
+#include <functional>
 
 #include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
@@ -396,18 +397,54 @@ void FvaduB1::Text1_Change()
 }
 
 namespace {
-// A change of the line that failed is told; a lost connection is opened again
-// for the next try (the change sets a value: trying it again does no harm).
-void Echec(const vb::Error& e)
+// How the save of a dialog's change of a stock line ended.
+enum class Issue { Ecrite, Absente, Changee, Abandonnee };
+
+// The dialog's change of the stock line id (saisit makes it on a copy of the
+// line as the dialog showed it, lue) written over the line as stored now:
+// read again and written in one transaction, run again when another user's
+// save beat it. Changee: another user changed the same values since, nothing
+// written, stockee as stored now and lue taking it (a save again writes the
+// user's over it); Absente: the line is gone; Abandonnee: the user gave up
+// at a question. Other errors are raised.
+Issue EcritLigne(int32_t id, Rec_Solde& lue, const std::function<void(Rec_Solde&)>& saisit,
+                 Rec_Solde& stockee)
 {
-    AffMessage(TexteErreurUtilisateur(e), 16, QString());
-    if (ConnexionPerdue(e)) {
-        try {
-            ReconnecteCave();
-        } catch (const std::exception&) {
-            // Still out of reach: the next try says so again.
+    Issue issue = Issue::Abandonnee;
+    const bool fini = EcritAvecReprise([&] {
+        Transaction t;
+        Solde_Relit();
+        Rec_Solde ligne = Solde_ParId(id).value_or(Rec_Solde{});
+        stockee = ligne;
+        if (id == 0 || ligne.Sol_Id == 0) {
+            issue = Issue::Absente;
+            return;
         }
+        Rec_Solde l = lue.Sol_Id == ligne.Sol_Id ? lue : ligne;
+        Rec_Solde saisie = l;
+        saisit(saisie);
+        if (!Solde_Fusionne(l, saisie, ligne).isEmpty()) {
+            lue = l;
+            issue = Issue::Changee;
+            return;
+        }
+        Solde_Enregistre(ligne);
+        t.Commit();
+        gSolde = ligne;
+        issue = Issue::Ecrite;
+    });
+    return fini ? issue : Issue::Abandonnee;
+}
+
+// The end of a dialog's save but a written one: told, false (the dialog
+// closed when the line is gone).
+bool LigneEcrite(Issue issue, QWidget* dialogue)
+{
+    if (issue == Issue::Absente) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
+        dialogue->close();
     }
+    return issue == Issue::Ecrite;
 }
 }  // namespace
 
@@ -428,14 +465,6 @@ void FvaduB1::Enregistrer_Prix()
         Text1->setFocus();
         return;
     }
-    // The line may have gone since the dialog opened: nothing is written then.
-    Solde_Relit();
-    Rec_Solde ligne = Solde_ParId(gSolde.Sol_Id).value_or(Rec_Solde{});
-    if (gSolde.Sol_Id == 0 || ligne.Sol_Id == 0) {
-        AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
-        close();
-        return;
-    }
     // The owner's currency at today's rate.
     const Rec_Devise cli =
         Devise_CliEnVigueur(gDeviseCli, QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
@@ -444,26 +473,29 @@ void FvaduB1::Enregistrer_Prix()
         return;
     }
     // The price alone is written over the line as stored now; a price another
-    // user saved since the dialog showed the line is told, nothing written.
-    Rec_Solde lue = m_lue.Sol_Id == ligne.Sol_Id ? m_lue : ligne;
-    Rec_Solde saisie = lue;
-    saisie.PrixUn = x;
-    saisie.DevOri = cli.DevCod;
-    saisie.PrixUE = cli.Taux == 1 ? x : ArrondiDeuxDecimales(x / cli.Taux);
-    const Rec_Solde stockee = ligne;
-    if (!Solde_Fusionne(lue, saisie, ligne).isEmpty()) {
-        m_lue = lue;
+    // user saved since the dialog showed the line is told, nothing written;
+    // a line gone since is told, nothing written.
+    Rec_Solde stockee;
+    Issue issue = Issue::Abandonnee;
+    try {
+        issue = EcritLigne(
+            gSolde.Sol_Id, m_lue,
+            [&](Rec_Solde& l) {
+                l.PrixUn = x;
+                l.DevOri = cli.DevCod;
+                l.PrixUE = cli.Taux == 1 ? x : ArrondiDeuxDecimales(x / cli.Taux);
+            },
+            stockee);
+    } catch (const std::exception& e) {
+        AffMessage(TexteErreurUtilisateur(e), 16, QString());
+        return;
+    }
+    if (issue == Issue::Changee) {
         Label3->setText(vb::Format(stockee.PrixUn, QStringLiteral("#####0.00")));
         DitChangeesAilleurs({{Label1->text(), Label3->text() + u' ' + stockee.DevOri.trimmed()}});
-        return;
     }
-    gSolde = ligne;
-    try {
-        Solde_Enregistre(gSolde);
-    } catch (const vb::Error& e) {
-        Echec(e);
+    if (!LigneEcrite(issue, this))
         return;
-    }
     gRafraichirEtat = true;
     close();
 }
@@ -504,32 +536,23 @@ void FvaduW3::Textes()
 
 void FvaduW3::Enregistrer_Empl()
 {
-    // The line may have gone since the report was drawn: nothing is written then.
-    Solde_Relit();
-    Rec_Solde ligne = Solde_ParId(gSolde.Sol_Id).value_or(Rec_Solde{});
-    if (ligne.Sol_Id == 0 || gSolde.Sol_Id == 0) {
-        AffMessage(Lire_Lang(QStringLiteral("FvaduB11268mes")), 48, QString());
-        close();
-        return;
-    }
     // The place alone is written over the line as stored now; a place another
-    // user saved since the dialog showed the line is told, nothing written.
-    Rec_Solde lue = m_lue.Sol_Id == ligne.Sol_Id ? m_lue : ligne;
-    Rec_Solde saisie = lue;
-    saisie.Empl = vb::Left(Rng->text(), 64);
-    const Rec_Solde stockee = ligne;
-    if (!Solde_Fusionne(lue, saisie, ligne).isEmpty()) {
-        m_lue = lue;
-        DitChangeesAilleurs({{Label2->text(), stockee.Empl.trimmed()}});
-        return;
-    }
+    // user saved since the dialog showed the line is told, nothing written;
+    // a line gone since the report was drawn is told, nothing written.
+    const QString empl = vb::Left(Rng->text(), 64);
+    Rec_Solde stockee;
+    Issue issue = Issue::Abandonnee;
     try {
-        Solde_Update(ligne);
-    } catch (const vb::Error& e) {
-        Echec(e);
+        issue = EcritLigne(
+            gSolde.Sol_Id, m_lue, [&empl](Rec_Solde& l) { l.Empl = empl; }, stockee);
+    } catch (const std::exception& e) {
+        AffMessage(TexteErreurUtilisateur(e), 16, QString());
         return;
     }
-    gSolde = ligne;
+    if (issue == Issue::Changee)
+        DitChangeesAilleurs({{Label2->text(), stockee.Empl.trimmed()}});
+    if (!LigneEcrite(issue, this))
+        return;
     gRafraichirEtat = true;
     close();
 }

@@ -404,22 +404,47 @@ bool Fvadu3::EcritVin()
         if (LibelleDejaPris(GenreListe::Cru, vin.Cru_Id, nouveau))
             return refuse(texte("2188mes"));
     }
-    // What the user changed is written over the wine as stored now; a value
-    // another user changed too since is told, nothing written.
-    Rec_Cru lu = m_vinLu.Cru_Id == vin.Cru_Id ? m_vinLu : vin;
-    Rec_Cru saisi = lu;
-    if (!nouveau.isEmpty()) {
-        saisi.CruLib = nouveau;
-        saisi.CruLAb = vb::Trim(LAbr->text());
-        saisi.CruCom = comm;
-    }
-    saisi.Eff_Chk = Check1->isChecked();
-    saisi.Art_Id = art.Art_Id;
-    saisi.Tit_Id = tit.Tit_Id;
-    const Rec_Cru stocke = vin;
-    const QStringList changees = Cru_Fusionne(lu, saisi, vin);
+    // What the user changed is written over the wine as stored now, read
+    // again and written in one transaction (run again when another user's
+    // save beat it); a value another user changed too since is told, nothing
+    // written.
+    bool absent = false;
+    QStringList changees;
+    Rec_Cru stocke;
+    const bool fini = EcritAvecReprise([&] {
+        Transaction t;
+        Recompte(gEtatCru);
+        Rec_Cru ligne = vin;
+        Cru_FindById(ligne);
+        absent = gEtatCru.Fin != 0;
+        if (absent)
+            return;
+        stocke = ligne;
+        Rec_Cru lu = m_vinLu.Cru_Id == ligne.Cru_Id ? m_vinLu : ligne;
+        Rec_Cru saisi = lu;
+        if (!nouveau.isEmpty()) {
+            saisi.CruLib = nouveau;
+            saisi.CruLAb = vb::Trim(LAbr->text());
+            saisi.CruCom = comm;
+        }
+        saisi.Eff_Chk = Check1->isChecked();
+        saisi.Art_Id = art.Art_Id;
+        saisi.Tit_Id = tit.Tit_Id;
+        changees = Cru_Fusionne(lu, saisi, ligne);
+        if (!changees.isEmpty()) {
+            m_vinLu = lu;
+            return;
+        }
+        Cru_Update(ligne);
+        t.Commit();
+        gCru = ligne;
+    });
+    if (!fini)
+        return false;
+    // A wine gone meanwhile is not written.
+    if (absent)
+        return true;
     if (!changees.isEmpty()) {
-        m_vinLu = lu;
         std::vector<std::pair<QString, QString>> valeurs;
         auto dit = [&](const char* colonne, const QWidget* legende, const QString& valeur) {
             if (changees.contains(QLatin1String(colonne)))
@@ -434,10 +459,6 @@ bool Fvadu3::EcritVin()
         DitChangeesAilleurs(valeurs);
         return false;
     }
-    gCru = vin;
-    Rec_Cru position = vin;
-    Cru_FindById(position);
-    Cru_Update(gCru);
     Requery(gEtatCru);
     Requery(gEtatRngVin);
     return true;
@@ -487,44 +508,52 @@ void Fvadu3::Valider_Click()
         }
         // Each entry is found again by its id; one gone meanwhile is not written.
         // Its name and short code are written as the user changed them, over
-        // the entry as stored now; one another user changed too since is told.
-        bool trouve = true;
+        // the entry as stored now, read again and written in one transaction
+        // (run again when another user's save beat it); one another user
+        // changed too since is told.
+        bool trouve = true, fini = true;
         QStringList changees;
         std::vector<std::pair<QString, QString>> stockees;
         auto ecrit = [&](Rec_EtatTable& etat, auto& rec, auto idChamp, auto trouver, auto maj, auto lib,
                          auto lab) {
             using Rec = std::remove_reference_t<decltype(rec)>;
-            Recompte(etat);
-            rec.*idChamp = id;
-            trouver(rec);
-            trouve = rec.*idChamp == id;
-            if (!trouve)
-                return;
-            Champs<Rec> champs = {{"Lib", lib}};
-            Rec lu = rec;
-            lu.*lib = m_libChoisi;
-            Rec saisi = lu;
-            saisi.*lib = nouveau;
-            if constexpr (!std::is_same_v<decltype(lab), std::nullptr_t>) {
-                champs.push_back({"LAb", lab});
-                lu.*lab = m_abrLu;
-                saisi.*lab = abr;
-            }
-            const Rec avant = rec;
-            changees = famille::Fusionne(lu, saisi, rec, champs);
-            if (!changees.isEmpty()) {
-                // What is stored now counts as read: a save again writes what was typed.
-                m_libChoisi = (lu.*lib).trimmed();
-                if (changees.contains(QStringLiteral("Lib")))
-                    stockees.emplace_back(Etiquette3->text(), (avant.*lib).trimmed());
+            fini = EcritAvecReprise([&] {
+                Transaction t;
+                changees.clear();
+                stockees.clear();
+                Recompte(etat);
+                rec.*idChamp = id;
+                trouver(rec);
+                trouve = rec.*idChamp == id;
+                if (!trouve)
+                    return;
+                Champs<Rec> champs = {{"Lib", lib}};
+                Rec lu = rec;
+                lu.*lib = m_libChoisi;
+                Rec saisi = lu;
+                saisi.*lib = nouveau;
                 if constexpr (!std::is_same_v<decltype(lab), std::nullptr_t>) {
-                    m_abrLu = (lu.*lab).trimmed();
-                    if (changees.contains(QStringLiteral("LAb")))
-                        stockees.emplace_back(Label2->text(), (avant.*lab).trimmed());
+                    champs.push_back({"LAb", lab});
+                    lu.*lab = m_abrLu;
+                    saisi.*lab = abr;
                 }
-                return;
-            }
-            maj(rec);
+                const Rec avant = rec;
+                changees = famille::Fusionne(lu, saisi, rec, champs);
+                if (!changees.isEmpty()) {
+                    // What is stored now counts as read: a save again writes what was typed.
+                    m_libChoisi = (lu.*lib).trimmed();
+                    if (changees.contains(QStringLiteral("Lib")))
+                        stockees.emplace_back(Etiquette3->text(), (avant.*lib).trimmed());
+                    if constexpr (!std::is_same_v<decltype(lab), std::nullptr_t>) {
+                        m_abrLu = (lu.*lab).trimmed();
+                        if (changees.contains(QStringLiteral("LAb")))
+                            stockees.emplace_back(Label2->text(), (avant.*lab).trimmed());
+                    }
+                    return;
+                }
+                maj(rec);
+                t.Commit();
+            });
         };
         switch (g) {
         case G::Pays:
@@ -572,6 +601,9 @@ void Fvadu3::Valider_Click()
         default:
             return;
         }
+        // Given up at a question: the input stays.
+        if (!fini)
+            return;
         if (!changees.isEmpty()) {
             DitChangeesAilleurs(stockees);
             return;

@@ -289,30 +289,48 @@ void Fvadu71::OK_Click()
         if (NomPris(m_fouId))
             return;
         // Only what the user changed is written over the supplier as stored
-        // now (the write refused if it changes before it is written); a value
-        // another user changed too since is told, nothing written.
-        Recompte(gEtatFournisseur);
-        Rec_Fournisseur stocke;
-        stocke.Fou_Id = m_fouId;
-        Fournisseur_FindById(stocke);
-        if (gEtatFournisseur.Fin != 0) {
-            AffMessage(TexteProgramme(kTexteLigneChangee));
-            return;
-        }
+        // now, read again and written in one transaction (run again when
+        // another user's save beat it); a value another user changed too
+        // since is told, nothing written.
         Rec_Fournisseur saisi = m_lu;
         CopieBoites(saisi);
-        const Rec_Fournisseur avant = stocke;
-        const QStringList changees = Fournisseur_Fusionne(m_lu, saisi, stocke);
-        if (!changees.isEmpty()) {
-            DitChangees(changees, avant);
-            return;
-        }
-        gFournisseur = stocke;
+        bool absent = false;
+        QStringList changees;
+        Rec_Fournisseur avant;
         try {
-            Fournisseur_Update(gFournisseur);
+            const bool fini = EcritAvecReprise([&] {
+                Transaction t;
+                Recompte(gEtatFournisseur);
+                Rec_Fournisseur stocke;
+                stocke.Fou_Id = m_fouId;
+                Fournisseur_FindById(stocke);
+                absent = gEtatFournisseur.Fin != 0;
+                if (absent)
+                    return;
+                avant = stocke;
+                Rec_Fournisseur lu = m_lu;
+                changees = Fournisseur_Fusionne(lu, saisi, stocke);
+                if (!changees.isEmpty()) {
+                    m_lu = lu;
+                    return;
+                }
+                Fournisseur_Update(stocke);
+                t.Commit();
+                gFournisseur = stocke;
+            });
+            if (!fini)
+                return;
         } catch (const std::exception& e) {
             AffMessage(TexteErreurUtilisateur(e));
             Nom->setFocus();
+            return;
+        }
+        if (absent) {
+            AffMessage(TexteProgramme(kTexteLigneChangee));
+            return;
+        }
+        if (!changees.isEmpty()) {
+            DitChangees(changees, avant);
             return;
         }
     }

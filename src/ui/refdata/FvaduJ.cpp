@@ -359,41 +359,54 @@ void FvaduJ::Enreg_Click()
     r.Taux = taux;
     r.DatEff = date;
     r.Decim = Check1->isChecked();
+    // Only what the user changed is written over the row as stored now, read
+    // again and written in one transaction (run again when another user's
+    // save beat it); a value another user changed too since is told, nothing
+    // written.
+    QStringList changees;
+    Rec_Devise stocke;
     try {
-        if (shown != 0) {
-            // Only what the user changed is written over the row as stored
-            // now (the write refused if it changes before it is written); a
-            // value another user changed too since is told, nothing written.
-            Recompte(gEtatDevise);
-            gDevise.Dev_Id = shown;
-            Devise_FindById(gDevise);
-            const Rec_Devise stocke = gDevise;
-            Rec_Devise lu = m_lu.Dev_Id == shown ? m_lu : stocke;
-            const QStringList changees = Devise_Fusionne(lu, r, gDevise);
-            if (!changees.isEmpty()) {
-                m_lu = lu;
-                std::vector<std::pair<QString, QString>> valeurs;
-                if (changees.contains(QStringLiteral("DevLib")))
-                    valeurs.emplace_back(Label2->text(), stocke.DevLib.trimmed());
-                if (changees.contains(QStringLiteral("Taux")))
-                    valeurs.emplace_back(Label3->text(), TauxAffiche(stocke.Taux));
-                if (changees.contains(QStringLiteral("Decim")))
-                    // Shown as an amount is then written.
-                    valeurs.emplace_back(Check1->text(), stocke.Decim ? vb::Format(0.0, QStringLiteral("0.00"))
-                                                                      : QStringLiteral("0"));
-                if (changees.contains(QStringLiteral("DatEff")))
-                    valeurs.emplace_back(Label5->text(), DateEffetAffichee(stocke.DatEff.str(), gFmtDate));
-                DitChangeesAilleurs(valeurs);
-                return;
+        const bool fini = EcritAvecReprise([&] {
+            Transaction t;
+            changees.clear();
+            if (shown != 0) {
+                Recompte(gEtatDevise);
+                gDevise.Dev_Id = shown;
+                Devise_FindById(gDevise);
+                stocke = gDevise;
+                Rec_Devise lue = m_lu.Dev_Id == shown ? m_lu : stocke;
+                changees = Devise_Fusionne(lue, r, gDevise);
+                if (!changees.isEmpty()) {
+                    m_lu = lue;
+                    return;
+                }
+                Devise_Update(gDevise);
+            } else {
+                gDevise = r;
+                Devise_AddNew(gDevise);
             }
-            Devise_Update(gDevise);
-        } else {
-            gDevise = r;
-            Devise_AddNew(gDevise);
-        }
+            t.Commit();
+        });
+        if (!fini)
+            return;
     } catch (const std::exception& e) {
         AffMessage(TexteErreurUtilisateur(e), 48);
         CDev->setFocus();
+        return;
+    }
+    if (!changees.isEmpty()) {
+        std::vector<std::pair<QString, QString>> valeurs;
+        if (changees.contains(QStringLiteral("DevLib")))
+            valeurs.emplace_back(Label2->text(), stocke.DevLib.trimmed());
+        if (changees.contains(QStringLiteral("Taux")))
+            valeurs.emplace_back(Label3->text(), TauxAffiche(stocke.Taux));
+        if (changees.contains(QStringLiteral("Decim")))
+            // Shown as an amount is then written.
+            valeurs.emplace_back(Check1->text(), stocke.Decim ? vb::Format(0.0, QStringLiteral("0.00"))
+                                                              : QStringLiteral("0"));
+        if (changees.contains(QStringLiteral("DatEff")))
+            valeurs.emplace_back(Label5->text(), DateEffetAffichee(stocke.DatEff.str(), gFmtDate));
+        DitChangeesAilleurs(valeurs);
         return;
     }
     // The row saved offered at once among the others, and shown as chosen.

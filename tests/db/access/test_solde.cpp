@@ -400,3 +400,55 @@ TEST_F(SoldeTest, MajColonneWritesOnlyOverWhatItRead)
                   stocke);
     }
 }
+
+// The merge of a line a window showed with the line as stored now takes the
+// drinking window's two ends as one value, and the price with its currency
+// and its value in the reference one: a change of one by the window and of
+// another by another writer is told, never stored half of each.
+TEST_F(SoldeTest, AMergeTakesTheDrinkingWindowAndThePriceAsOne)
+{
+    Rec_Solde lue;
+    lue.Sol_Id = 1;
+    lue.Apres = 202601;
+    lue.Avant = 204012;
+    lue.PrixUn = lue.PrixUE = 60;
+    lue.DevOri = "EUR";
+    lue.Empl = "Cellar";
+    const struct {
+        const char* nom;
+        std::function<void(Rec_Solde&)> fenetre, ailleurs;
+        const char* conflits;
+        const char* stockee;  // Apres-Avant PrixUn PrixUE DevOri Empl after the merge
+    } cas[] = {
+        {"one end each", [](Rec_Solde& r) { r.Apres = 203501; }, [](Rec_Solde& r) { r.Avant = 203012; },
+         "Apres|Avant", "202601-203012 60 60 EUR Cellar"},
+        {"the same start", [](Rec_Solde& r) { r.Apres = 203501; }, [](Rec_Solde& r) { r.Apres = 203501; }, "",
+         "203501-204012 60 60 EUR Cellar"},
+        {"the start, and the place", [](Rec_Solde& r) { r.Apres = 203501; },
+         [](Rec_Solde& r) { r.Empl = "Garage"; }, "", "203501-204012 60 60 EUR Garage"},
+        {"the price, and the currency", [](Rec_Solde& r) { r.PrixUn = r.PrixUE = 75; },
+         [](Rec_Solde& r) { r.DevOri = "USD"; }, "PrixUn|PrixUE|DevOri", "202601-204012 60 60 USD Cellar"},
+        {"the price, and the window's end", [](Rec_Solde& r) { r.PrixUn = r.PrixUE = 75; },
+         [](Rec_Solde& r) { r.Avant = 203012; }, "", "202601-203012 75 75 EUR Cellar"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Rec_Solde l = lue, fenetre = lue, stockee = lue;
+        c.fenetre(fenetre);
+        c.ailleurs(stockee);
+        const QStringList conflits = Solde_Fusionne(l, fenetre, stockee);
+        EXPECT_EQ(conflits.join('|'), c.conflits);
+        EXPECT_EQ(QString("%1-%2 %3 %4 %5 %6")
+                      .arg(stockee.Apres)
+                      .arg(stockee.Avant)
+                      .arg(stockee.PrixUn)
+                      .arg(stockee.PrixUE)
+                      .arg(stockee.DevOri.trimmed(), stockee.Empl.trimmed()),
+                  c.stockee);
+        // Told: what is stored now counts as read, for a save again.
+        if (!conflits.isEmpty()) {
+            EXPECT_EQ(l.Avant, stockee.Avant);
+            EXPECT_EQ(l.DevOri.trimmed(), stockee.DevOri.trimmed());
+        }
+    }
+}

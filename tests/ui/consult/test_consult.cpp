@@ -584,8 +584,8 @@ TEST_P(FvaduBTestAutrui, NotesAnotherUserSavedMeanwhileAreToldNotOverwritten)
 
 // The same notes saved by another user at the very moment of the user's save
 // (on the server, his write holding the row until the user's save waits for
-// it): run again, the user's save is told what is stored now, as when the
-// other saved a moment before.
+// it), in the notes window and in the cellar book's: run again, the user's
+// save is told what is stored now, as when the other saved a moment before.
 TEST_P(FvaduBTestAutrui, NotesSavedByAnotherAtTheSameMomentAreTold)
 {
     if (IsSkipped())
@@ -602,29 +602,51 @@ TEST_P(FvaduBTestAutrui, NotesSavedByAnotherAtTheSameMomentAreTold)
         (QStringLiteral("UPDATE Cmnt SET ComLib = 'Decant first, says Marc' WHERE Com_Id = ") + cle).toUtf8();
     auto notes = [&] { return autre.Scalar(QStringLiteral("SELECT trim(ComLib) FROM Cmnt WHERE Com_Id = ") + cle)
                            .toString(); };
-    FvaduB f;
-    f.Load();
-    f.Txt->setPlainText(QStringLiteral("Open in 2030"));
-    testsupport::SauvegardeAilleurs ailleurs(gFicOuvert);
-    QString texte;
-    {
-        ui::ModalScript s;
-        s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
-                  [&](const ui::ModalCall& m) { texte = m.text; });
-        if (surServeur)
-            ailleurs.lance({marc}, {}, testsupport::SauvegardeAilleurs::Commit::QuandAttendue);
-        else
-            autre.Execute(QString::fromUtf8(marc));
-        f.Enre->click();
-        EXPECT_TRUE(s.done());
+    const struct {
+        const char* nom;
+        bool livre;          // the cellar book's notes
+        const char* saisie;  // what the user types
+    } fenetres[] = {{"notes", false, "Open in 2030"}, {"cellar book", true, "Open in 2031"}};
+    for (const auto& w : fenetres) {
+        SCOPED_TRACE(w.nom);
+        const QString saisie = QString::fromLatin1(w.saisie);
+        std::unique_ptr<FvaduB> b;
+        std::unique_ptr<FvaduM> m;
+        QPlainTextEdit* txt = nullptr;
+        QPushButton* enre = nullptr;
+        if (w.livre) {
+            m = std::make_unique<FvaduM>();
+            m->Load();
+            txt = m->Txt;
+            enre = m->Enre;
+        } else {
+            b = std::make_unique<FvaduB>();
+            b->Load();
+            txt = b->Txt;
+            enre = b->Enre;
+        }
+        txt->setPlainText(saisie);
+        testsupport::SauvegardeAilleurs ailleurs(gFicOuvert);
+        QString texte;
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                      [&](const ui::ModalCall& appel) { texte = appel.text; });
+            if (surServeur)
+                ailleurs.lance({marc}, {}, testsupport::SauvegardeAilleurs::Commit::QuandAttendue);
+            else
+                autre.Execute(QString::fromUtf8(marc));
+            enre->click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(ailleurs.fin(), QString());
+        EXPECT_TRUE(texte.contains(QStringLiteral("Decant first, says Marc"))) << texte.toStdString();
+        EXPECT_EQ(notes(), QStringLiteral("Decant first, says Marc"));
+        EXPECT_EQ(txt->toPlainText(), saisie);
+        enre->click();
+        EXPECT_EQ(notes(), saisie);
+        w.livre ? m->Unload() : b->Unload();
     }
-    EXPECT_EQ(ailleurs.fin(), QString());
-    EXPECT_TRUE(texte.contains(QStringLiteral("Decant first, says Marc"))) << texte.toStdString();
-    EXPECT_EQ(notes(), QStringLiteral("Decant first, says Marc"));
-    EXPECT_EQ(f.Txt->toPlainText(), QStringLiteral("Open in 2030"));
-    f.Enre->click();
-    EXPECT_EQ(notes(), QStringLiteral("Open in 2030"));
-    f.Unload();
 }
 
 INSTANTIATE_TEST_SUITE_P(Caves, FvaduBTestAutrui, testing::Bool(),

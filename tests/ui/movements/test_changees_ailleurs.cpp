@@ -197,9 +197,10 @@ TEST_P(ChampsAutrui, AWindowWhoseEndsBothChangedIsNeverStoredInverted)
         (f.sens < 0 ? sortie->Apres : achat->Apres)->setText(QStringLiteral("01/2035"));
         autre.Execute("UPDATE Solde SET Avant = 203012, SolMaj = 'other' WHERE Sol_Id = ?", {ligne});
         const long long n = Mouvements();
+        QString texte;
         {
             ui::ModalScript s;
-            s.message(ui::vbOK);
+            s.message(ui::vbOK, {}, [&](const ui::ModalCall& m) { texte = m.text; });
             Enregistre(f);
             EXPECT_TRUE(s.done());
         }
@@ -207,6 +208,9 @@ TEST_P(ChampsAutrui, AWindowWhoseEndsBothChangedIsNeverStoredInverted)
         const auto l = autre.Query("SELECT Apres, Avant FROM Solde WHERE Sol_Id = ?", {ligne});
         ASSERT_FALSE(l.empty());
         EXPECT_LE(l.front()[0].toInt(), l.front()[1].toInt()) << Ligne();
+        // Told the end the other saved: as stored now, or in the refusal of a
+        // window that ends before it starts (where the window showed it).
+        EXPECT_TRUE(texte.contains(QStringLiteral("12/2030"))) << texte.toStdString();
         RemetAnnees();
     }
 }

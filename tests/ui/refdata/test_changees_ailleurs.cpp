@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "DbSupport.h"
+#include "SauvegardeAilleurs.h"
 #include "base/EtatCommandes.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -152,6 +153,20 @@ protected:
              "Second label|sparkling|Domaine", "Second label", "Mine|sparkling|Domaine"},
         };
     }
+    // Runs sauve, the window's save, with the other's save of f at the same
+    // moment: on the server his write holds the row until the window's save
+    // waits for it, then commits; on a file it is committed just before (the
+    // file lets no save run inside another).
+    void EnMemeTemps(const Fenetre& f, const std::function<void()>& sauve)
+    {
+        testsupport::SauvegardeAilleurs ailleurs(gFicOuvert);
+        if (surServeur)
+            ailleurs.lance({QByteArray(f.autre)}, {}, testsupport::SauvegardeAilleurs::Commit::QuandAttendue);
+        else
+            autre.Execute(QString::fromUtf8(f.autre));
+        sauve();
+        EXPECT_EQ(ailleurs.fin(), QString());
+    }
     void Choisit(GenreListe g, const QString& libelle)
     {
         liste = std::make_unique<Fvadu3>();
@@ -208,6 +223,50 @@ TEST_P(ChampsAutruiRef, AValueBothChangedIsToldAndSavedWhenSavedAgain)
         }
         EXPECT_TRUE(texte.contains(QString::fromUtf8(f.dite))) << texte.toStdString();
         EXPECT_EQ(V(f.lecture), avant);
+        f.enregistre();
+        EXPECT_EQ(V(f.lecture).toStdString(), f.apres);
+    }
+}
+
+// The same with the other's save at the very moment of the window's save:
+// run again, the save keeps what he saved and writes what the user changed.
+TEST_P(ChampsAutruiRef, ASaveAtTheSameMomentAsAnothersKeepsWhatHeSaved)
+{
+    if (IsSkipped())
+        return;
+    for (const Fenetre& f : Fenetres()) {
+        SCOPED_TRACE(f.nom);
+        f.ouvre();
+        f.saisit(false);
+        EnMemeTemps(f, f.enregistre);
+        EXPECT_EQ(V(f.lecture).toStdString(), f.gardee);
+    }
+}
+
+// A value both changed, the other's saved at the very moment of the window's
+// save: run again, the save is told what is stored now and writes nothing;
+// saved again, the user's goes in.
+TEST_P(ChampsAutruiRef, AValueBothChangedAtTheSameMomentIsTold)
+{
+    if (IsSkipped())
+        return;
+    for (const Fenetre& f : Fenetres()) {
+        SCOPED_TRACE(f.nom);
+        f.ouvre();
+        f.saisit(true);
+        QString texte;
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0),
+                      [&](const ui::ModalCall& m) { texte = m.text; });
+            EnMemeTemps(f, f.enregistre);
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(f.dite))) << texte.toStdString();
+        // His value stored, none of the user's.
+        const QString stocke = V(f.lecture);
+        EXPECT_EQ(stocke.section(u'|', 0, 0), QString::fromUtf8(f.dite));
+        EXPECT_NE(stocke.section(u'|', 2), QString::fromUtf8(f.gardee).section(u'|', 2));
         f.enregistre();
         EXPECT_EQ(V(f.lecture).toStdString(), f.apres);
     }
