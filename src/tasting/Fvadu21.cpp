@@ -171,11 +171,21 @@ void Fvadu21::Enreg_Degust()
         fiche.App_Id = gAppId;
         fiche.Cru_Id = gCruId;
         fiche.Mil_Id = gMilId;
-        // The rows the user changed are written over the sheet as stored now;
-        // one another user changed too since is told, nothing written.
+        // The sheet shown was deleted meanwhile by another user: nothing stored,
+        // the marks kept; saved again, they make a new sheet.
+        if (!existe && m_lue.Deg_Id != 0) {
+            m_lue = Rec_Deg{};
+            gDeg.Deg_Id = 0;
+            Suppr->setEnabled(false);
+            AffMessage(TexteProgramme(kTexteLigneChangee), ui::vbExclamation);
+            return;
+        }
+        // The rows the user changed are written over the sheet as stored now
+        // (made again meanwhile, the other's is the sheet stored now); one
+        // another user changed too since is told, nothing written.
         Rec_Deg saisie = fiche;
         Grille->StockeMarques(saisie);
-        if (existe && (m_lue.Deg_Id == 0 || m_lue.Deg_Id == fiche.Deg_Id)) {
+        if (existe) {
             Rangees lues = EnRangees(m_lue), stockees = EnRangees(fiche);
             const QStringList changees = famille::Fusionne(lues, EnRangees(saisie), stockees, champsRangees());
             if (!changees.isEmpty()) {
