@@ -15,6 +15,7 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "base/Selection.h"
+#include "db/TableSet.h"
 #include "db/access/App.h"
 #include "db/access/Categ.h"
 #include "db/access/Client.h"
@@ -358,6 +359,9 @@ void FenetreDegust::Lire_Degust()
     gMill.MilLib = LMil->currentText();
     Mill_FindByLib(gMill);
     gMilId = gMill.Mil_Id;
+    // The sheet as stored now: one another user stored since the table was counted too.
+    Deg_Open();
+    Recompte(gEtatDeg);
     Deg_FindByKey(gDeg);
     Init_Examens();
     Grille->ChargeMarques(gDeg);

@@ -161,8 +161,10 @@ void Fvadu21::Enreg_Degust()
         // user's save beat it; a save that writes nothing says why once the
         // transaction is over (no message while the cellar is held).
         std::function<void()> dire;
+        bool supprimee = false;
         const bool fini = EcritAvecReprise([&] {
             dire = nullptr;
+            supprimee = false;
             Transaction t;
             // Rows stored or changed by other users since the window read the table count too.
             Deg_Open();
@@ -179,11 +181,19 @@ void Fvadu21::Enreg_Degust()
             fiche.App_Id = gAppId;
             fiche.Cru_Id = gCruId;
             fiche.Mil_Id = gMilId;
-            // The rows the user changed are written over the sheet as stored now;
-            // one another user changed too since is told, nothing written.
+            // The sheet shown was deleted meanwhile by another user: nothing stored,
+            // the marks kept; saved again, they make a new sheet.
+            if (!existe && m_lue.Deg_Id != 0) {
+                supprimee = true;
+                dire = [] { AffMessage(TexteProgramme(kTexteLigneChangee), ui::vbExclamation); };
+                return;
+            }
+            // The rows the user changed are written over the sheet as stored now
+            // (made again meanwhile, the other's is the sheet stored now); one
+            // another user changed too since is told, nothing written.
             Rec_Deg saisie = fiche;
             Grille->StockeMarques(saisie);
-            if (existe && (m_lue.Deg_Id == 0 || m_lue.Deg_Id == fiche.Deg_Id)) {
+            if (existe) {
                 Rangees lues = EnRangees(m_lue), stockees = EnRangees(fiche);
                 const QStringList changees =
                     famille::Fusionne(lues, EnRangees(saisie), stockees, champsRangees());
@@ -210,6 +220,11 @@ void Fvadu21::Enreg_Degust()
             gDeg = fiche;
             gModifBase = QStringLiteral("1");
         });
+        if (supprimee) {
+            m_lue = Rec_Deg{};
+            gDeg.Deg_Id = 0;
+            Suppr->setEnabled(false);
+        }
         if (dire)
             dire();
         if (!fini || dire)

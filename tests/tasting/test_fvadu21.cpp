@@ -203,6 +203,12 @@ TEST_F(Fvadu21Test, ASheetDeletedOrMadeAgainMeanwhileKeepsTheOthersWork)
             EXPECT_TRUE(s.done());
         }
         EXPECT_EQ(SqlValeur(marques).toString().toStdString(), c.apres);
+        if (!c.refaite) {
+            // His marks stay; saved again, they make a new sheet.
+            EXPECT_TRUE(w.Grille->Marque(18) && w.Grille->Marque(23));
+            w.Enreg_Degust();
+            EXPECT_EQ(SqlValeur(marques).toString().toStdString(), "-10-10");
+        }
         w.Unload();
     }
 }

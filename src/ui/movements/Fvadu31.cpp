@@ -1,6 +1,5 @@
 #include "ui/movements/Fvadu31.h"
 
-#include <QtCore/QFile>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -38,8 +37,8 @@
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
 #include "racks/layout/Rangement.h"
+#include "racks/pickers/CasesEnTrop.h"
 #include "racks/pickers/FvaduW2.h"
-#include "racks/pickers/FvaduZ4.h"
 #include "reports/EtatsGlobaux.h"
 #include "ui/movements/Dialogues.h"
 #include "ui/movements/Mouvements.h"
@@ -397,7 +396,7 @@ bool Fvadu31::Confirme()
                       ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, TitreMessage()) == ui::vbYes;
 }
 
-bool Fvadu31::CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases)
+bool Fvadu31::CasesALiberer(std::vector<Rec_RDt>& cases)
 {
     cases.clear();
     const std::optional<Rec_Solde> ligne = Solde_Courante();
@@ -408,34 +407,8 @@ bool Fvadu31::CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases)
     // A line emptied goes with its cells.
     if (!ligne || reste <= 0 || surplus <= 0)
         return true;
-    const QString nombre = QString::number(surplus);
-    if (ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu310550mes"), {{QStringLiteral("|1"), nombre}}),
-                   ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes)
-        return false;
-    ui::StringListSink casiers;
-    ListeRngSol2(casiers);
-    int32_t choisies = 0;
-    for (const QString& nom : std::as_const(casiers.texts)) {
-        if (choisies >= surplus)
-            break;
-        gFicRngmnt = CheminRngmnt();
-        gRng.Nom = nom;
-        if (!Rng_FindByNom(gRng, true))
-            continue;
-        ui::StringListSink cellules;
-        ListeRDtSolRng(cellules);
-        FvaduZ4::Choisit(cellules.texts, surplus, choisies, static_cast<int>(casiers.texts.size()), this);
-        for (const QString& c : std::as_const(cellules.texts))
-            cases.push_back({gRng.Nom.trimmed(), c});
-        choisies = static_cast<int32_t>(cases.size());
-    }
-    QFile::remove(CheminRngmnt());
-    if (choisies < surplus) {
-        AffMessage(Lire_Lang(QStringLiteral("Fvadu310552mes"), {{QStringLiteral("|1"), nombre}}), 48,
-                   QString());
-        return false;
-    }
-    return true;
+    return ChoisitCasesEnTrop(surplus, QStringLiteral("Fvadu310550mes"), QStringLiteral("Fvadu310552mes"), cases,
+                              this);
 }
 
 void Fvadu31::OffrePlacement(const Rec_Solde& ligne)
@@ -477,7 +450,7 @@ void Fvadu31::Supprimer_Mouvement()
         return;
     const bool entree = LMvt->currentText().endsWith(u'E');
     // An entry undone must not leave more cells than bottles: the user frees the extra ones.
-    std::vector<mvt::Rec_CaseMvt> liberees;
+    std::vector<Rec_RDt> liberees;
     if (entree && !CasesALiberer(liberees))
         return;
     Rec_Solde ligne;
@@ -532,16 +505,12 @@ void Fvadu31::Supprimer_Mouvement()
                     gEntree = Entree_ParId(gMvtId).value_or(Rec_Entree{});
                     Entree_Delete();
                     etape = QStringLiteral("Delete RDt");
-                    for (const mvt::Rec_CaseMvt& c : liberees) {
-                        // A cell that another window emptied or filled meanwhile: nothing is deleted.
-                        if (!CaseOccupee(c) || gRDt.Sol_Id != gSolde.Sol_Id) {
-                            refus = "0554mes";
-                            break;
-                        }
-                        if (mvt::gAvantEcriture)
-                            mvt::gAvantEcriture(etape);
-                        RDt_Delete();
-                    }
+                    // A cell that another window emptied or filled meanwhile: nothing is deleted.
+                    if (!LibereCases(liberees, gSolde.Sol_Id, [&etape] {
+                            if (mvt::gAvantEcriture)
+                                mvt::gAvantEcriture(etape);
+                        }))
+                        refus = "0554mes";
                     enTrop = !refus && gSolde.QtéCnt > 0 && RDt_ResteARanger(gSolde.Sol_Id) < 0;
                 } else {
                     gSolde.QtéCnt += quantite;

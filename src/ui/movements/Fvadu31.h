@@ -7,10 +7,8 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+struct Rec_RDt;
 struct Rec_Solde;
-namespace mvt {
-struct Rec_CaseMvt;
-}
 
 class Fvadu31 : public FenetreMvt {
     Q_OBJECT
@@ -54,7 +52,7 @@ private:
     bool Confirme();
     // The cells to free with the entry chosen, when the line would keep more
     // cells than bottles: asked, then picked rack by rack. False: nothing is to be deleted.
-    bool CasesALiberer(std::vector<mvt::Rec_CaseMvt>& cases);
+    bool CasesALiberer(std::vector<Rec_RDt>& cases);
     // After an exit undone: the bottles of the line with no cell told, and
     // the rack chooser offered.
     void OffrePlacement(const Rec_Solde& ligne);

@@ -49,6 +49,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Vb.h"
+#include "racks/pickers/CasesEnTrop.h"
 #include "base/EtatCommandes.h"
 #include "db/access/Changement.h"
 #include "ui/refdata/ListesRef.h"
@@ -290,10 +291,17 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
         return gEtatSolde.Fin == 0;
     };
     bool trouvee = true;
+    // The line that loses bottles and keeps its cells; its cells beyond its
+    // bottles when a run stopped there; the cells the user chose to free.
+    int32_t perdante = 0;
+    int32_t enTrop = 0;
+    std::vector<Rec_RDt> liberees;
+    bool caseChangee = false;
     try {
         // Run again when another user's save won; a lost connection is told, connected
         // again and offered again; the token keeps a retry from moving the bottles twice.
-        const bool ecrit = EcritAvecReprise([&] {
+        const auto run = [&] {
+            enTrop = 0;
             Transaction t;
             table = QStringLiteral("Solde");
             Rec_Solde ancienne = choisie;
@@ -315,6 +323,7 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
                 trouve(nouvelle);
                 nouvelle.QtéCnt -= q;
                 Solde_Update(nouvelle);
+                perdante = nouvelle.Sol_Id;
                 table = QStringLiteral("Sortie");
                 Sortie_FindById(gSortie);
                 pose(gSortie);
@@ -357,6 +366,20 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
                 }
                 gSolde = ancienne;
                 RDt_ChangeSol(aVider, nouvelle.Sol_Id);
+                // A line emptied gives its cells to the new one.
+                perdante = aVider != 0 ? nouvelle.Sol_Id : ancienne.Sol_Id;
+            }
+            // Never more cells than bottles unasked: the cells chosen go, or
+            // nothing is written and the user is asked which.
+            table = QStringLiteral("RDt");
+            const int32_t surplus = -RDt_ResteARanger(perdante);
+            if (surplus > static_cast<int32_t>(liberees.size())) {
+                enTrop = surplus;
+                return;
+            }
+            if (surplus > 0 && !LibereCases(liberees, perdante)) {
+                caseChangee = true;
+                throw AbandonTransaction{};
             }
             if (k != ModContenant) {
                 // The classification links and the records of the wine key follow.
@@ -401,7 +424,17 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
                                  v, !ligneRestee);
             }
             t.Commit();
-        });
+        };
+        bool ecrit = EcritAvecReprise(run);
+        while (ecrit && enTrop > 0) {
+            Relit();
+            gSolde.Sol_Id = perdante;
+            Solde_FindById(gSolde);
+            if (!ChoisitCasesEnTrop(enTrop, QStringLiteral("FvaduF2176mes"), QStringLiteral("FvaduF2178mes"),
+                                    liberees, this))
+                return false;
+            ecrit = EcritAvecReprise(run);
+        }
         if (!ecrit) {
             Relit();
             return false;
@@ -409,7 +442,9 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
         if (!trouvee)
             return false;
     } catch (const AbandonTransaction&) {
-        AffMessage(Lire_Lang(QStringLiteral("FvaduF0538mes")), ui::vbCritical);
+        AffMessage(Lire_Lang(caseChangee ? QStringLiteral("FvaduF2220mes") : QStringLiteral("FvaduF0538mes")),
+                   ui::vbCritical);
+        Relit();
         return false;
     } catch (const std::exception& e) {
         RapporteTransaction(e, table, k);

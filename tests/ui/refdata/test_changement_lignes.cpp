@@ -1,6 +1,10 @@
 // Attribute-change window on the sample cellar: entries, exits and stock
 // lines moved to the line of the new value, with their rack cells.
 #include "ChangementTest.h"
+#include "EnMemeTemps.h"
+#include "racks/layout/Rangement.h"
+#include "racks/pickers/FvaduZ4.h"
+#include "racks/view/CasierVue.h"
 
 namespace {
 
@@ -328,21 +332,11 @@ TEST_F(FvaduFTest, AMovedLineJoinsTheNamesakesLineWithItsRackCells)
     f.Unload();
 }
 
-// Claire's Valdecuervos 2016: six bottles in cells G1-G6, and a line of five
-// half bottles (seven in, two out). The exit of two is moved to the bottles:
-// the bottle line keeps four bottles, and never six cells for them unasked.
-TEST_F(FvaduFTest, AnExitMovedToALineInARackLeavesNoMoreCellsThanBottles)
+// Beside the bottle line s of Claire's Valdecuervos 2016 (e, its entry), a
+// line of five half bottles: seven in, two out.
+void DemiBouteilles(const Rec_Solde& s, Rec_Entree e)
 {
-    gPlan = true;
-    Rec_Solde s;
-    s.Sol_Id = LigneDe("Valdecuervos");
-    Solde_FindById(s);
-    ASSERT_EQ(s.QtéCnt, 6);
-    ASSERT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), 6);
-    Rec_Entree e;
-    e.MvE_Id = Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
-    Entree_FindById(e);
-    const int32_t demi = Valeur("SELECT Cnt_Id FROM Cont WHERE CntLib = 'Half bottle'").toInt();
+    const int32_t demi = gCnx->Scalar(QStringLiteral("SELECT Cnt_Id FROM Cont WHERE CntLib = 'Half bottle'")).toInt();
     Rec_Solde h = s;
     h.Sol_Id = 0;
     h.Cnt_Id = demi;
@@ -359,27 +353,103 @@ TEST_F(FvaduFTest, AnExitMovedToALineInARackLeavesNoMoreCellsThanBottles)
     m.PrixUn = m.PrixUE = e.PrixUn;
     m.DevOri = e.DevOri;
     Sortie_AddNew(m);
+}
 
-    FvaduF f;
-    f.Load();
-    f.Opt_Maj[ModContenant]->click();
-    Descend(f, "Valdecuervos", "2016", "Half bottle");
-    int rang = -1;
-    for (int i = 0; i < f.LMvt->count(); ++i)
-        if (f.LMvt->item(i)->text().endsWith(u'S'))
-            rang = i;
-    ASSERT_GE(rang, 0);
-    f.LMvt->setCurrentRow(rang);
-    Choisit(f.LNCnt, QStringLiteral("Bottle"));
-    ASSERT_FALSE(f.Valider->isHidden());
-    f.Valider->click();
-    const int bouteilles = Valeur("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {s.Sol_Id}).toInt();
-    EXPECT_LE(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), bouteilles);
-    EXPECT_EQ(Valeur("SELECT count(*) FROM Solde s WHERE s.QtéCnt < (SELECT count(*) FROM RDt r WHERE r.Sol_Id = "
-                     "s.Sol_Id)")
-                  .toInt(),
-              0);
-    f.Unload();
+// A picker's act: the cells of these positions clicked, then Valider.
+std::function<void(QWidget*)> Prend(const QStringList& positions)
+{
+    return [positions](QWidget* p) {
+        auto* z = static_cast<FvaduZ4*>(p);
+        for (const QString& position : positions) {
+            int r = 0, k = 0;
+            ASSERT_TRUE(TrouvePosition(gRngLignes, position, r, k)) << position.toStdString();
+            z->Picture1_MouseDown(Qt::LeftButton, z->Picture1->CentreCase(r, k));
+        }
+        z->Valider->click();
+    };
+}
+
+// Claire's Valdecuervos 2016: six bottles in cells G1-G6. An exit of two
+// moved onto them from a line of five half bottles (seven in, two out), or,
+// beside an entry of four, their entry of six moved to the half bottles: the
+// bottle line keeps four bottles, and never six cells for them unasked. No
+// changes nothing; the two cells picked go with the change.
+TEST_F(FvaduFTest, AnExitMovedToALineInARackLeavesNoMoreCellsThanBottles)
+{
+    const struct {
+        const char* nom;
+        bool entree;  // the movement moved
+        const char* de;
+        const char* vers;
+    } cas[] = {{"exit", false, "Half bottle", "Bottle"}, {"entry", true, "Bottle", "Half bottle"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        TearDown();
+        SetUp();
+        gPlan = true;
+        Rec_Solde s;
+        s.Sol_Id = LigneDe("Valdecuervos");
+        Solde_FindById(s);
+        ASSERT_EQ(s.QtéCnt, 6);
+        ASSERT_EQ(Valeur("SELECT count(*) FROM RDt WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), 6);
+        Rec_Entree e;
+        e.MvE_Id =
+            Valeur("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?", {s.Cru_Id, s.Cli_Id}).toInt();
+        Entree_FindById(e);
+        if (c.entree) {
+            e.MvE_Id = 0;
+            e.QtéCnt = 4;
+            Entree_AddNew(e);
+            s.QtéCnt = 10;
+            Solde_Update(s);
+        } else {
+            DemiBouteilles(s, e);
+        }
+
+        FvaduF f;
+        f.Load();
+        f.Opt_Maj[ModContenant]->click();
+        Descend(f, "Valdecuervos", "2016", c.de);
+        int rang = -1;
+        for (int i = 0; i < f.LMvt->count(); ++i) {
+            const QString t = f.LMvt->item(i)->text();
+            if (c.entree ? t.endsWith(u'E') && t.split(u' ', Qt::SkipEmptyParts).value(1) == QLatin1String("6")
+                         : t.endsWith(u'S'))
+                rang = i;
+        }
+        ASSERT_GE(rang, 0);
+        f.LMvt->setCurrentRow(rang);
+        Choisit(f.LNCnt, QString::fromUtf8(c.vers));
+        ASSERT_FALSE(f.Valider->isHidden());
+        const QString avant = testsupport::ContenuDonnees();
+        const QString question = Lire_Lang(QStringLiteral("FvaduF2176mes"), {{QStringLiteral("|1"), QStringLiteral("2")}});
+        {
+            ui::ModalScript script;
+            script.message(ui::vbNo, question);
+            f.Valider->click();
+            EXPECT_TRUE(script.done());
+        }
+        EXPECT_EQ(testsupport::ContenuDonnees(), avant);
+        {
+            ui::ModalScript script;
+            script.message(ui::vbYes, question)
+                .window(QStringLiteral("FvaduZ4"), Prend({QStringLiteral("G, 1"), QStringLiteral("G, 2")}));
+            f.Valider->click();
+            EXPECT_TRUE(script.done());
+        }
+        EXPECT_EQ(Valeur("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?", {s.Sol_Id}).toInt(), 4);
+        EXPECT_EQ(Valeur("SELECT group_concat(trim(Lig) || trim(Col), ' ') FROM (SELECT * FROM RDt WHERE Sol_Id = ? "
+                         "ORDER BY Col)",
+                         {s.Sol_Id})
+                      .toString()
+                      .toStdString(),
+                  "G3 G4 G5 G6");
+        EXPECT_EQ(Valeur("SELECT count(*) FROM Solde s WHERE s.QtéCnt < (SELECT count(*) FROM RDt r WHERE "
+                         "r.Sol_Id = s.Sol_Id)")
+                      .toInt(),
+                  0);
+        f.Unload();
+    }
 }
 
 // The 2019 "Moulin de Peyrac" entry of 12 on its line of 3: the kinds that
@@ -495,5 +565,84 @@ TEST_F(FvaduFTest, ATastingSheetOfTheOldVintageGoesOnlyWithItsLine)
         f.Unload();
     }
 }
+
+// The exit of two moved onto the bottle line while another copy of the
+// program places a bottle of it, on a cellar file and on the run's server:
+// four of its six bottles in G1-G4, the other's in G12 would leave five cells
+// for four bottles. The save that comes second asks for the cell to free (on
+// a file its first run already meets the other's cell, on the server its run
+// again); No changes nothing. Saved first, the other's placement is refused.
+class FvaduFTestSimultane : public testsupport::DeuxCopies {
+protected:
+    void TearDown() override
+    {
+        gSolIdSel = 0;
+        gTypeModif = ModAucun;
+        autre.Close();
+        DeuxCopies::TearDown();
+    }
+};
+
+TEST_P(FvaduFTestSimultane, AnExitMovedOntoALineWhileAnotherPlacesABottleOfIt)
+{
+    const struct {
+        testsupport::Ordre ordre;
+        int reponse;  // to the question, when it comes
+        int bouteilles, cases;
+        bool autreRefusee;
+    } cas[] = {{testsupport::Ordre::AutreDabord, ui::vbNo, 6, 5, false},
+               {testsupport::Ordre::AutreDabord, ui::vbYes, 4, 4, false},
+               {testsupport::Ordre::NotreDabord, 0, 4, 4, true}};
+    for (const auto& c : cas) {
+        if (c.ordre == testsupport::Ordre::NotreDabord && !surServeur)
+            continue;
+        SCOPED_TRACE(c.reponse);
+        if (&c != cas) {
+            TearDown();
+            SetUp();
+        }
+        if (IsSkipped() || HasFailure())
+            return;
+        const int32_t ligne = Ligne(QStringLiteral("Valdecuervos"), QStringLiteral("2016"));
+        const int32_t casier = Valeur(QStringLiteral("SELECT Rng_Id FROM Rng WHERE trim(Nom) = 'Main rack'"));
+        autre.Execute(QStringLiteral("DELETE FROM RDt WHERE Sol_Id = ? AND trim(Col) IN ('5', '6')"), {ligne});
+        Rec_Solde s;
+        s.Sol_Id = ligne;
+        Solde_FindById(s);
+        Rec_Entree e;
+        e.MvE_Id = Valeur(QStringLiteral("SELECT MvE_Id FROM Entree WHERE Cru_Id = ? AND Cli_Id = ?"),
+                          {s.Cru_Id, s.Cli_Id});
+        Entree_FindById(e);
+        DemiBouteilles(s, e);
+        gSolIdSel = Valeur(QStringLiteral("SELECT Sol_Id FROM Solde WHERE Cru_Id = ? AND Cli_Id = ? AND Sol_Id <> ?"),
+                           {s.Cru_Id, s.Cli_Id, ligne});
+        gTypeModif = ModContenant;
+        const std::unique_ptr<FvaduF> f(FvaduF::OuvreSurLigne(nullptr));
+        for (int i = 0; i < f->LMvt->count(); ++i)
+            if (f->LMvt->item(i)->text().endsWith(u'S'))
+                f->LMvt->setCurrentRow(i);
+        const int i = f->LNCnt->findText(QStringLiteral("Bottle"));
+        ASSERT_GE(i, 0);
+        f->LNCnt->setCurrentIndex(i);
+        ASSERT_FALSE(f->Valider->isHidden());
+        {
+            ui::ModalScript script;
+            if (c.reponse != 0)
+                script.message(c.reponse, Lire_Lang(QStringLiteral("FvaduF2176mes"),
+                                                    {{QStringLiteral("|1"), QStringLiteral("1")}}));
+            if (c.reponse == ui::vbYes)
+                script.window(QStringLiteral("FvaduZ4"), Prend({QStringLiteral("G, 12")}));
+            EXPECT_EQ(EnMemeTemps(c.ordre, Placement(ligne, casier, "G", "12"), [&f] { f->Valider->click(); })
+                          .isEmpty(),
+                      !c.autreRefusee);
+            EXPECT_TRUE(script.done());
+        }
+        EXPECT_EQ(Bouteilles(ligne), c.bouteilles);
+        EXPECT_EQ(Cases(ligne), c.cases);
+        EXPECT_EQ(LignesEnTrop(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caves, FvaduFTestSimultane, testing::Bool(), testsupport::NomCave);
 
 }  // namespace
