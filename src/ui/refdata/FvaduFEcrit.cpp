@@ -369,10 +369,10 @@ bool FvaduF::DeplaceMouvement(int k, bool entree)
                 // A line emptied gives its cells to the new one.
                 perdante = aVider != 0 ? nouvelle.Sol_Id : ancienne.Sol_Id;
             }
-            // Never more cells than bottles unasked: the cells chosen go, or
-            // nothing is written and the user is asked which.
+            // Never more cells than bottles unasked (where the racks are kept, as
+            // an exit): the cells chosen go, or nothing is written and the user is asked which.
             table = QStringLiteral("RDt");
-            const int32_t surplus = -RDt_ResteARanger(perdante);
+            const int32_t surplus = gPlan ? -RDt_ResteARanger(perdante) : 0;
             if (surplus > static_cast<int32_t>(liberees.size())) {
                 enTrop = surplus;
                 return;
