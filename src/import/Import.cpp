@@ -473,6 +473,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     int stockeesAvant = 0;
     if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)
         stockeesAvant = 0;
+    // Of them, those an earlier release stored, known by no key.
+    const int sansCles = stockeesAvant > 0 ? std::min(stockeesAvant, StockeesSansCles(p.fichier)) : 0;
 
     g_course = Course{};
     if (p.reprise > 1)
@@ -828,7 +830,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     // A line of the lines in hand when no commit of the run is known yet.
     const CleLigne temoin = !c.temoin.isEmpty() ? c.temoin : !c.lot.empty() ? c.lot.front().cle : CleLigne();
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
-                SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules, temoin);
+                SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules, temoin,
+                sansCles);
     if (r.reprise == 0 && r.stockees > 0)
         NoteImportFait(empreinte.cle(), r.stockees);
     return r;

@@ -36,9 +36,12 @@ QString CleFichier(const QString& fichier)
 
 // Each run that went to its end, by cellar and by what the file's lines hold
 // (the same list, whatever its name, line ends, encoding, separator, quotes
-// or the way a spreadsheet writes its numbers now): when, and the lines stored.
+// or the way a spreadsheet writes its numbers now): when, the lines stored,
+// and kLignesEnCave when the run wrote its lines' keys into the cellar (the
+// releases before wrote none, nor this last field).
 const QString kCleFaits = QStringLiteral("ImportsFaits");
 constexpr qsizetype kFaitsGardes = 200;
+const QString kLignesEnCave = QStringLiteral("lignes");
 
 // A record's fields, or the line as read when it could not be cut.
 QStringList ChampsLus(const EnregistrementCsv& e, const LecteurCsv& lecteur)
@@ -141,7 +144,7 @@ void NoteImportFait(const QString& cle, int stockees)
     QStringList faits = settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts);
     faits.removeIf([&cle](const QString& f) { return f.startsWith(cle + u'|'); });
     faits.prepend(cle + u'|' + QDateTime::currentDateTime().toString(Qt::ISODate) + u'|' +
-                  QString::number(stockees));
+                  QString::number(stockees) + u'|' + kLignesEnCave);
     while (faits.size() > kFaitsGardes)
         faits.removeLast();
     settings::Save(kCleFaits, faits.join(u'\n'));
@@ -313,13 +316,23 @@ QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, i
 const QString kCleJetonReprise = QStringLiteral("ImportRepriseJeton");
 // The lines a stopped run on a file handled before its stop, as one key (and
 // before the stop it has if the commit whose answer was lost went through),
-// whether it stored the new lines only, and the key of a line it stored:
-// "key|key if done|0 or 1|line key|cellar|file".
+// whether it stored the new lines only, the key of a line it stored, and the
+// lines stored before it by a release that kept no key of them:
+// "key|key if done|0 or 1|line key|lines without key|cellar|file". A stop
+// without it was left by such a release.
 const QString kCleSuiteReprise = QStringLiteral("ImportRepriseLignes");
+constexpr int kChampFichierSuite = 5;
+
+// The note of the stop on the file, if this release wrote it.
+QString SuiteReprise(const QString& fichier)
+{
+    const QString v = settings::Get(kCleSuiteReprise);
+    return v.section(u'|', kChampFichierSuite) == CleFichier(fichier) ? v : QString();
+}
 
 void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
                  int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules,
-                 const CleLigne& temoin)
+                 const CleLigne& temoin, int sansCles)
 {
     const QString valeur =
         ligne > 0 ? QStringLiteral("%1|%2|").arg(ligne).arg(stockees) + CleFichier(fichier) : QString();
@@ -328,7 +341,7 @@ void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSau
         settings::Save(kCleSuiteReprise, ligne > 0 ? QString::fromLatin1(suite) + u'|' + QString::fromLatin1(suiteSiFait) +
                                                          u'|' + QString::number(int(nouvellesSeules)) + u'|' +
                                                          QString::fromLatin1(temoin.toHex()) + u'|' +
-                                                         CleFichier(fichier)
+                                                         QString::number(sansCles) + u'|' + CleFichier(fichier)
                                                    : QString());
     }
     const bool incertain = ligne > 0 && jeton.Incertain();
@@ -353,8 +366,7 @@ void ResoutJetonReprise(const QString& fichier)
         const bool fait = jeton.Enregistre();
         if (fait) {
             settings::Save(kCleReprise, champs[1] + u'|' + champs[2] + u'|' + CleFichier(fichier));
-            const QString suite = settings::Get(kCleSuiteReprise);
-            if (suite.section(u'|', 4) == CleFichier(fichier))
+            if (const QString suite = SuiteReprise(fichier); !suite.isEmpty())
                 settings::Save(kCleSuiteReprise, suite.section(u'|', 1, 1) + u'|' + suite.section(u'|', 1));
         }
         settings::Save(kCleJetonReprise, QString());
@@ -370,8 +382,8 @@ using namespace import_run;
 namespace {
 
 // Which of these keys of the whole list (-1: none) was noted by a run: when,
-// and the lines it stored.
-int ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees)
+// the lines it stored, and whether it wrote their keys into the cellar.
+int ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees, bool& lignesEnCave)
 {
     for (const QString& f : settings::Get(kCleFaits).split(u'\n', Qt::SkipEmptyParts)) {
         const auto cle = std::find_if(cles.cbegin(), cles.cend(),
@@ -381,6 +393,7 @@ int ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees)
         const QStringList champs = f.mid(cle->size() + 1).split(u'|');
         quand = QDateTime::fromString(champs.value(0), Qt::ISODate);
         stockees = champs.value(1).toInt();
+        lignesEnCave = champs.value(2) == kLignesEnCave;
         return quand.isValid() ? int(cle - cles.cbegin()) : -1;
     }
     return -1;
@@ -438,7 +451,8 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     }
     if (const QString octets = CleOctets(p.fichier); !octets.isEmpty())
         cles << octets;
-    const int notee = ListeNotee(cles, etat.quand, etat.stockeesFaite);
+    bool noteeEnCave = false;
+    const int notee = ListeNotee(cles, etat.quand, etat.stockeesFaite, noteeEnCave);
     // Each line an earlier run stored meets the first line of the list holding it.
     ClesComptees stockees = LignesStockees();
     for (const EtatListe::Ligne& l : etat.lignes)
@@ -454,33 +468,42 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
         }
     }
     // The notes and the stop are this computer's, by the cellar's place: a
-    // run of this release noted a list whose lines the cellar holds (the
-    // releases before kept no line in it).
-    etat.faite = notee > 0 || (notee == 0 && connues > 0);
+    // run of this release noted a list whose lines the cellar holds. The
+    // releases before kept no line in it: their note is all there is, taken
+    // as they took it.
+    etat.faite = notee > 0 || (notee == 0 && (connues > 0 || !noteeEnCave));
     // A stopped run resumes where the lines before its stop are those it
     // handled. A cellar that does not know a line it stored is not the one it
     // stored into (another under the same name): no stop; one holding fewer
     // of the list's lines before the stop than it stored is told as a list
-    // changed since.
-    const CleLigne temoin = TemoinReprise(p.fichier);
-    if (etat.reprise > 0 && etat.stockees > 0 && !stockees.contains(temoin)) {
+    // changed since. A stop an earlier release left is offered as it offered
+    // it: it kept neither the lines it handled nor a line it stored.
+    const QString v = SuiteReprise(p.fichier);
+    const int sansCles = v.section(u'|', 4, 4).toInt();
+    if (etat.reprise > 0 && v.isEmpty()) {
+        // As it left it.
+    } else if (etat.reprise > 0 && etat.stockees > sansCles && !stockees.contains(TemoinReprise(p.fichier))) {
         etat.reprise = etat.stockees = 0;
     } else if (etat.reprise > 0) {
-        const QString v = settings::Get(kCleSuiteReprise);
-        if (v.section(u'|', 4) == CleFichier(p.fichier)) {
-            etat.modifiee = v.section(u'|', 0, 0).toLatin1() != SuiteDesLignes(suite, etat.reprise);
-            etat.nouvellesSeules = v.section(u'|', 2, 2) == u"1";
-        }
-        etat.modifiee = etat.modifiee || connuesAvant < etat.stockees;
+        etat.modifiee = v.section(u'|', 0, 0).toLatin1() != SuiteDesLignes(suite, etat.reprise) ||
+                        connuesAvant + sansCles < etat.stockees;
+        etat.nouvellesSeules = v.section(u'|', 2, 2) == u"1";
     }
     return etat;
 }
 
 CleLigne import_run::TemoinReprise(const QString& fichier)
 {
-    const QString v = settings::Get(kCleSuiteReprise);
-    return v.section(u'|', 4) == CleFichier(fichier) ? QByteArray::fromHex(v.section(u'|', 3, 3).toLatin1())
-                                                     : CleLigne();
+    return QByteArray::fromHex(SuiteReprise(fichier).section(u'|', 3, 3).toLatin1());
+}
+
+int import_run::StockeesSansCles(const QString& fichier)
+{
+    const QString v = SuiteReprise(fichier);
+    if (!v.isEmpty())
+        return v.section(u'|', 4, 4).toInt();
+    int stockees = 0;
+    return RepriseImport(fichier, &stockees) > 0 ? stockees : 0;
 }
 
 void OublieLignesStockees()

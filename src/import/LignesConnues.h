@@ -58,13 +58,18 @@ void NoteImportFait(const QString& cle, int stockees);
 // A stopped run: the line it resumes at, the lines stored; the key of the
 // lines it handled before it (SuiteDesLignes: before `ligne`, and before
 // `ligneSiFait` when its last commit's answer was lost), whether it stores
-// the new lines only, and the key of a line it stored (Course::temoin). A run
-// that went to its end forgets its file's stop.
+// the new lines only, the key of a line it stored (Course::temoin), and the
+// lines counted as stored whose keys the cellar does not hold (stored by a
+// release that kept none, StockeesSansCles). A run that went to its end
+// forgets its file's stop.
 void NoteReprise(const QString& fichier, int ligne, int stockees, const JetonSauvegarde& jeton, int ligneSiFait,
                  int stockeesSiFait, const QByteArray& suite, const QByteArray& suiteSiFait, bool nouvellesSeules,
-                 const CleLigne& temoin);
+                 const CleLigne& temoin, int sansCles);
 // The key of a line the stopped run on the file stored.
 CleLigne TemoinReprise(const QString& fichier);
+// The lines the stopped run on the file counts as stored of which the cellar
+// holds no key: all of them for a stop an earlier release left.
+int StockeesSansCles(const QString& fichier);
 // The lines of the list before `jusqua`, by value and in order, as one key.
 QByteArray SuiteDesLignes(const std::vector<std::pair<int, CleLigne>>& lignes, int jusqua);
 
