@@ -76,7 +76,7 @@ TEST_F(ImpExpCave, ACellarMovedStillKnowsItsLines)
     ImpExp f;
     Ouvre(f, Csv(Liste(4)));
     QString fin;
-    Valide(f, Lire_Lang("Import2510mes", {{"|1", "4"}, {"|2", "3"}, {"|3", "1"}}), ui::vbYes, fin);
+    Valide(f, Lire_Lang("Import2510mes", {{"|1", "3"}}) + u' ' + Lire_Lang("Import2708mes"), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("4 16")) << fin.toStdString();
     EXPECT_TRUE(fin.contains(Stockees(1))) << fin.toStdString();
@@ -156,7 +156,7 @@ TEST_F(ImpExpCave, AResumeAfterItsRestWasStoredElsewhereIsAskedAbout)
     ImpExp f;
     Ouvre(f, liste);
     QString fin;
-    Valide(f, Lire_Lang("Import2510mes", {{"|1", "12"}, {"|2", "12"}, {"|3", "0"}}), ui::vbYes, fin);
+    Valide(f, Lire_Lang("Import2510mes", {{"|1", "12"}}) + u' ' + Lire_Lang("Import2710mes"), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("12 48")) << fin.toStdString();
 }
@@ -191,7 +191,7 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
     ImpExp f;
     Ouvre(f, Csv(Liste(5)));
     QString fin;
-    Valide(f, Lire_Lang("Import2510mes", {{"|1", "5"}, {"|2", "3"}, {"|3", "2"}}), ui::vbYes, fin);
+    Valide(f, Lire_Lang("Import2510mes", {{"|1", "3"}}) + u' ' + Lire_Lang("Import2706mes", {{"|1", "2"}}), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("5 20")) << fin.toStdString();
     const QString cles = QStringLiteral("SELECT cle || ':' || sum(nombre) FROM vadu_ligne_importee GROUP BY cle ORDER BY cle");
