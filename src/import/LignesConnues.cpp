@@ -154,7 +154,7 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
         const int colonne = a.colonne[n];
         champ(vin, colonne >= 0 && colonne < e.champs.size() ? ValeurLue(n, e.champs[colonne], marque) : QString());
     }
-    cles.vin = QCryptographicHash::hash(vin, QCryptographicHash::Sha256).left(16);
+    cles.vin = "\x1C" + QCryptographicHash::hash(vin, QCryptographicHash::Sha256).left(16);
     return cles;
 }
 

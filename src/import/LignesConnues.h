@@ -21,7 +21,8 @@ QString CleFichier(const QString& fichier);
 
 // A line's keys: what it holds, by its fields as written whatever the
 // columns' pairing; and the wine, container and vintage it names through the
-// pairing (none for a line refused whole or naming no wine).
+// pairing (none for a line refused whole or naming no wine), a byte longer
+// than a line's so that the cellar's table tells them apart.
 struct ClesLigne {
     CleLigne ligne;
     CleLigne vin;

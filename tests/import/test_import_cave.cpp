@@ -118,7 +118,8 @@ TEST_F(ImpExpCave, ACellarCopiedToAServerAndBackKeepsItsLines)
     ASSERT_TRUE(ImporterFichier(Parametres(Csv(Liste(3) + Ligne("Vin 1")))).lance);
     const QString cles = QStringLiteral("SELECT cle || ':' || nombre FROM vadu_ligne_importee ORDER BY cle");
     const QString avant = Rangees(cles);
-    ASSERT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee"), QStringLiteral("4"));
+    // The lines' keys (a wine's is a byte longer).
+    ASSERT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee WHERE length(cle) = 32"), QStringLiteral("4"));
     DB_Close();
     const QString base = testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("lignes"));
     const QString serveur = testsupport::AdresseCave(base);
@@ -196,7 +197,8 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
     EXPECT_EQ(Bouteilles(), QStringLiteral("5 20")) << fin.toStdString();
     const QString cles = QStringLiteral("SELECT cle || ':' || sum(nombre) FROM vadu_ligne_importee GROUP BY cle ORDER BY cle");
     const QString avant = Rangees(cles);
-    ASSERT_EQ(avant.count(u','), 4);
+    // Five lines, naming five wines.
+    ASSERT_EQ(avant.count(u','), 9);
 
     adodb::Connection su;
     su.Open(adresse);
@@ -237,7 +239,7 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
         {"ecrit", "DELETE FROM vadu_ligne_importee", std::nullopt},
         {"ecrit", "TRUNCATE vadu_ligne_importee", std::nullopt},
         {"ecrit", "INSERT INTO vadu_ligne_importee VALUES ('01', 0)", std::nullopt},
-        {"lit", "SELECT * FROM vadu_ligne_importee", 6},
+        {"lit", "SELECT * FROM vadu_ligne_importee", 11},  // each run's lines and wines, and '00'
         {"lit", "INSERT INTO vadu_ligne_importee VALUES ('02', 1)", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN ACCESS EXCLUSIVE MODE; COMMIT", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN SHARE MODE; COMMIT", std::nullopt},

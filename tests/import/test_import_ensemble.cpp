@@ -197,7 +197,7 @@ protected:
     QString Totaux()
     {
         return Rangees("SELECT (SELECT count(*) FROM Entree), (SELECT coalesce(sum(QtéCnt), 0) FROM Solde), "
-                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee)",
+                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE length(cle) = 32)",
                        QStringLiteral(" "));
     }
     void UneFois(const QString& avant = QStringLiteral("0 0 0"))
