@@ -68,6 +68,7 @@ struct LigneStockee {
     QStringList reponses;
     bool fusionnee = false;  // its bottles went to a stock line already there
     CleLigne cle;            // what it holds (LignesConnues.h)
+    CleLigne vin;            // the wine, container and vintage it names (ClesLigne)
 };
 
 // A line assigned and its reference values found or added (Prepare): its

@@ -45,6 +45,33 @@ QString Entree(int n)
     return QStringLiteral("%1 ").arg(n, 2, 10, QChar(u'0')) + texteImpExp(kLibellesImport[n]);
 }
 
+// A count as a person says it: the text for none (when it has one), for one,
+// or for more; |1 the count, |2 `autre`.
+QString Compte(int n, const char* plusieurs, const char* un, const char* aucun = nullptr, int autre = 0)
+{
+    const char* cle = n == 0 && aucun ? aucun : CompteAuSingulier(n) ? un : plusieurs;
+    return Lire_Lang(QString::fromLatin1(cle),
+                     {{QStringLiteral("|1"), QString::number(n)}, {QStringLiteral("|2"), QString::number(autre)}});
+}
+
+// The list's lines against the cellar's: those stored already, those
+// correcting a stored one (told only when there are some), the new ones.
+QString LignesDeLaListe(const EtatListe& etat, int depuis)
+{
+    QStringList t{Compte(etat.connues(depuis), "Import2510mes", "Import2700mes", "Import2730mes")};
+    if (const int corrigees = etat.corrigees(depuis); corrigees > 0)
+        t << Compte(corrigees, "Import2702mes", "Import2704mes");
+    t << Compte(etat.nouvelles(depuis), "Import2706mes", "Import2708mes", "Import2710mes");
+    return t.join(u' ');
+}
+
+// The corrected lines left as stored, when the new lines only are imported.
+QString CorrigeesGardees(const EtatListe& etat, int depuis)
+{
+    const int corrigees = etat.corrigees(depuis);
+    return corrigees > 0 ? u' ' + Compte(corrigees, "Import2716mes", "Import2718mes") : QString();
+}
+
 }  // namespace
 
 ImpExp::ImpExp(QWidget* parent) : FormBase(QStringLiteral("ImpExp"), QString(), parent)
@@ -580,14 +607,11 @@ bool ImpExp::Lance(ParametresImport& p)
     }
     // The rest of the list, its new lines only: none stored twice.
     const EtatListe etat = EtatDeLaListe(p);
-    const auto reste = [&](const char* cle) {
-        return Lire_Lang(
-            QString::fromLatin1(cle),
-            {{QStringLiteral("|1"), QString::number(etat.nombre(r.reprise) - etat.connues(r.reprise))},
-             {QStringLiteral("|2"), QString::number(r.reprise)}});
-    };
-    if (ui::MsgBox(message + u'\n' + reste("Import2520mes") + u'\n' + reste("Import2522mes"),
-                   ui::vbYesNo | ui::vbExclamation, TitreMessage()) != ui::vbYes)
+    const QString reste = Compte(etat.nouvelles(r.reprise), "Import2520mes", "Import2736mes", "Import2738mes",
+                                 r.reprise) +
+                          CorrigeesGardees(etat, r.reprise);
+    if (ui::MsgBox(message + u'\n' + reste + u'\n' + texteImpExp("Import2522mes"), ui::vbYesNo | ui::vbExclamation,
+                   TitreMessage()) != ui::vbYes)
         return false;
     p.reprise = r.reprise;
     p.passer = etat.aPasser(r.reprise);
@@ -634,9 +658,9 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
     } else if (etat.reprise > 0 && etat.modifiee) {
         // Lines deleted, added or changed before the stop, or another list
         // under the same name: its lines not stored yet, none twice.
-        const int n = etat.nombre(0), connues = etat.connues(0);
-        if (ui::MsgBox(lignes({"Import2502mes"}, etat.reprise, etat.stockees) + u'\n' +
-                           lignes({"Import2504mes", "Import2506mes", "Import2508mes"}, n, connues, n - connues),
+        if (ui::MsgBox(lignes({"Import2502mes"}, etat.reprise, etat.stockees) + u'\n' + LignesDeLaListe(etat, 0) +
+                           u'\n' + Compte(etat.nouvelles(0), "Import2506mes", "Import2732mes", "Import2734mes") +
+                           CorrigeesGardees(etat, 0) + u'\n' + texteImpExp("Import2508mes"),
                        ui::vbOKCancel | ui::vbExclamation, titre) != ui::vbOK)
             return false;
         p.passer = etat.aPasser(0);
@@ -653,13 +677,20 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
             u'\n' + texteImpExp("Import2396mes");
         return ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, titre) == ui::vbYes;
     }
-    // Some of its lines stored by earlier runs: the new ones only, all, or none.
-    const int n = etat.nombre(0), connues = etat.connues(0);
+    // Some of its lines stored by earlier runs: the new ones only (the
+    // corrected ones left as stored), all (the corrected ones added to the
+    // bottles first imported, as the question says), or none.
+    const int n = etat.nombre(0), connues = etat.connues(0), corrigees = etat.corrigees(0);
     if (connues == 0)
         return true;
-    const int choix =
-        ui::MsgBox(lignes({"Import2510mes", "Import2512mes", "Import2514mes", "Import2516mes"}, n, connues, n - connues),
-                   ui::vbYesNoCancel | ui::vbQuestion, titre);
+    QString tous = Compte(n, "Import2514mes", "Import2720mes") + u' ' +
+                   Compte(connues, "Import2722mes", "Import2724mes");
+    if (corrigees > 0)
+        tous += u' ' + Compte(corrigees, "Import2726mes", "Import2728mes");
+    const int choix = ui::MsgBox(LignesDeLaListe(etat, 0) + u'\n' +
+                                     Compte(etat.nouvelles(0), "Import2512mes", "Import2712mes", "Import2714mes") +
+                                     CorrigeesGardees(etat, 0) + u'\n' + tous + u'\n' + texteImpExp("Import2516mes"),
+                                 ui::vbYesNoCancel | ui::vbQuestion, titre);
     if (choix == ui::vbCancel)
         return false;
     if (choix == ui::vbYes) {

@@ -212,14 +212,19 @@ void Engage(size_t n = SIZE_MAX)
 {
     StockeAttente();
     Course& c = g_course;
-    std::vector<CleLigne> cles;
-    for (size_t i = 0; i < std::min(n, c.lot.size()); ++i)
+    std::vector<CleLigne> cles, ecrites;
+    for (size_t i = 0; i < std::min(n, c.lot.size()); ++i) {
         cles.push_back(c.lot[i].cle);
+        if (!c.lot[i].vin.isEmpty())
+            ecrites.push_back(c.lot[i].vin);
+    }
+    ecrites.insert(ecrites.begin(), cles.cbegin(), cles.cend());
     try {
         // Lines another run stored meanwhile are not stored twice.
         if (const int ailleurs = LignesStockeesAilleurs(cles); ailleurs > 0)
             throw StockeesAilleurs{ailleurs};
-        EcritLignesStockees(cles);
+        // With the wines they name, which a corrected line names again.
+        EcritLignesStockees(ecrites);
         Trans_Commit();
     } catch (const vb::Error& e) {
         if (e.number == vb::ErrDiskFull)
@@ -468,7 +473,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     EmpreinteValeurs empreinte(p);
     std::vector<std::pair<int, CleLigne>> lues;  // the lines read, titles aside
     ClesComptees passer = p.passer;
-    CleLigne cleLigne;
+    ClesLigne cleLigne;
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
     if (p.reprise > 1 && RepriseImport(p.fichier, &stockeesAvant) != p.reprise)
@@ -696,7 +701,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         LignePrete pret;
         QString refus;
         if (Prepare(pret, refus)) {
-            pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses), false, cleLigne};
+            pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses), false, cleLigne.ligne, cleLigne.vin};
             c.attente.push_back(std::move(pret));
             c.ligneFinie = true;
             ++r.traites;
@@ -704,7 +709,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 StockeAttente();
         } else {
             std::vector<std::pair<LigneStockee, QString>> refusees;
-            refusees.push_back({{e.ligne, e.brut, {}, {}, false, cleLigne}, refus});
+            refusees.push_back({{e.ligne, e.brut, {}, {}, false, cleLigne.ligne, cleLigne.vin}, refus});
             c.ligneFinie = true;
             ++r.traites;
             Rejoue(refusees);
@@ -729,11 +734,11 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 continue;
             }
             premier = false;
-            lues.emplace_back(e.ligne, cleLigne);
+            lues.emplace_back(e.ligne, cleLigne.ligne);
             if (e.ligne < depuis)
                 continue;
             // A line an earlier run stored, skipped as the user chose: each stored line once.
-            if (const auto k = passer.find(cleLigne); k != passer.end() && k.value() > 0) {
+            if (const auto k = passer.find(cleLigne.ligne); k != passer.end() && k.value() > 0) {
                 --k.value();
                 ++r.passees;
                 continue;

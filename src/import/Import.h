@@ -157,7 +157,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
 // the lines it stored; 0 when there is none to resume.
 int RepriseImport(const QString& fichier, int* stockees = nullptr);
 // A list against the lines the runs stored into the open cellar, before
-// anything is stored (its keys depend on the pairing of p).
+// anything is stored (the lines' keys do not depend on the pairing of p,
+// the wines they name do).
 struct EtatListe {
     // A stopped run on this file: the line it resumes at, the lines it stored,
     // whether the list's lines before it are no longer those it handled, and
@@ -174,19 +175,27 @@ struct EtatListe {
     QDateTime quand;
     int stockeesFaite = 0;
     // The list's lines (titles aside) in order: their line, their key, and
-    // whether an earlier run stored it (each stored line meets one line).
+    // whether an earlier run stored it (each stored line meets one line);
+    // else whether it corrects a stored line: naming its wine, container and
+    // vintage with other numbers, in a list whose other lines the cellar
+    // holds (each stored line meets one line, the known ones first).
     struct Ligne {
         int ligne = 0;
         CleLigne cle;
         bool connue = false;
+        CleLigne vin;
+        bool corrigee = false;
     };
     std::vector<Ligne> lignes;
     // Each key of the list's lines and how many times the cellar holds it
     // (0: none), as read (ParametresImport::connues).
     ClesComptees clesStockees;
-    // From line `depuis` on: the lines, those known, and the keys to skip.
+    // From line `depuis` on: the lines, those known, those corrected, the new
+    // ones, and the keys to skip when only the new ones are stored.
     int nombre(int depuis) const;
     int connues(int depuis) const;
+    int corrigees(int depuis) const;
+    int nouvelles(int depuis) const;
     ClesComptees aPasser(int depuis) const;
 };
 EtatListe EtatDeLaListe(const ParametresImport& p);

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "base/MVadu1.h"
+#include "base/Nombres.h"
+#include "base/Saisie.h"
 #include "db/Connexion.h"
 #include "db/Schema.h"
 #include "db/TableSet.h"
@@ -97,39 +99,66 @@ QString CleOctets(const QString& fichier)
 // What the lines of the list hold, each line's key with the list's.
 struct EmpreinteValeurs::Etat {
     const ParametresImport& p;
-    MarqueDecimale marque;
     Empreinte liste;
 };
 
-EmpreinteValeurs::EmpreinteValeurs(const ParametresImport& p) : m_etat(new Etat{p, MarqueUtilisateur(), {}}) {}
+EmpreinteValeurs::EmpreinteValeurs(const ParametresImport& p) : m_etat(new Etat{p, {}}) {}
 
 EmpreinteValeurs::~EmpreinteValeurs()
 {
     delete m_etat;
 }
 
-CleLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+namespace {
+
+// A field as written, whatever the columns' pairing: a number by its value
+// (12.5 for 12,50, its currency aside), any other text as a name is looked
+// up (case and apostrophes aside). A number read either way (1.234) stays as
+// written, so that the key is the same on every computer and in any order.
+QString ValeurEcrite(const QString& champ)
+{
+    constexpr FormeNombre kNombre{0, 1e12, -1, false, false, true};
+    QString v = champ;
+    v.replace(u'\t', u' ');
+    v = UneForme(SansBlancs(v));
+    if (const NombreLu lu = LitNombre(v, kNombre); lu.ok())
+        return QString::number(lu.valeur, 'g', 15) + u' ' + lu.devise.trimmed().toCaseFolded();
+    return ApostrophesDroites(v).toCaseFolded();
+}
+
+// The import fields naming a wine (country, region, appellation, name,
+// colour), its container and vintage.
+constexpr int kChampsDuVin[] = {1, 2, 3, 5, 6, 7, 8};
+
+}  // namespace
+
+ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
 {
     QByteArray octets;
-    const auto champ = [&octets](const QString& t) {
-        octets += t.toUtf8();
-        octets += '\x1F';
+    const auto champ = [](QByteArray& o, const QString& t) {
+        o += t.toUtf8();
+        o += '\x1F';
     };
-    const ParametresImport& p = m_etat->p;
-    if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != p.nbColonnes || !e.illisible.isEmpty()) {
-        champ(QStringLiteral("\x1D"));
-        for (const QString& c : ChampsLus(e, lecteur))
-            champ(UneForme(c));
-    } else {
-        for (int n = 1; n <= kNbChampsImport; ++n) {
-            const int colonne = p.appariement.colonne[n];
-            champ(colonne >= 0 && colonne < e.champs.size() ? ValeurLue(n, e.champs[colonne], m_etat->marque)
-                                                              : QString());
-        }
-    }
+    for (const QString& c : ChampsLus(e, lecteur))
+        champ(octets, ValeurEcrite(c));
     m_etat->liste.ajouteOctets(octets);
     m_etat->liste.finLigne();
-    return QCryptographicHash::hash(octets, QCryptographicHash::Sha256).left(16);
+    ClesLigne cles{QCryptographicHash::hash(octets, QCryptographicHash::Sha256).left(16), {}};
+    // The wine of a line read whole, through the pairing: a line naming it
+    // with other numbers corrects the one stored.
+    const Appariement& a = m_etat->p.appariement;
+    const int nom = a.colonne[5];
+    if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != m_etat->p.nbColonnes || !e.illisible.isEmpty() ||
+        nom < 0 || nom >= e.champs.size() || SansBlancs(e.champs[nom]).isEmpty())
+        return cles;
+    QByteArray vin("\x1C");
+    MarqueDecimale marque;
+    for (const int n : kChampsDuVin) {
+        const int colonne = a.colonne[n];
+        champ(vin, colonne >= 0 && colonne < e.champs.size() ? ValeurLue(n, e.champs[colonne], marque) : QString());
+    }
+    cles.vin = "\x1C" + QCryptographicHash::hash(vin, QCryptographicHash::Sha256).left(16);
+    return cles;
 }
 
 QString EmpreinteValeurs::cle()
@@ -412,11 +441,22 @@ int EtatListe::connues(int depuis) const
                              [depuis](const Ligne& l) { return l.ligne >= depuis && l.connue; }));
 }
 
+int EtatListe::corrigees(int depuis) const
+{
+    return int(std::count_if(lignes.cbegin(), lignes.cend(),
+                             [depuis](const Ligne& l) { return l.ligne >= depuis && l.corrigee; }));
+}
+
+int EtatListe::nouvelles(int depuis) const
+{
+    return nombre(depuis) - connues(depuis) - corrigees(depuis);
+}
+
 ClesComptees EtatListe::aPasser(int depuis) const
 {
     ClesComptees cles;
     for (const Ligne& l : lignes)
-        if (l.ligne >= depuis && l.connue)
+        if (l.ligne >= depuis && (l.connue || l.corrigee))
             ++cles[l.cle];
     return cles;
 }
@@ -440,11 +480,11 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
         EnregistrementCsv e;
         bool premier = true;
         while (lecteur.suivant(e)) {
-            const CleLigne cle = valeurs.ajoute(e, lecteur);
+            const ClesLigne ligne = valeurs.ajoute(e, lecteur);
             texte.ajoute(e, lecteur);
             if (!std::exchange(premier, false) || !p.titres) {
-                etat.lignes.push_back({e.ligne, cle, false});
-                suite.emplace_back(e.ligne, cle);
+                etat.lignes.push_back({e.ligne, ligne.ligne, false, ligne.vin, false});
+                suite.emplace_back(e.ligne, ligne.ligne);
             }
         }
         cles << valeurs.cle() << texte.cle();
@@ -465,6 +505,21 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
             l.connue = true;
             ++connues;
             connuesAvant += l.ligne < etat.reprise;
+        }
+    }
+    // A list some of whose lines the cellar holds: its other lines naming a
+    // wine, container and vintage stored, each beyond those of the known
+    // lines, correct them.
+    if (connues > 0) {
+        for (const EtatListe::Ligne& l : etat.lignes)
+            if (const auto k = stockees.find(l.vin); l.connue && k != stockees.end())
+                --k.value();
+        for (EtatListe::Ligne& l : etat.lignes) {
+            const auto k = stockees.find(l.vin);
+            if (!l.connue && !l.vin.isEmpty() && k != stockees.end() && k.value() > 0) {
+                --k.value();
+                l.corrigee = true;
+            }
         }
     }
     // The notes and the stop are this computer's, by the cellar's place: a

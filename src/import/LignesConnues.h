@@ -19,18 +19,28 @@ namespace import_run {
 QString CleCave();
 QString CleFichier(const QString& fichier);
 
-// What the lines of the list hold as the run reads them: each one by the
-// values of its import fields (ValeurLue), one it refuses whole by its fields
-// as written. The first line counts as a line whether it holds the titles or
-// not: a list taken with its first wine as titles holds lines already stored.
+// A line's keys: what it holds, by its fields as written whatever the
+// columns' pairing; and the wine, container and vintage it names through the
+// pairing (none for a line refused whole or naming no wine), a byte longer
+// than a line's so that the cellar's table tells them apart.
+struct ClesLigne {
+    CleLigne ligne;
+    CleLigne vin;
+};
+
+// What the lines of the list hold as the run reads them: each one by its
+// fields as written (a number by its value), the same list known however its
+// columns are paired. The first line counts as a line whether it holds the
+// titles or not: a list taken with its first wine as titles holds lines
+// already stored.
 class EmpreinteValeurs {
 public:
     explicit EmpreinteValeurs(const ParametresImport& p);
     ~EmpreinteValeurs();
     EmpreinteValeurs(const EmpreinteValeurs&) = delete;
     EmpreinteValeurs& operator=(const EmpreinteValeurs&) = delete;
-    // The record's key (CleLigne), added to the list's.
-    CleLigne ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur);
+    // The record's keys, its line's added to the list's.
+    ClesLigne ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur);
     QString cle();
 
 private:
@@ -40,7 +50,8 @@ private:
 
 // The keys of the lines stored into the open cellar, and how many times each.
 ClesComptees LignesStockees();
-// The keys of lines stored in the transaction under way, added to the cellar's.
+// The keys of lines stored in the transaction under way, added to the
+// cellar's: those of the lines, and of the wines they name (ClesLigne).
 void EcritLignesStockees(const std::vector<CleLigne>& cles);
 // A lot's transaction begun, its turn kept since the last one or not
 // (CommenceLot): on a server, where any reading goes through the whole table

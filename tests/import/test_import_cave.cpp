@@ -76,7 +76,7 @@ TEST_F(ImpExpCave, ACellarMovedStillKnowsItsLines)
     ImpExp f;
     Ouvre(f, Csv(Liste(4)));
     QString fin;
-    Valide(f, Lire_Lang("Import2510mes", {{"|1", "4"}, {"|2", "3"}, {"|3", "1"}}), ui::vbYes, fin);
+    Valide(f, Lire_Lang("Import2510mes", {{"|1", "3"}}) + u' ' + Lire_Lang("Import2708mes"), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("4 16")) << fin.toStdString();
     EXPECT_TRUE(fin.contains(Stockees(1))) << fin.toStdString();
@@ -118,7 +118,8 @@ TEST_F(ImpExpCave, ACellarCopiedToAServerAndBackKeepsItsLines)
     ASSERT_TRUE(ImporterFichier(Parametres(Csv(Liste(3) + Ligne("Vin 1")))).lance);
     const QString cles = QStringLiteral("SELECT cle || ':' || nombre FROM vadu_ligne_importee ORDER BY cle");
     const QString avant = Rangees(cles);
-    ASSERT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee"), QStringLiteral("4"));
+    // The lines' keys (a wine's is a byte longer).
+    ASSERT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee WHERE length(cle) = 32"), QStringLiteral("4"));
     DB_Close();
     const QString base = testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("lignes"));
     const QString serveur = testsupport::AdresseCave(base);
@@ -156,7 +157,7 @@ TEST_F(ImpExpCave, AResumeAfterItsRestWasStoredElsewhereIsAskedAbout)
     ImpExp f;
     Ouvre(f, liste);
     QString fin;
-    Valide(f, Lire_Lang("Import2510mes", {{"|1", "12"}, {"|2", "12"}, {"|3", "0"}}), ui::vbYes, fin);
+    Valide(f, Lire_Lang("Import2510mes", {{"|1", "12"}}) + u' ' + Lire_Lang("Import2710mes"), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("12 48")) << fin.toStdString();
 }
@@ -191,12 +192,13 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
     ImpExp f;
     Ouvre(f, Csv(Liste(5)));
     QString fin;
-    Valide(f, Lire_Lang("Import2510mes", {{"|1", "5"}, {"|2", "3"}, {"|3", "2"}}), ui::vbYes, fin);
+    Valide(f, Lire_Lang("Import2510mes", {{"|1", "3"}}) + u' ' + Lire_Lang("Import2706mes", {{"|1", "2"}}), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("5 20")) << fin.toStdString();
     const QString cles = QStringLiteral("SELECT cle || ':' || sum(nombre) FROM vadu_ligne_importee GROUP BY cle ORDER BY cle");
     const QString avant = Rangees(cles);
-    ASSERT_EQ(avant.count(u','), 4);
+    // Five lines, naming five wines.
+    ASSERT_EQ(avant.count(u','), 9);
 
     adodb::Connection su;
     su.Open(adresse);
@@ -237,7 +239,7 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
         {"ecrit", "DELETE FROM vadu_ligne_importee", std::nullopt},
         {"ecrit", "TRUNCATE vadu_ligne_importee", std::nullopt},
         {"ecrit", "INSERT INTO vadu_ligne_importee VALUES ('01', 0)", std::nullopt},
-        {"lit", "SELECT * FROM vadu_ligne_importee", 6},
+        {"lit", "SELECT * FROM vadu_ligne_importee", 11},  // each run's lines and wines, and '00'
         {"lit", "INSERT INTO vadu_ligne_importee VALUES ('02', 1)", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN ACCESS EXCLUSIVE MODE; COMMIT", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN SHARE MODE; COMMIT", std::nullopt},

@@ -82,7 +82,7 @@ TEST_F(CopieImport, ImportsTheList)
     Ouvre(f, env("VADU_IMPORT_LISTE"));
     ui::ModalScript script;
     if (env("VADU_IMPORT_QUESTION") == u"1")
-        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2510mes")).section(u' ', 0, 1));
+        script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2510mes")).section(QStringLiteral("|1"), 1));
     const QByteArray proprietaire = env("VADU_IMPORT_PROPRIETAIRE").isEmpty()
                                         ? QByteArray("Jean")
                                         : env("VADU_IMPORT_PROPRIETAIRE").toUtf8();
@@ -197,7 +197,7 @@ protected:
     QString Totaux()
     {
         return Rangees("SELECT (SELECT count(*) FROM Entree), (SELECT coalesce(sum(QtéCnt), 0) FROM Solde), "
-                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee)",
+                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE length(cle) = 32)",
                        QStringLiteral(" "));
     }
     void UneFois(const QString& avant = QStringLiteral("0 0 0"))
@@ -267,8 +267,7 @@ TEST_F(ImpExpTestEnsemble, TheSecondStartingAfterAFirstCommitIsAsked)
     const QStringList a = Fin(premiere), b = Fin(seconde);
     ASSERT_EQ(a.size(), 1);
     ASSERT_EQ(b.size(), 2) << b.join(u'\n').toStdString();
-    EXPECT_TRUE(b[0].startsWith(
-        Lire_Lang(QStringLiteral("Import2510mes"), {{"|1", QString::number(kLignes)}}).section(u',', 0, 0)))
+    EXPECT_TRUE(b[0].contains(Lire_Lang(QStringLiteral("Import2510mes")).section(QStringLiteral("|1"), 1)))
         << b[0].toStdString();
     UneFois();
 }

@@ -612,7 +612,8 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                     script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
                 // The first with titles: the lines of the one before, stored again.
                 else if (cas == 2)
-                    script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2514mes"), {{"|1", "3"}, {"|2", "3"}}));
+                    script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2514mes"), {{"|1", "3"}}) + u' ' +
+                                                 Lire_Lang(QStringLiteral("Import2722mes"), {{"|1", "3"}}));
                 script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
                 script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
                 script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "3"}, {"|2", "0"}}),

@@ -2,6 +2,7 @@
 // a list edited since, a list imported again with lines added, changed or
 // sorted, and the resume offered at once after a stop, its pairings kept.
 #include "ImportBase.h"
+#include "platform/settings/Settings.h"
 
 using namespace importtest;
 
@@ -99,9 +100,11 @@ TEST_F(ImpExpTestLignes, AStoppedListEditedSinceImportsEachLineOnce)
         ImpExp f;
         Ouvre(f, csv);
         const int n = int(c.lignes.size());
-        const QString question = c.reponse == ui::vbYes
-                                     ? Texte("Import2320mes", 8, 6)
-                                     : Texte("Import2502mes", 8, 6) + u'\n' + Texte("Import2504mes", n, c.connues, n - c.connues);
+        const QString question =
+            c.reponse == ui::vbYes
+                ? Texte("Import2320mes", 8, 6)
+                : Texte("Import2502mes", 8, 6) + u'\n' + Texte(c.connues > 0 ? "Import2510mes" : "Import2730mes", c.connues) +
+                      u' ' + Texte("Import2706mes", n - c.connues) + u'\n' + Texte("Import2506mes", n - c.connues);
         Valide(f, question, c.reponse, [&c](const QString& t) { Compte(t, c.stockees, c.connues); });
         f.Unload();
         EXPECT_EQ(Totaux(), QLatin1String(c.totaux));
@@ -114,8 +117,9 @@ TEST_F(ImpExpTestLignes, AStoppedListEditedSinceImportsEachLineOnce)
 }
 
 // A list imported, then imported again with lines added, corrected, deleted
-// or sorted: asked before anything is stored, with the counts of new and
-// known lines; Yes stores the new lines only, No all of them, Cancel none.
+// or sorted: asked before anything is stored, with the counts of known,
+// corrected and new lines; Yes stores the new lines only, No all of them,
+// Cancel none.
 // Two lines alike are two purchases: a list holding one of them once more
 // has one new line.
 TEST_F(ImpExpTestLignes, ALineStoredBeforeIsAskedAboutWithTheCounts)
@@ -125,15 +129,15 @@ TEST_F(ImpExpTestLignes, ALineStoredBeforeIsAskedAboutWithTheCounts)
     struct Cas {
         const char* nom;
         QString premiere, seconde;
-        int n, connues;
+        int n, connues, corrigees;
         const char* stock[3];  // after Yes, No, Cancel: each wine's bottles and entries
     } cas[] = {
-        {"a line added", a + b + c, a + b + c + d, 4, 3,
+        {"a line added", a + b + c, a + b + c + d, 4, 3, 0,
          {"Alpha|4|1,Beta|4|1,Delta|4|1,Gamma|4|1", "Alpha|8|2,Beta|8|2,Delta|4|1,Gamma|8|2",
           "Alpha|4|1,Beta|4|1,Gamma|4|1"}},
-        {"sorted, one price corrected, one line deleted", a + b + c, c + aCorrige, 2, 1,
-         {"Alpha|8|2,Beta|4|1,Gamma|4|1", "Alpha|8|2,Beta|4|1,Gamma|8|2", "Alpha|4|1,Beta|4|1,Gamma|4|1"}},
-        {"two lines alike, then three", a + a + b, a + b + a + a, 4, 3,
+        {"sorted, one price corrected, one line deleted", a + b + c, c + aCorrige, 2, 1, 1,
+         {"Alpha|4|1,Beta|4|1,Gamma|4|1", "Alpha|8|2,Beta|4|1,Gamma|8|2", "Alpha|4|1,Beta|4|1,Gamma|4|1"}},
+        {"two lines alike, then three", a + a + b, a + b + a + a, 4, 3, 0,
          {"Alpha|12|3,Beta|4|1", "Alpha|20|5,Beta|8|2", "Alpha|8|2,Beta|4|1"}},
     };
     for (const Cas& x : cas) {
@@ -143,8 +147,13 @@ TEST_F(ImpExpTestLignes, ALineStoredBeforeIsAskedAboutWithTheCounts)
             const QString csv = Csv(kTitres + x.seconde);
             ImpExp f;
             Ouvre(f, csv);
-            Valide(f, Texte("Import2510mes", x.n, x.connues, x.n - x.connues), reponse, [&](const QString& t) {
-                Compte(t, reponse == ui::vbYes ? x.n - x.connues : x.n, reponse == ui::vbYes ? x.connues : 0);
+            const int nouvelles = x.n - x.connues - x.corrigees;
+            QString question = Texte(x.connues == 1 ? "Import2700mes" : "Import2510mes", x.connues) + u' ';
+            if (x.corrigees > 0)
+                question += Texte("Import2704mes", x.corrigees) + u' ';
+            question += nouvelles == 0 ? Texte("Import2710mes", 0) : Texte("Import2708mes", nouvelles);
+            Valide(f, question, reponse, [&](const QString& t) {
+                Compte(t, reponse == ui::vbYes ? nouvelles : x.n, reponse == ui::vbYes ? x.n - nouvelles : 0);
             });
             f.Unload();
             EXPECT_EQ(Stock(), QLatin1String(x.stock[reponse == ui::vbYes ? 0 : reponse == ui::vbNo ? 1 : 2]));
@@ -170,9 +179,235 @@ TEST_F(ImpExpTestLignes, OnlyKnownLinesAreAskedAbout)
     liste.close();
     ImpExp g;
     Ouvre(g, autre);
-    Valide(g, Texte("Import2510mes", 3, 2, 1), ui::vbYes, [](const QString& t) { Compte(t, 1, 2); });
+    Valide(g, Texte("Import2510mes", 2) + u' ' + Texte("Import2708mes", 1), ui::vbYes,
+           [](const QString& t) { Compte(t, 1, 2); });
     g.Unload();
     EXPECT_EQ(Stock(), QStringLiteral("Alpha|4|1,Beta|4|1,Gamma|4|1"));
+}
+
+// The same list imported again with its columns paired otherwise ("Quantity
+// in" left out, or "Stock price" paired besides): known by what its lines
+// hold, it is asked about, whether this computer noted the list or another
+// computer imports it, and nothing is stored twice.
+TEST_F(ImpExpTestLignes, TheSameListPairedOtherwiseIsAskedAbout)
+{
+    const QString csv = Csv(kTitres + Vins(21).join(QString()));
+    const struct {
+        const char* nom;
+        int champ, colonne;  // the pair changed: the field and its column (-1: none)
+        bool notee;          // the list noted on this computer
+    } cas[] = {
+        {"Quantity in left out", 15, -1, true},
+        {"Stock price added", 12, 9, true},
+        {"Quantity in left out, on another computer", 15, -1, false},
+        {"Stock price added, on another computer", 12, 9, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        {
+            ImpExp f;
+            Ouvre(f, csv);
+            Valide(f, {}, ui::vbOK, [](const QString& t) { Compte(t, 20, 0); });
+            f.Unload();
+        }
+        ASSERT_EQ(Totaux(), QStringLiteral("20 20 20 80"));
+        if (!c.notee)
+            settings::Save(QStringLiteral("ImportsFaits"), QString());
+        ImpExp f;
+        Ouvre(f, csv);
+        f.appariement.colonne[c.champ] = c.colonne;
+        if (c.notee) {
+            // Asked whether to import it again: No stores nothing.
+            ui::ModalScript script;
+            script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", "@"}, {"|2", "20"}})
+                                         .section(u'@', 1));
+            f.btnValider->click();
+            EXPECT_TRUE(script.done());
+        } else {
+            // Every line known, none new: Yes stores nothing, skipping them.
+            Valide(f, Texte("Import2510mes", 20) + u' ' + Texte("Import2710mes", 0), ui::vbYes,
+                   [](const QString& t) { Compte(t, 0, 20); });
+        }
+        f.Unload();
+        EXPECT_EQ(Totaux(), QStringLiteral("20 20 20 80"));
+        EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Entree").toInt(), 120);
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+        OublieLignesStockees();
+    }
+}
+
+// Month 2 of a list exported each month: month 1 with three quantities
+// corrected (6 to 4) and five wines added. The corrected lines are counted
+// apart from the new ones: Yes stores the new ones only and leaves the
+// corrected ones as stored; No stores every line, the corrected ones' bottles
+// on top of the first ones, as the question says; Cancel stores none.
+TEST_F(ImpExpTestLignes, ACorrectedLineIsCountedApartAndNotAddedUnderNewLinesOnly)
+{
+    // Wines 1 to n, 6 bottles bought and in stock each, 4 for the first `corrigees`.
+    const auto mois = [](int n, int corrigees) {
+        QString l = kTitres;
+        for (int i = 1; i <= n; ++i) {
+            const int q = i <= corrigees ? 4 : 6;
+            l += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i, 2, 10, QChar(u'0'))), "Pauillac", "Bordeaux", q, 0, q);
+        }
+        return l;
+    };
+    const QString question = Texte("Import2510mes", 17) + u' ' + Texte("Import2702mes", 3) + u' ' +
+                             Texte("Import2706mes", 5) + u'\n' + Texte("Import2512mes", 5) + u' ' +
+                             Texte("Import2716mes", 3) + u'\n' + Texte("Import2514mes", 25) + u' ' +
+                             Texte("Import2722mes", 17) + u' ' + Texte("Import2726mes", 3) + u'\n' +
+                             Lire_Lang(QStringLiteral("Import2516mes"));
+    const struct {
+        int reponse;
+        int stockees, passees;
+        const char* totaux;    // wines, stock lines, entries, bottles
+        const char* corriges;  // the stock of the three corrected wines
+    } cas[] = {
+        {ui::vbYes, 5, 20, "25 25 25 150", "6,6,6"},
+        {ui::vbNo, 25, 0, "25 25 45 264", "10,10,10"},
+        {ui::vbCancel, 0, 0, "20 20 20 120", "6,6,6"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.reponse);
+        ASSERT_TRUE(ImporterFichier(Parametres(Csv(mois(20, 0)))).lance);
+        ImpExp f;
+        Ouvre(f, Csv(mois(25, 3)));
+        Valide(f, question, c.reponse, [&c](const QString& t) { Compte(t, c.stockees, c.passees); });
+        f.Unload();
+        EXPECT_EQ(Totaux(), QLatin1String(c.totaux));
+        EXPECT_EQ(Rangees("SELECT sum(S.QtéCnt) FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id "
+                          "WHERE trim(C.CruLib) IN ('Vin 01', 'Vin 02', 'Vin 03') GROUP BY C.CruLib ORDER BY C.CruLib"),
+                  QLatin1String(c.corriges));
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+        OublieLignesStockees();
+    }
+}
+
+// The question says its counts as a person would, at none, one and many, in
+// each language: the lines stored already, the corrected ones, the new ones.
+TEST_F(ImpExpTestLignes, TheQuestionSaysItsCountsAsAPersonWould)
+{
+    const QString a = Ligne("Alpha"), b = Ligne("Beta"), c = Ligne("Gamma"), d = Ligne("Delta");
+    const QString bCorrige = Ligne("Beta", "Pauillac", "Bordeaux", 6, 2, 5);
+    const struct {
+        const char* nom;
+        QString premiere, seconde;
+        const char* textes[3];  // English, French, Spanish
+    } cas[] = {
+        {"none new", a + b, b + a,
+         {"2 lines of this list were stored in this cellar by earlier imports (of this list or another). "
+          "No line is new.\n"
+          "Yes: import no line, none being new.\n"
+          "No: import all 2 lines. The bottles of the 2 lines stored already would be added to the stock a "
+          "second time.\n"
+          "Cancel: import nothing.",
+          "2 lignes de cette liste ont été enregistrées dans cette cave par des imports précédents (de cette liste "
+          "ou d'une autre). Aucune ligne n'est nouvelle.\n"
+          "Oui : n'importer aucune ligne, aucune n'étant nouvelle.\n"
+          "Non : importer les 2 lignes. Les bouteilles des 2 lignes déjà enregistrées seraient ajoutées au stock "
+          "une seconde fois.\n"
+          "Annuler : ne rien importer.",
+          "2 líneas de esta lista se guardaron en esta bodega en importaciones anteriores (de esta lista o de "
+          "otra). Ninguna línea es nueva.\n"
+          "Sí: no importar ninguna línea, al no ser nueva ninguna.\n"
+          "No: importar las 2 líneas. Las botellas de las 2 líneas ya guardadas se añadirían a las existencias "
+          "una segunda vez.\n"
+          "Cancelar: no importar nada."}},
+        {"one stored, one new", a, a + c,
+         {"1 line of this list was stored in this cellar by an earlier import (of this list or another). "
+          "1 line is new.\n"
+          "Yes: import only the new line.\n"
+          "No: import all 2 lines. The bottles of the line stored already would be added to the stock a second "
+          "time.\n"
+          "Cancel: import nothing.",
+          "1 ligne de cette liste a été enregistrée dans cette cave par un import précédent (de cette liste ou "
+          "d'une autre). 1 ligne est nouvelle.\n"
+          "Oui : importer seulement la ligne nouvelle.\n"
+          "Non : importer les 2 lignes. Les bouteilles de la ligne déjà enregistrée seraient ajoutées au stock "
+          "une seconde fois.\n"
+          "Annuler : ne rien importer.",
+          "1 línea de esta lista se guardó en esta bodega en una importación anterior (de esta lista o de otra). "
+          "1 línea es nueva.\n"
+          "Sí: importar solo la línea nueva.\n"
+          "No: importar las 2 líneas. Las botellas de la línea ya guardada se añadirían a las existencias una "
+          "segunda vez.\n"
+          "Cancelar: no importar nada."}},
+        {"many new", a + b, b + a + c + d,
+         {"2 lines of this list were stored in this cellar by earlier imports (of this list or another). "
+          "2 lines are new.\n"
+          "Yes: import only the 2 new lines.\n"
+          "No: import all 4 lines. The bottles of the 2 lines stored already would be added to the stock a "
+          "second time.\n"
+          "Cancel: import nothing.",
+          "2 lignes de cette liste ont été enregistrées dans cette cave par des imports précédents (de cette liste "
+          "ou d'une autre). 2 lignes sont nouvelles.\n"
+          "Oui : importer seulement les 2 lignes nouvelles.\n"
+          "Non : importer les 4 lignes. Les bouteilles des 2 lignes déjà enregistrées seraient ajoutées au stock "
+          "une seconde fois.\n"
+          "Annuler : ne rien importer.",
+          "2 líneas de esta lista se guardaron en esta bodega en importaciones anteriores (de esta lista o de "
+          "otra). 2 líneas son nuevas.\n"
+          "Sí: importar solo las 2 líneas nuevas.\n"
+          "No: importar las 4 líneas. Las botellas de las 2 líneas ya guardadas se añadirían a las existencias "
+          "una segunda vez.\n"
+          "Cancelar: no importar nada."}},
+        {"one corrected, one new", a + b, a + bCorrige + c,
+         {"1 line of this list was stored in this cellar by an earlier import (of this list or another). "
+          "1 line names a wine, container and vintage imported from this list already, with other numbers: it "
+          "corrects that line. 1 line is new.\n"
+          "Yes: import only the new line. The corrected line is not imported: the stock keeps what was imported "
+          "first.\n"
+          "No: import all 3 lines. The bottles of the line stored already would be added to the stock a second "
+          "time. Those of the corrected line would be added to the bottles imported first.\n"
+          "Cancel: import nothing.",
+          "1 ligne de cette liste a été enregistrée dans cette cave par un import précédent (de cette liste ou "
+          "d'une autre). 1 ligne nomme un vin, un contenant et un millésime déjà importés de cette liste, avec "
+          "d'autres nombres : elle corrige cette ligne. 1 ligne est nouvelle.\n"
+          "Oui : importer seulement la ligne nouvelle. La ligne corrigée n'est pas importée : le stock garde ce "
+          "qui a été importé la première fois.\n"
+          "Non : importer les 3 lignes. Les bouteilles de la ligne déjà enregistrée seraient ajoutées au stock "
+          "une seconde fois. Celles de la ligne corrigée s'ajouteraient aux bouteilles importées la première "
+          "fois.\n"
+          "Annuler : ne rien importer.",
+          "1 línea de esta lista se guardó en esta bodega en una importación anterior (de esta lista o de otra). "
+          "1 línea nombra un vino, un envase y una añada ya importados de esta lista, con otras cifras: corrige "
+          "esa línea. 1 línea es nueva.\n"
+          "Sí: importar solo la línea nueva. La línea corregida no se importa: las existencias conservan lo "
+          "importado la primera vez.\n"
+          "No: importar las 3 líneas. Las botellas de la línea ya guardada se añadirían a las existencias una "
+          "segunda vez. Las de la línea corregida se sumarían a las botellas importadas la primera vez.\n"
+          "Cancelar: no importar nada."}},
+    };
+    const char* langues[] = {"English", "French", "Spanish"};
+    struct Remet {
+        ~Remet()
+        {
+            gLangue = QStringLiteral("English");
+            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
+        }
+    } remet;
+    for (const auto& x : cas) {
+        ASSERT_TRUE(ImporterFichier(Parametres(Csv(kTitres + x.premiere))).lance);
+        Csv(kTitres + x.seconde);
+        for (int l = 0; l < 3; ++l) {
+            SCOPED_TRACE(testing::Message() << x.nom << ", " << langues[l]);
+            gLangue = QLatin1String(langues[l]);
+            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+            ImpExp f;
+            Ouvre(f, folder->file(QStringLiteral("vins.csv")));
+            ui::ModalScript script;
+            script.message(ui::vbCancel, {}, [&x, l](const ui::ModalCall& m) {
+                EXPECT_EQ(m.text, QString::fromUtf8(x.textes[l]));
+            });
+            f.btnValider->click();
+            EXPECT_TRUE(script.done());
+            f.Unload();
+        }
+        gLangue = QStringLiteral("English");
+        gFicLang = folder->file(QStringLiteral("English.lang"));
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+        OublieLignesStockees();
+    }
 }
 
 // Stopped by the window's Stop, the window keeps the file and its pairings:

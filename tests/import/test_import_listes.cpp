@@ -135,9 +135,12 @@ TEST_F(ImpExpTest, AListSavedAgainByASpreadsheetIsAskedAbout)
         if (e.demande) {
             script.message(ui::vbNo, deja);
         } else {
-            // Another list holding one line of the first: all of it imported.
+            // Another list holding one line of the first, the other one
+            // corrected: all of it imported.
             if (e.stock != 9)
-                script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2510mes"), {{"|1", "2"}, {"|2", "1"}, {"|3", "1"}}));
+                script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2700mes")) + u' ' +
+                                             Lire_Lang(QStringLiteral("Import2704mes")) + u' ' +
+                                             Lire_Lang(QStringLiteral("Import2710mes")));
             script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
             script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
             script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
