@@ -101,6 +101,21 @@ bool VoyelleAigue(char16_t u)
     }
 }
 
+// The writing of the Far East: Han, kana (and their long vowel), Hangul.
+bool ExtremeOrient(QChar c)
+{
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+        return true;
+    default:
+        return c.unicode() == 0x30FC;
+    }
+}
+
 // The word around position i, as a message names it: between blanks and separators.
 QString MotAutour(const QString& t, qsizetype i)
 {
@@ -123,11 +138,17 @@ QString MotInvraisemblable(const QString& t, bool latine)
     qsizetype debut = -1;  // the word of letters in hand
     int lettres = 0, ascii = 0, autreEcriture = 0;
     bool nordique = false, aigue = false;
+    // The Far East's letters just before (how many), and whether they follow
+    // an ASCII letter: Latin letters beside them make names ("ベーリーA",
+    // "张裕爱斐堡A级"); between Latin letters, or alone before a small one
+    // ("Ch鈚eau", "蒷ise"), they are another page's accent and the letter after it.
+    int orient = 0;
+    bool orientApresAscii = false;
     for (qsizetype i = 0; i <= n; ++i) {
-        const QChar c = i < n ? t[i] : QChar(u' ');
+        const QChar c = i < n ? Etroite(t[i]) : QChar(u' ');
         const char16_t u = c.unicode();
-        const QChar avant = i > 0 ? t[i - 1] : QChar(u' ');
-        const QChar apres = i + 1 < n ? t[i + 1] : QChar(u' ');
+        const QChar avant = i > 0 ? Etroite(t[i - 1]) : QChar(u' ');
+        const QChar apres = i + 1 < n ? Etroite(t[i + 1]) : QChar(u' ');
         // The ordinal signs follow numbers ("1º"), never letters; a mark belongs to its letter.
         const bool lettre = (c.isLetter() && u != 0xAA && u != 0xBA) || c.isMark();
         if ((u >= 0x80 && u < 0xA0) || u == 0xFFFD)
@@ -146,12 +167,21 @@ QString MotInvraisemblable(const QString& t, bool latine)
         if (lettre) {
             if (debut < 0) {
                 debut = i;
-                lettres = ascii = autreEcriture = 0;
-                nordique = aigue = false;
+                lettres = ascii = autreEcriture = orient = 0;
+                nordique = aigue = orientApresAscii = false;
+            }
+            if (u < 0x80 && orient > 0 && (orientApresAscii || (orient == 1 && c.isLower())))
+                return MotAutour(t, i);
+            if (ExtremeOrient(c)) {
+                orientApresAscii = orientApresAscii || (orient == 0 && ascii > 0);
+                ++orient;
+            } else if (!c.isMark()) {
+                orient = 0;
+                orientApresAscii = false;
             }
             ++lettres;
             ascii += u < 0x80;
-            autreEcriture += c.script() != QChar::Script_Latin;
+            autreEcriture += c.script() != QChar::Script_Latin && !ExtremeOrient(c);
             nordique = nordique || (u | 0x20) == 0xF8;
             aigue = aigue || VoyelleAigue(u);
         } else if (debut >= 0) {
@@ -318,6 +348,12 @@ int TablePage::octet(QChar c) const
         if (m_haut[i] == c)
             return 0x80 + i;
     return -1;
+}
+
+QChar Etroite(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 0xFF01 && u <= 0xFF5E ? QChar(char16_t(u - 0xFEE0)) : c;
 }
 
 QString MotIndefini(const QString& t)

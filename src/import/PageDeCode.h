@@ -71,9 +71,12 @@ private:
 
 // Text read in a code page that no language writes so: the first word that
 // shows it (a byte the page leaves undefined, a sign inside a word, a capital
-// after a small letter, letters of two scripts in one word...), empty when
-// none. `latine`: the page writes Latin letters, and a word of three letters
-// beyond ASCII, or a grave i or u inside a word, is not one of its languages'.
+// after a small letter, letters of two scripts in one word but Latin ones
+// beside the Far East's...), empty when none. `latine`: the page writes Latin
+// letters, and a word of three letters beyond ASCII, or a grave i or u inside
+// a word, is not one of its languages'.
 QString MotInvraisemblable(const QString& t, bool latine);
+// A full-width form of an ASCII character ('Ａ', '１', '；') as that character.
+QChar Etroite(QChar c);
 // The first word holding a byte the code page leaves undefined; empty when none.
 QString MotIndefini(const QString& t);

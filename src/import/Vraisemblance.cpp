@@ -362,7 +362,8 @@ std::map<Mot, int> MotsHorsAscii(const QStringList& lignes, PageDeCode page, dou
     for (const QString& l : lignes) {
         Mot m;
         for (qsizetype i = 0; i <= l.size(); ++i) {
-            const QChar c = i < l.size() ? l[i] : QChar(u' ');
+            // Full-width Latin letters and digits count as ASCII ones.
+            const QChar c = i < l.size() ? Etroite(l[i]) : QChar(u' ');
             if (c.isLetter() || c.isMark() || c.unicode() == 0x30FC) {
                 m.push_back(Classe(c, page));
                 continue;

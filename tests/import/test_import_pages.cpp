@@ -58,10 +58,33 @@ struct CasPage {
     bool sur;         // guessed without a question
 };
 
-std::vector<CasPage> Cas()
+// Names of the Far East holding Latin letters or digits, ASCII or full-width,
+// in a word with the page's own writing.
+std::vector<CasPage> CasLatinsExtremeOrient()
 {
     using P = PageDeCode;
     return {
+        {"Japanese, a name with a Latin letter, Shift-JIS", "CP932",
+         Liste({"日本;山梨;マスカット・ベーリーA", "日本;山梨;甲州ワイン"}), P::Japonais, false},
+        {"Japanese, a name with a Latin letter, EUC-JP", "EUC-JP",
+         Liste({"日本;山形;ベーリーA樽熟成", "日本;長野;信州ワイン"}), P::JaponaisEuc, false},
+        {"Japanese, full-width Latin letters and digits", "CP932",
+         Liste({"日本;山梨;シャトーＡ２号", "日本;長野;ＮＡＧＡＮＯメルロー２０１８"}), P::Japonais, false},
+        {"Chinese, a name with a Latin letter, GB18030", "GB18030",
+         Liste({"中国;北京;张裕爱斐堡A级", "中国;山东;长城干白"}), P::ChinoisSimplifie, false},
+        {"Chinese, full-width Latin letters and digits, GB18030", "GB18030",
+         Liste({"中国;宁夏;贺兰山ＸＯ１号", "中国;河北;长城桑干酒庄"}), P::ChinoisSimplifie, false},
+        {"Chinese, a name with Latin letters, Big5", "CP950", Liste({"台灣;台中;樹生酒莊VIP級", "中國;山東;長城干白"}),
+         P::ChinoisTraditionnel, false},
+        {"Korean, Hangul with a Latin letter", "CP949", Liste({"대한민국;영동;샤토마니A급", "대한민국;경산;포도주"}),
+         P::Coreen, false},
+    };
+}
+
+std::vector<CasPage> Cas()
+{
+    using P = PageDeCode;
+    std::vector<CasPage> cas = {
         {"French", "CP1252",
          Liste({"France;Rhône;Côtes du Rhône Villages", "France;Bourgogne;Mâcon-Villages", "France;Loire;Crémant de Loire",
                 "France;Bordeaux;Château Cœur de Pessac-Léognan", "France;Jura;Vin de paille à la ferme"}),
@@ -137,7 +160,16 @@ std::vector<CasPage> Cas()
         {"Japanese, EUC-JP", "EUC-JP", Liste({"日本;山梨;甲州ワイン", "日本;長野;シャトー・メルシャン"}),
          P::JaponaisEuc, false},
         {"Korean", "CP949", Liste({"대한민국;영동;와인코리아 샤토마니", "대한민국;경산;포도주"}), P::Coreen, false},
+        // Accents that a multi-byte page reads as a character of the Far East against a Latin word.
+        {"French, accents starting words", "CP1252",
+         Liste({"France;Bourgogne;Élise", "España;Castilla;Ávila", "Österreich;Wien;Ölberg"}), P::Occidentale, true},
+        {"Spanish, accents before a word's last letter", "CP1252",
+         Liste({"España;Toro;Bodegas Martín", "España;Galicia;Albariño", "España;Jerez;Tío Pepe"}), P::Occidentale,
+         true},
     };
+    for (CasPage& c : CasLatinsExtremeOrient())
+        cas.push_back(std::move(c));
+    return cas;
 }
 
 }  // namespace
@@ -166,6 +198,47 @@ TEST(DevinePageTest, AListIsGuessedInItsPageOrAskedNeverTakenInAnother)
         if (c.sur) {
             EXPECT_TRUE(d.page.has_value()) << ClePage(d.candidats.front()) << " among " << d.candidats.size();
         }
+    }
+}
+
+// A word of the Far East's writing with Latin letters beside it is a name;
+// Latin letters around it, or a small one after a lone character of it, are a
+// Latin word whose accents a multi-byte page read with the letter after them.
+TEST(DevinePageTest, LatinLettersBesideTheFarEastsWritingMakeANameNotInsideALatinWord)
+{
+    using P = PageDeCode;
+    const struct {
+        P page;
+        QString texte;  // read in the page
+        bool vraisemblable;
+    } cas[] = {
+        {P::Japonais, QStringLiteral("マスカット・ベーリーA"), true},
+        {P::Japonais, QStringLiteral("ワインBOX"), true},
+        {P::Japonais, QStringLiteral("シャトーＡ２号"), true},
+        {P::Japonais, QStringLiteral("ﾜｲﾝBOX"), true},
+        {P::ChinoisSimplifie, QStringLiteral("张裕爱斐堡A级"), true},
+        {P::ChinoisSimplifie, QStringLiteral("XO级"), true},
+        {P::ChinoisSimplifie, QStringLiteral("贺兰山ＸＯ１号"), true},
+        {P::ChinoisTraditionnel, QStringLiteral("樹生酒莊VIP級"), true},
+        {P::Coreen, QStringLiteral("샤토마니A급"), true},
+        {P::Coreen, QStringLiteral("DRC로마네콩티"), true},
+        // Windows-1252 read in a multi-byte page.
+        {P::ChinoisSimplifie, Lu(P::ChinoisSimplifie, Ecrit("CP1252", QStringLiteral("Château"))), false},
+        {P::ChinoisSimplifie, Lu(P::ChinoisSimplifie, Ecrit("CP1252", QStringLiteral("CHÂTEAU"))), false},
+        {P::ChinoisSimplifie, Lu(P::ChinoisSimplifie, Ecrit("CP1252", QStringLiteral("Élise"))), false},
+        {P::ChinoisTraditionnel, Lu(P::ChinoisTraditionnel, Ecrit("CP1252", QStringLiteral("Médoc"))), false},
+        {P::Japonais, Lu(P::Japonais, Ecrit("CP1252", QStringLiteral("Crémant"))), false},
+        {P::Japonais, Lu(P::Japonais, Ecrit("CP1252", QStringLiteral("CÔTE"))), false},
+        {P::Japonais, Lu(P::Japonais, Ecrit("CP1252", QStringLiteral("Ölberg"))), false},
+        {P::Coreen, Lu(P::Coreen, Ecrit("CP1252", QStringLiteral("Ávila"))), false},
+        {P::Coreen, Lu(P::Coreen, Ecrit("CP1252", QStringLiteral("CÂVA"))), false},
+        // Another script against a Latin letter stays no language's.
+        {P::Cyrillique, QStringLiteral("Chвteau"), false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(testing::Message() << ClePage(c.page) << " " << c.texte.toStdString());
+        ASSERT_FALSE(c.texte.contains(QChar(0xFFFD)));
+        EXPECT_EQ(LectureVraisemblable(c.page, {QStringLiteral("Wine;") + c.texte}), c.vraisemblable);
     }
 }
 
@@ -239,6 +312,54 @@ TEST_F(ImpExpTestPages, ARunStoresTheNamesAsWrittenOrNothing)
                 EXPECT_TRUE(r.erreur.contains(plusieurs)) << r.erreur.toStdString();
             }
         }
+        Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+    }
+}
+
+// A list of the Far East whose names hold Latin letters or digits goes
+// through the window: its page taken, or chosen among those offered, and
+// OK stores every name as written.
+TEST_F(ImpExpTestPages, NamesOfTheFarEastWithLatinLettersAreStoredAsWritten)
+{
+    for (const CasPage& c : CasLatinsExtremeOrient()) {
+        SCOPED_TRACE(c.nom);
+        const QByteArray octets = Ecrit(c.iconv, Liste13(c.texte));
+        ImpExp f;
+        {
+            ui::ModalScript aucun;
+            Ouvre(f, CsvOctets(octets));
+        }
+        if (!f.Page) {
+            // Several pages read it: he takes its own, by keyboard.
+            f.show();
+            QApplication::setActiveWindow(&f);
+            f.cbbCodage->setFocus();
+            for (int i = -1; i < int(c.page); ++i)
+                QTest::keyClick(f.cbbCodage, Qt::Key_Down);
+        }
+        ASSERT_TRUE(f.Page.has_value());
+        EXPECT_EQ(Lu(*f.Page, octets), Liste13(c.texte)) << ClePage(*f.Page);
+        ASSERT_TRUE(f.btnValider->isEnabled());
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        QStringList pays, regions;
+        for (const QString& l : c.texte.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+            if (!pays.contains(l.section(u';', 0, 0)))
+                pays << l.section(u';', 0, 0);
+            if (!regions.contains(l.section(u';', 1, 1)))
+                regions << l.section(u';', 1, 1);
+        }
+        EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs), Vins(c.texte));
+        EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir ORDER BY Ter_Id", u","_qs), regions.join(u','));
+        EXPECT_EQ(Rangees("SELECT trim(PayLib) FROM Pays WHERE Pay_Id IN (SELECT Pay_Id FROM Solde) ORDER BY Pay_Id",
+                          u","_qs),
+                  pays.join(u','));
+        EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 6 * int(c.texte.count(u'\n') - 1));
         Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
     }
 }
@@ -376,3 +497,4 @@ TEST_F(ImpExpTestPages, ABarSeparatedListInAMultiBytePageKeepsItsNamesWhole)
         Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
     }
 }
+
