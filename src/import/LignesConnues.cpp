@@ -85,6 +85,35 @@ private:
     Empreinte m_e;
 };
 
+// The key of the runs noted by the releases that knew a list by the values
+// read through the columns' pairing: each line by its import fields
+// (ValeurLue), one refused whole by its fields as written.
+class EmpreinteAppariee {
+public:
+    explicit EmpreinteAppariee(const ParametresImport& p) : m_p(p), m_marque(MarqueUtilisateur()) {}
+    void ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
+    {
+        if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != m_p.nbColonnes || !e.illisible.isEmpty()) {
+            m_e.ajoute(QStringLiteral("\x1D"));
+            for (const QString& c : ChampsLus(e, lecteur))
+                m_e.ajoute(UneForme(c));
+        } else {
+            for (int n = 1; n <= kNbChampsImport; ++n) {
+                const int colonne = m_p.appariement.colonne[n];
+                m_e.ajoute(colonne >= 0 && colonne < e.champs.size() ? ValeurLue(n, e.champs[colonne], m_marque)
+                                                                     : QString());
+            }
+        }
+        m_e.finLigne();
+    }
+    QString cle() { return m_e.cle("valeurs"); }
+
+private:
+    const ParametresImport& m_p;
+    MarqueDecimale m_marque;
+    Empreinte m_e;
+};
+
 // The key of the runs noted before the lines were compared: the file's bytes.
 QString CleOctets(const QString& fichier)
 {
@@ -163,7 +192,7 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
 
 QString EmpreinteValeurs::cle()
 {
-    return m_etat->liste.cle("valeurs");
+    return m_etat->liste.cle("ecrits");
 }
 
 void NoteImportFait(const QString& cle, int stockees)
@@ -476,18 +505,20 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
         LecteurCsv lecteur(f, p.separateur, page);
         lecteur.colonnes(p.nbColonnes);
         EmpreinteValeurs valeurs(p);
+        EmpreinteAppariee appariee(p);
         EmpreinteTexte texte;
         EnregistrementCsv e;
         bool premier = true;
         while (lecteur.suivant(e)) {
             const ClesLigne ligne = valeurs.ajoute(e, lecteur);
+            appariee.ajoute(e, lecteur);
             texte.ajoute(e, lecteur);
             if (!std::exchange(premier, false) || !p.titres) {
                 etat.lignes.push_back({e.ligne, ligne.ligne, false, ligne.vin, false});
                 suite.emplace_back(e.ligne, ligne.ligne);
             }
         }
-        cles << valeurs.cle() << texte.cle();
+        cles << valeurs.cle() << appariee.cle() << texte.cle();
     }
     if (const QString octets = CleOctets(p.fichier); !octets.isEmpty())
         cles << octets;
