@@ -143,8 +143,15 @@ sed '/^vadu (8.5.0)/,$d' "$work/d4" >"$work/d8"
 printf '8.6.1\n' >"$work/faites-mal"
 { entree 8.6.1 "$lundi" "Fix."; entree 8.6.0 "$dimanche" "Logs (design 13)." "Reports (design 14)."
   entree 8.5.0 "$samedi" "Marks."; } >"$work/d9"
+# A release not made yet that named the design of the one below, then a new one, in either order.
+{ entree 8.7.0 "$lundi" "Folds (design 13)." "Reports (design 14)."; cat "$work/d4"; } >"$work/d10"
+{ entree 8.7.0 "$lundi" "Reports (design 14), folds (design 13)."; cat "$work/d4"; } >"$work/d11"
 design_cas=(
-  "a release after the design's names none|d1|13||"
+  "a release after the design's names none|d1|14||"
+  "an entry's lower design is not its own|d1|13||the newest release that names one, 8.5.0, names design 14"
+  "a release not made names the design below it, then a new one|d10|14|faites|"
+  "a release not made names a new design, then the one below it|d11|14|faites|"
+  "a design named in a release not made, which has a newer one|d10|15|faites|The newest, 8.7.0, is not made yet: say \"(design 15)\" in one of the changes"
   "the releases made as the changelog gives them|d4|13|faites|"
   "a design named in the entry of the newest release made|d5|14|faites|Release 8.6.1 was made with design 13"
   "a release made given another design from below|d6|14|faites|Release 8.6.1 was made with design 13"
@@ -152,8 +159,9 @@ design_cas=(
   "a design step in a release newer than every one made|d7|14|faites|"
   "a release made gone from the changelog|d8|13|faites|Release 8.5.0 was made"
   "a release made without its design|d4|13|faites-mal|not a made release"
-  "the design raised without a release saying so|d1|14||the newest release that names one, 8.5.0, was made with design 13: a design step is a release"
-  "the design lowered|d1|12||was made with design 13"
+  "the design raised without a release saying so|d1|15||the newest release that names one, 8.5.0, names design 14: a design step is a release"
+  "the design raised after the newest release made|d4|14|faites|the newest release that names one, 8.6.0, was made with design 13: a design step is a release. Raise the project's version"
+  "the design lowered|d1|13||names design 14: a design is never lowered"
   "an older release above a newer one's design|d2|12||release 8.5.0 names design 13, above the design 12 of a newer release"
   "no release names a design|d3|11||no release names the cellar's design"
 )
@@ -172,6 +180,14 @@ design="$(sed -n 's/^inline constexpr int kVersionDesign = \([0-9]*\);/\1/p' "$s
 [ -n "$design" ] || fail "no design in src/db/Schema.h"
 [ -z "$(designs "$source/packaging/changelog" "$design" "$source/packaging/releases-made")" ] ||
   fail "the repository's changelog does not name design $design, or gives a release made another design"
+# A design step named in the newest entry when it is not made yet, as the README says.
+if ! grep -q "^$projet " "$source/packaging/releases-made"; then
+  sed "0,/^  \* /s/^  \* \(.*\)\$/  * \1 (design $((design + 1)))/" "$source/packaging/changelog" >"$work/pas-faite"
+  [ "$(grep -c "(design $((design + 1)))" "$work/pas-faite")" = 1 ] || fail "no design added to the newest entry"
+  obtenu="$(designs "$work/pas-faite" "$((design + 1))" "$source/packaging/releases-made")"
+  [ -z "$obtenu" ] || fail "design $((design + 1)) named in $projet, not made yet: \"$obtenu\""
+  echo "ok: design $((design + 1)) named in $projet, not made yet"
+fi
 mkdir -p "$work/projet/src/db"
 cp "$source/CMakeLists.txt" "$work/projet/"
 cp "$source/packaging/releases-made" "$work/projet/packaging/"

@@ -612,8 +612,8 @@ TEST_F(ChangementsPg, TheLogStaysBoundedWhoeverHoldsWhat)
 
 // A writer's long transaction commits a log of many rows at once; a reader
 // who asks a fold in a transaction he leaves open takes one share of it, no
-// more: the listeners' folds bring the log down to that share, not to what
-// his one call could take within its moment.
+// more: the listeners' folds bring the log down to that share and fewer rows
+// than a fold's bound, not to what his one call could take within its moment.
 TEST_F(ChangementsPg, AReadersFoldLeftOpenHoldsOneShareOfALargeLog)
 {
     adodb::Connection b;
@@ -636,11 +636,94 @@ TEST_F(ChangementsPg, AReadersFoldLeftOpenHoldsOneShareOfALargeLog)
     QStringList entendus;
     adodb::Connection a;
     ecoute(a, entendus);
-    attend([&] { return lignesDuJournal(cnx) <= 20000 + 3; });
-    EXPECT_LE(lignesDuJournal(cnx), 20000 + 3) << "rows a fold left open holds";
+    attend([&] { return lignesDuJournal(cnx) <= 20000 + 256; });
+    EXPECT_LE(lignesDuJournal(cnx), 20000 + 256) << "rows a fold left open holds";
     EXPECT_EQ(marque(cnx, u"pays"_s), avant);
     EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
     tient.Rollback();
+}
+
+// A reader who leaves a fold open holds the log's older rows: every fold
+// asked meanwhile, by a member or by a program that only listens, writes
+// nothing, however many times it is asked; once his session ends, the
+// listener's folds take them, every mark kept. Held in his transaction, or
+// in a savepoint of it, his session ended by a rollback or by its closing.
+TEST_F(ChangementsPg, AFoldHeldOpenLeavesTheListenersWritingNothing)
+{
+    const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
+    const QString pli = u"SELECT %1()"_s.arg(QLatin1String(adodb::pg::kFoldFunction));
+    const QString journal = QLatin1String(adodb::pg::kChangeLog);
+    // The calls of the fold counted by the server, in the sessions opened from now on.
+    cnx.ExecuteScript(
+        u"DO $d$ BEGIN EXECUTE format('ALTER DATABASE %I SET track_functions = ''pl''', current_database()); "
+        "END $d$"_s);
+    const auto plis = [&] {
+        return cnx
+            .Scalar(u"SELECT coalesce(sum(calls), 0) FROM pg_stat_user_functions WHERE funcname = $1"_s,
+                    {QString::fromLatin1(adodb::pg::kFoldFunction)})
+            .toLongLong();
+    };
+    // Every row of the log as the others see it, and what wrote it last.
+    const auto lignes = [&] {
+        return cnx
+            .Scalar(u"SELECT string_agg(ctid::text || ' ' || xmin::text || ' ' || xmax::text, ', ' ORDER BY ctid) "
+                    "FROM %1"_s.arg(journal))
+            .toString();
+    };
+    struct Cas {
+        const char* nom;
+        bool savepoint;  // his fold in a savepoint of his transaction
+        bool ferme;      // his session ended by its closing, else by a rollback
+    };
+    cnx.ExecuteScript(u"INSERT INTO Pays (PayLib, PayLab, PayMaj) VALUES ('France', 'X', 'x')"_s);
+    for (const Cas& c : {Cas{"in his transaction", false, false}, Cas{"in a savepoint", true, true}}) {
+        SCOPED_TRACE(c.nom);
+        for (int i = 0; i < 400; ++i)
+            cnx.ExecuteScript(u"UPDATE Pays SET PayMaj = 'y'"_s);
+        adodb::pg::Connection tient;
+        tient.Open(base + u" user="_s + lecteur);
+        tient.Begin();
+        if (c.savepoint)
+            tient.ExecuteScript(u"SAVEPOINT s"_s);
+        tient.Execute(pli);
+        // A few changes since, fewer than a fold's bound.
+        for (int i = 0; i < 3; ++i)
+            cnx.ExecuteScript(u"UPDATE Pays SET PayMaj = 'z'"_s);
+        const qint64 marqueAvant = marque(cnx, u"pays"_s);
+        const QString tenues = lignes();
+        ASSERT_GT(lignesDuJournal(cnx), 400);
+
+        // Asked as the listeners ask it, each in its own transaction: nothing written.
+        for (int i = 0; i < 3; ++i) {
+            cnx.Begin();
+            cnx.Execute(u"SELECT count(*) FROM (%1) f"_s.arg(pli));
+            EXPECT_TRUE(cnx.Scalar(u"SELECT pg_current_xact_id_if_assigned() IS NULL"_s).toBool());
+            cnx.Commit();
+        }
+        EXPECT_EQ(lignes().toStdString(), tenues.toStdString());
+
+        // A program that only listens, through several of its readings.
+        QStringList entendus;
+        adodb::Connection a;
+        ecoute(a, entendus);
+        // A session of the case before may still count its last calls.
+        const qint64 avant = plis() + 2;
+        const QDeadlineTimer limite(120000);  // keeps a failing test from hanging
+        while (plis() < avant + 3 && !limite.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_GE(plis(), avant + 3) << "folds the listener asked";
+        EXPECT_EQ(lignes().toStdString(), tenues.toStdString());
+        EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
+
+        // His session ended: the listener folds the rows he held.
+        if (c.ferme)
+            tient.Close();
+        else
+            tient.Rollback();
+        EXPECT_TRUE(attend([&] { return lignesDuJournal(cnx) <= 1; })) << lignesDuJournal(cnx);
+        EXPECT_EQ(marque(cnx, u"pays"_s), marqueAvant);
+        EXPECT_TRUE(entendus.isEmpty()) << entendus.join(u',').toStdString();
+    }
 }
 
 // The program's own tables a save writes (its token, its imported lines, the

@@ -391,7 +391,12 @@ void makeChangeLog(Connection& cnx)
                        "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
                        // One fold a transaction, before it has written anything.
                        "IF pg_current_xact_id_if_assigned() IS NOT NULL THEN RETURN; END IF; "
-                       "IF (SELECT count(*) FROM (SELECT 1 FROM %1 LIMIT %7 + 1) x) <= %7 THEN RETURN; END IF; "
+                       // Only the rows past the bound that no open transaction holds
+                       // (deleted or locked by it) count: with the rest held, it writes
+                       // nothing, however often it is asked meanwhile.
+                       "IF (SELECT count(*) FROM (SELECT 1 FROM %1 WHERE xmax NOT IN (SELECT transactionid "
+                       "FROM pg_locks WHERE locktype = 'transactionid' AND granted AND transactionid IS NOT NULL) "
+                       "LIMIT %7 + 1) x) <= %7 THEN RETURN; END IF; "
                        "WITH gone AS (DELETE FROM %1 WHERE ctid = ANY (ARRAY(SELECT ctid FROM %1 LIMIT %8 "
                        "FOR UPDATE SKIP LOCKED)) RETURNING tbl, n) "
                        "INSERT INTO %1 (tbl, n) SELECT tbl, sum(n)::bigint FROM gone GROUP BY tbl; "

@@ -82,7 +82,8 @@ void SetSchemaVersion(Connection& cnx, int version);
 // moves when the change commits and is seen by every session whose snapshot
 // holds it, never before, and never for a statement that changed no row. Any
 // session reads the marks (MarksQuery) and folds the log (kFoldFunction: the
-// same sums in fewer rows, a bounded share at a time, waiting for nobody);
+// same sums in fewer rows, a bounded share at a time, waiting for nobody,
+// writing nothing while the rows it would take are held);
 // only the owner writes it otherwise. The trigger also counts, in the
 // session's variable kOwnChanges and the table's name, the session's own, so
 // that a session tells others' changes apart. Made (and brought to this from
