@@ -141,9 +141,10 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
             refus.cle = QStringLiteral("MVadu19681mes");
         } else if (adodb::FaultOf(e) == adodb::Fault::Unprepared) {
             // Its owner may prepare it himself when the server lets him create roles.
-            refus.cle = e.values.isEmpty() ? QStringLiteral("MVadu19690mes") : QStringLiteral("MVadu19693mes");
+            const bool lui = !e.values.value(0).isEmpty();
+            refus.cle = lui ? QStringLiteral("MVadu19693mes") : QStringLiteral("MVadu19690mes");
             refus.troisieme = CommandePreparationServeur(adresse);
-            if (!e.values.isEmpty())
+            if (lui)
                 refus.quatrieme = CommandePreparationProprietaire(adresse);
         } else {
             throw;
