@@ -114,17 +114,17 @@ void asTheReleaseBeforeLeftIt(PgCnx& su, const CellarRoles& cellar)
     su.ExecuteScript(QStringLiteral("DROP SCHEMA vadu_keeper CASCADE"));
 }
 
-// The login (as the program's address) that a cellar's upgrade on that
-// connection names as able to prepare the database himself (what his script
-// would find, where it would refuse him, aside); none when the upgrade was
-// not refused for want of a preparation.
+// The values of the refusal of a cellar's upgrade on that connection for
+// want of a preparation: the login (as the program's address) named as able
+// to prepare the database himself, or none and what his script would find
+// where it would refuse him; nullopt when the upgrade was not refused so.
 std::optional<QStringList> unpreparedFor(adodb::Connection& cnx)
 {
     try {
         MetAJourDesign(cnx, VersionDesign(cnx), {});
     } catch (const vb::Error& e) {
         if (adodb::FaultOf(e) == adodb::Fault::Unprepared)
-            return e.values.value(0).isEmpty() ? QStringList() : QStringList{e.values.value(0)};
+            return e.values;
         ADD_FAILURE() << e.description.toStdString();
     }
     return std::nullopt;
@@ -132,18 +132,32 @@ std::optional<QStringList> unpreparedFor(adodb::Connection& cnx)
 
 // The cellar as the release before left it, whose owner may create roles:
 // its upgrade is refused, naming him as able to prepare the database where
-// he may (offered), and changes nothing; once prepare (what psql said when
-// it failed) has run, one upgrade brings it up to date, every right and
-// membership as before.
+// he may (offered), or else what his script would find there (found, words
+// of it), which the opening tells, and changes nothing; once prepare (what
+// psql said when it failed) has run, one upgrade brings it up to date, every
+// right and membership as before.
 void upgradedOncePrepared(PgCnx& su, const CellarRoles& cellar, const QStringList& offered,
-                          const std::function<QString()>& prepare)
+                          const std::function<QString()>& prepare, const QStringList& found = {})
 {
     asTheReleaseBeforeLeftIt(su, cellar);
     const QString before = testsupport::AccountsCatalog(su, cellar.prefix, false);
+    const QString address = testsupport::AdresseCave(cellar.asOwner().replace(u'\'', QString()));
     adodb::Connection cnx;
-    cnx.Open(testsupport::AdresseCave(cellar.asOwner().replace(u'\'', QString())));
+    cnx.Open(address);
     ASSERT_EQ(VersionDesign(cnx), 9);
-    EXPECT_EQ(unpreparedFor(cnx), offered);
+    const std::optional<QStringList> refused = unpreparedFor(cnx);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->value(0).isEmpty() ? QStringList() : QStringList{refused->value(0)}, offered);
+    EXPECT_EQ(refused->value(1).isEmpty(), found.isEmpty()) << refused->value(1).toStdString();
+    ouverture::RefusOuverture refus;
+    EXPECT_FALSE(ouverture::SchemaServeurAJour(address, refus));
+    EXPECT_EQ(refus.cle, !offered.isEmpty() ? QStringLiteral("MVadu19693mes")
+                         : found.isEmpty()  ? QStringLiteral("MVadu19690mes")
+                                            : QStringLiteral("MVadu19694mes"));
+    for (const QString& w : found) {
+        EXPECT_TRUE(refused->value(1).contains(w)) << w.toStdString() << " in " << refused->value(1).toStdString();
+        EXPECT_TRUE(refus.quatrieme.contains(w)) << w.toStdString() << " in " << refus.quatrieme.toStdString();
+    }
     EXPECT_EQ(VersionDesign(cnx), 9);
     EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix, false).toStdString(), before.toStdString());
 
@@ -401,7 +415,7 @@ TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsR
                       .toStdString(),
                   catalog.toStdString());
         return ServeurPg::Commun().prepareBase(lea->conninfo);
-    });
+    }, {databaseOf(marc->conninfo), marc->owner(), RoleName(marc->prefix, QStringLiteral("admin"))});
     if (HasFatalFailure())
         return;
     EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"), {lea->owner()})
