@@ -69,8 +69,8 @@ void RequireKeeper(Connection& cnx);
 
 // Whether the script lets the session's user, the database's owner who may
 // create roles, keep the cellar's accounts himself: not where the server's
-// keeper, another household's database, another cellar's role, any other
-// login or any other role that may create roles is (vadu_keeper.require_alone).
+// keeper, any other database or any other role but the superusers, the
+// built-in ones and the cellar's accounts is (vadu_keeper.require_alone).
 // Asked of the script, which changes nothing then. Refused so, what it found
 // in found, a line each: "keeper", or a kind ("own", "databases", "accounts",
 // "roles"), a colon and the names.
