@@ -118,7 +118,17 @@ TEST_F(Copie, ACellarInUseIsNotCopied)
     }
     EXPECT_TRUE(TablesServeur().isEmpty());
     EXPECT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
+
+    // Copied back while its owner's step holds it alone: named too, and no file.
+    const QString retour = folder->file(QStringLiteral("retour.mdb"));
+    ASSERT_TRUE(adodb::pg::TryLockCellar(serveur, true));
+    const ResultatCopie r = CopieCave(base, retour);
+    adodb::pg::UnlockCellar(serveur, true);
+    EXPECT_EQ(r.issue, Issue::TenuePar);
+    EXPECT_EQ(r.detail, adodb::ReadServerAddress(base)->user);
+    EXPECT_FALSE(QFileInfo::exists(retour));
 }
+
 // The copy's refusal of a login still connected to the target, in each language.
 void ditDansChaqueLangue(const testsupport::ProgramFolder& dossier, const ResultatCopie& r, const QString& de,
                          const QString& vers, const QStringList& mots)
