@@ -27,14 +27,18 @@
 -- which he keeps: the cellar's administrators are held to the same checks,
 -- but the owner himself may change the number of accounts. On PostgreSQL 15
 -- his right reaches every role of the server but its superusers, and every
--- other role's that holds it reaches his: so he may do it only where no
--- other household is, and the script refuses, naming what it found, where a
--- superuser prepared cellars (the role vadu_keeper), where other households'
--- databases or other cellars' roles are, any other login (or a role a login
--- may act as), or any other role that may create roles. His functions look
--- again each time they change a role, and refuse as the script does once
--- somebody else has come. Run later by a superuser, it puts the role
--- vadu_keeper in his place, every account kept.
+-- other role's that holds it reaches his: so he may do it only on a server
+-- that holds nothing else, and the script refuses, naming what it found,
+-- where a superuser prepared cellars (the role vadu_keeper), where any other
+-- database is (his own other cellars' too), whoever owns it, or any other
+-- role but the superusers and the built-in ones, whether it logs in or not.
+-- His functions look again each time they change a role, and refuse as the
+-- script does once somebody else has come. Run later by a superuser, it puts
+-- the role vadu_keeper in his place, every account kept.
+--
+-- The database is closed at once to every login but its owner, the
+-- superusers and the cellar's accounts; the sessions of others still
+-- connected are ended where who runs it may (a superuser), named otherwise.
 
 -- Whole or not at all, stopped at the first error.
 \set ON_ERROR_STOP on
@@ -68,15 +72,22 @@ BEGIN
     ELSE
         RAISE EXCEPTION 'This script is run by a superuser of the server (sudo -u postgres psql ...), or, on a server '
                         'that gives the household none, by the owner of the database, %, when he may create roles; '
-                        '% is neither.', owner_, current_user;
+                        '% is neither. On a hosted server, run it as %, and ask the host for the right to create '
+                        'roles (CREATEROLE) if he has it not, or to run it himself as the server''s superuser.',
+                        owner_, current_user, quote_ident(owner_);
     END IF;
     PERFORM set_config('vadu_keeper.keeper', keeper, true);
+
+    -- Closed at once to every login but the owner and the superusers: the
+    -- cellar's accounts are let in one by one (vadu_keeper.close_to_others).
+    EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
 
     IF keeper <> 'vadu_keeper' THEN
         IF holder = 'vadu_keeper' THEN
             RAISE EXCEPTION 'The server''s superuser has prepared this database already: its keeper makes the '
                             'cellar''s accounts, and he alone changes their number (sudo -u postgres psql -v '
-                            'accounts=N -d % -f vadu-server.sql).', quote_ident(current_database());
+                            'accounts=N -d % -f vadu-server.sql): on a hosted server, ask the host to run it.',
+                            quote_ident(current_database());
         END IF;
         RETURN;
     END IF;
@@ -155,7 +166,7 @@ SET LOCAL vadu_keeper.accounts = :'accounts';
 
 -- What this script makes: the program asks it before relying on the functions.
 CREATE OR REPLACE FUNCTION vadu_keeper.release() RETURNS integer
-LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 4 $f$;
+LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT 5 $f$;
 
 -- What releases before 8.6.1 asked. They took any keeper for the server's and
 -- then took the right to create roles from the database's owner: where the
@@ -168,7 +179,7 @@ BEGIN
                         'create roles, which this release of the program does not know: use release 8.6.1 or '
                         'later on this computer.';
     END IF;
-    RETURN 4;
+    RETURN 5;
 END $f$;
 
 -- Connections a login of the cellar may hold at once.
@@ -262,18 +273,21 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
     SELECT count(*)::integer FROM pg_roles WHERE starts_with(rolname, vadu_keeper.prefix()) AND rolcanlogin
 $f$;
 
--- The owner keeps the accounts himself only on a server no other household
--- uses: on PostgreSQL 15 his right to create roles reaches every role of the
+-- The owner keeps the accounts himself only on a server that holds nothing
+-- else: on PostgreSQL 15 his right to create roles reaches every role of the
 -- server but its superusers (the server's own), and any other role's that
--- holds it reaches his. Refuses, naming them, the others found there: the
--- role vadu_keeper (a superuser's cellars), other households' databases and
--- other cellars' roles, every role that logs in or that such a login may act
--- as (a member, however deep; a built-in role is named by its members) but
--- his own and this cellar's, and every role but his that may create roles.
--- From PostgreSQL 16 his right reaches only the roles he made: the role
--- vadu_keeper alone refuses him, and only as he prepares the database
--- (p_preparing). Nothing is looked for where the role vadu_keeper keeps the
--- accounts.
+-- holds it reaches his. Refuses, naming them, what is found there: the role
+-- vadu_keeper (a superuser's cellars), every database but the server's own
+-- and this one, whoever owns it (his own other databases told apart), and
+-- every role but the superusers, the built-in ones, himself and the accounts
+-- this cellar's functions recorded, whether it logs in or not (the accounts
+-- of his other cellars told apart), and those accounts given a power an
+-- account has not. The program asking (vadu_keeper.owner_may)
+-- has them in the error's detail too, a line each: keeper, own:, databases:,
+-- accounts:, roles:, and the names. From PostgreSQL 16 his right reaches only
+-- the roles he made: the role vadu_keeper alone refuses him, and only as he
+-- prepares the database (p_preparing). Nothing is looked for where the role
+-- vadu_keeper keeps the accounts.
 CREATE OR REPLACE FUNCTION vadu_keeper.require_alone(p_preparing boolean DEFAULT false) RETURNS void
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
@@ -281,7 +295,14 @@ DECLARE
     p text := vadu_keeper.prefix();
     own_only boolean := current_setting('server_version_num')::integer >= 160000;
     found text[] := '{}';
-    names text;
+    detail text[] := '{}';
+    own text;
+    dbs text;
+    accounts text;
+    roles text;
+    db_names text;
+    role_names text;
+    said text;
     ours text[] := '{}';
 BEGIN
     IF keeper = 'vadu_keeper' OR (own_only AND NOT p_preparing) THEN
@@ -295,43 +316,67 @@ BEGIN
     END IF;
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
         found := found || 'the role vadu_keeper (a superuser has prepared cellars on this server)'::text;
+        detail := detail || 'keeper'::text;
     END IF;
     IF NOT own_only THEN
-        SELECT string_agg(format('%I (owner %I)', d.datname, r.rolname), ', ' ORDER BY d.datname) INTO names
+        SELECT string_agg(quote_ident(d.datname), ', ' ORDER BY d.datname) FILTER (WHERE r.rolname = keeper),
+               string_agg(format('%I (owner %I)', d.datname, r.rolname), ', ' ORDER BY d.datname)
+                   FILTER (WHERE r.rolname <> keeper),
+               string_agg(quote_ident(d.datname), ', ' ORDER BY d.datname) FILTER (WHERE r.rolname <> keeper)
+          INTO own, dbs, db_names
           FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
-         WHERE NOT r.rolsuper AND r.rolname <> keeper;
-        IF names IS NOT NULL THEN
-            found := found || ('the databases of other households: ' || names);
+         WHERE d.datname NOT IN ('postgres', 'template0', 'template1') AND d.datname <> current_database();
+        IF own IS NOT NULL THEN
+            found := found || ('your other databases: ' || own);
+            detail := detail || ('own:' || own);
         END IF;
-        SELECT string_agg(DISTINCT quote_ident(r.rolname), ', ') INTO names
-          FROM pg_roles r JOIN pg_database d ON starts_with(r.rolname, vadu_keeper.prefix_of(d.datname))
-          JOIN pg_roles o ON o.oid = d.datdba
-         WHERE d.datname <> current_database() AND o.rolname <> keeper;
-        IF names IS NOT NULL THEN
-            found := found || ('the roles of other cellars: ' || names);
+        IF dbs IS NOT NULL THEN
+            found := found || ('the databases of others: ' || dbs);
+            detail := detail || ('databases:' || db_names);
         END IF;
-        WITH RECURSIVE reached(oid) AS (
-            SELECT oid FROM pg_roles
-             WHERE rolcanlogin AND NOT rolsuper AND rolname <> keeper AND rolname <> ALL (ours)
-            UNION
-            SELECT m.roleid FROM pg_auth_members m JOIN reached ON reached.oid = m.member)
-        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
-         WHERE oid IN (SELECT oid FROM reached)
-           AND NOT rolsuper AND rolname <> keeper AND rolname <> ALL (ours) AND NOT starts_with(rolname, 'pg_');
-        IF names IS NOT NULL THEN
-            found := found || ('other logins and the roles they may act as: ' || names);
+        -- Named as the cellar of another of his databases, or anybody's.
+        WITH others AS (
+            SELECT r.rolname, r.rolcanlogin, r.rolcreaterole,
+                   EXISTS (SELECT 1 FROM pg_database d JOIN pg_roles o ON o.oid = d.datdba
+                            WHERE o.rolname = keeper AND d.datname <> current_database()
+                              AND starts_with(r.rolname, vadu_keeper.prefix_of(d.datname))) AS his
+              FROM pg_roles r
+             WHERE NOT r.rolsuper AND NOT starts_with(r.rolname, 'pg_') AND r.rolname <> keeper
+               AND r.rolname <> 'vadu_keeper'
+               AND (r.rolname <> ALL (ours) OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication
+                    OR r.rolbypassrls))
+        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) FILTER (WHERE his),
+               string_agg(quote_ident(rolname) || CASE WHEN rolcreaterole THEN ' (may create roles)'
+                                                       WHEN rolcanlogin THEN ' (logs in)' ELSE '' END,
+                          ', ' ORDER BY rolname) FILTER (WHERE NOT his),
+               string_agg(quote_ident(rolname), ', ' ORDER BY rolname) FILTER (WHERE NOT his)
+          INTO accounts, roles, role_names FROM others;
+        IF accounts IS NOT NULL THEN
+            found := found || ('the accounts of your other cellars: ' || accounts);
+            detail := detail || ('accounts:' || accounts);
         END IF;
-        SELECT string_agg(quote_ident(rolname), ', ' ORDER BY rolname) INTO names FROM pg_roles
-         WHERE rolcreaterole AND NOT rolsuper AND rolname <> keeper AND rolname <> 'vadu_keeper';
-        IF names IS NOT NULL THEN
-            found := found || ('other roles that may create roles: ' || names);
+        IF roles IS NOT NULL THEN
+            found := found || ('other roles: ' || roles);
+            detail := detail || ('roles:' || role_names);
         END IF;
     END IF;
     IF found <> '{}' THEN
-        RAISE EXCEPTION 'The owner of the database keeps a cellar''s accounts himself only on a server that no '
-                        'other household uses, and this one has %. Nothing was done: a superuser of the server '
-                        'prepares this database (sudo -u postgres psql -d % -f /usr/share/vadu/vadu-server.sql).',
-                        array_to_string(found, '; '), quote_ident(current_database()) USING ERRCODE = '42501';
+        said := format('The owner of a database keeps its cellar''s accounts himself only on a server that holds '
+                       'nothing else: his right to create roles reaches every other role of the server, and any '
+                       'other''s that holds it reaches his. This one holds %s. Nothing was done. A superuser of '
+                       'the server prepares this database instead (sudo -u postgres psql -d %s -f '
+                       '/usr/share/vadu/vadu-server.sql): on a hosted server, ask the host to run it, or keep the '
+                       'cellar on a server the household has to itself.%s',
+                       array_to_string(found, '; '), quote_ident(current_database()),
+                       CASE WHEN own IS NOT NULL OR accounts IS NOT NULL
+                            THEN ' Your other cellars count too, with their accounts: keep one cellar per '
+                                 'server the household has to itself, or drop the cellar you no longer use '
+                                 '(copied to a file first, vadu --copy), its database and its accounts.'
+                            ELSE '' END);
+        IF current_setting('vadu_keeper.owner_may', true) = 'ask' THEN
+            RAISE EXCEPTION '%', said USING ERRCODE = '42501', DETAIL = array_to_string(detail, E'\n');
+        END IF;
+        RAISE EXCEPTION '%', said USING ERRCODE = '42501';
     END IF;
 END $f$;
 
@@ -424,6 +469,37 @@ BEGIN
     END IF;
 END $f$;
 
+-- The database closed to every login but its owner, the superusers and the
+-- cellar's accounts (those its functions recorded): a right to connect given
+-- to any other taken back, and the sessions of others still connected ended
+-- where the caller may end them (a superuser, or one with the rights of their
+-- login or of pg_signal_backend). The logins of those left, which read on
+-- until they end.
+CREATE OR REPLACE FUNCTION vadu_keeper.close_to_others() RETURNS text[]
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    accounts text[] := '{}';
+    r name;
+    left_ text[];
+BEGIN
+    EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
+    IF to_regclass('vadu_roles.account') IS NOT NULL THEN
+        EXECUTE 'SELECT coalesce(array_agg(role), ''{}'') FROM vadu_roles.account' INTO accounts;
+    END IF;
+    FOR r IN SELECT pg_get_userbyid(x.grantee) FROM pg_database d CROSS JOIN LATERAL aclexplode(d.datacl) x
+              WHERE d.datname = current_database() AND x.privilege_type = 'CONNECT' AND x.grantee <> 0
+                AND x.grantee <> d.datdba AND pg_get_userbyid(x.grantee) <> ALL (accounts) LOOP
+        EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM %I', current_database(), r);
+    END LOOP;
+    SELECT coalesce(array_agg(DISTINCT quote_ident(r.rolname)), '{}') INTO left_
+      FROM pg_stat_activity a JOIN pg_roles r ON r.oid = a.usesysid
+     WHERE a.datname = current_database() AND a.pid <> pg_backend_pid()
+       AND NOT r.rolsuper AND NOT has_database_privilege(r.oid, current_database(), 'CONNECT')
+       AND NOT CASE WHEN pg_has_role(r.oid, 'USAGE') OR pg_has_role('pg_signal_backend', 'USAGE')
+                    THEN pg_terminate_backend(a.pid, 5000) ELSE false END;
+    RETURN left_;
+END $f$;
+
 -- The owner keeps the accounts himself only on a server no other household
 -- uses (vadu_keeper.require_alone, which his functions ask again each time
 -- they change a role). What is found there is named, and nothing is done.
@@ -465,7 +541,8 @@ BEGIN
                              'FUNCTION vadu_keeper.create_role(text, boolean, text)',
                              'FUNCTION vadu_keeper.limit_role(text)', 'FUNCTION vadu_keeper.drop_role(text)',
                              'FUNCTION vadu_keeper.set_member(text, text, boolean)',
-                             'FUNCTION vadu_keeper.set_password(text, text)'] LOOP
+                             'FUNCTION vadu_keeper.set_password(text, text)',
+                             'FUNCTION vadu_keeper.close_to_others()'] LOOP
         EXECUTE pg_catalog.format('ALTER %s OWNER TO %I', o, pg_catalog.current_setting('vadu_keeper.keeper'));
     END LOOP;
 END
@@ -480,8 +557,8 @@ GRANT EXECUTE ON FUNCTION vadu_keeper.release(), vadu_keeper.version(), vadu_kee
     vadu_keeper.logins(),
     vadu_keeper.require_alone(boolean) TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
-    vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text)
-    TO pg_database_owner;
+    vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text),
+    vadu_keeper.close_to_others() TO pg_database_owner;
 
 DO $keeper$
 DECLARE
@@ -536,6 +613,21 @@ BEGIN
         FOR r IN SELECT rolname FROM pg_roles WHERE starts_with(rolname, vadu_keeper.prefix()) AND NOT rolsuper LOOP
             EXECUTE format('GRANT %I TO vadu_keeper WITH ADMIN OPTION, INHERIT FALSE, SET FALSE', r);
         END LOOP;
+    END IF;
+END
+$keeper$;
+
+-- Sessions of other logins opened before: ended where who runs it may,
+-- named otherwise.
+DO $keeper$
+DECLARE
+    left_ text[] := vadu_keeper.close_to_others();
+BEGIN
+    IF left_ <> '{}' THEN
+        RAISE WARNING 'These logins may no longer connect to this database but are still connected to it: %. They '
+                      'read on until their sessions end: a superuser of the server ends them (on a hosted server, '
+                      'ask the host), and a copy into it is refused while they are there.',
+                      array_to_string(left_, ', ');
     END IF;
 END
 $keeper$;

@@ -141,6 +141,12 @@ Refus RefusDe(const adodb::CopyRefusal& r, Issue refusee)
         return {Issue::ComptesPris, r.detail};
     case Kind::InUse:
         return {Issue::EnUsage, r.detail};
+    case Kind::HeldBy:
+        return {Issue::TenuePar, r.detail};
+    case Kind::OthersIn:
+        return {Issue::AutresConnectes, r.detail};
+    case Kind::NotAlone:
+        return {Issue::ProprietaireNonSeul, r.detail};
     case Kind::Unreachable:
         return {Issue::Connexion, r.detail};
     case Kind::Denied:
@@ -489,7 +495,11 @@ public:
         std::vector<adodb::ForeignKeySpec> cles;
         for (const db::KeyDef& k : db::keyDefs())
             cles.push_back(k.catalogue());
-        m_cave.Finish(cles, numerotations);
+        try {
+            m_cave.Finish(cles, numerotations);
+        } catch (const adodb::CopyRefusal& r) {
+            throw RefusDe(r, Issue::CreationRefusee);
+        }
     }
 
 private:
@@ -532,6 +542,9 @@ const TexteAnglais kTextes[] = {
      "of another name, or have the server's administrator remove those accounts"},
     {"0150mes", "the cellar is in use by another user or another copy of the program; try again once it is "
                 "closed there"},
+    {"0151mes", "the cellar is in use by |1; try again once they have closed it there"},
+    {"0152mes", "other logins are still connected to |1, which the copy may not end: |2; a superuser of the "
+                "server ends their sessions (on a hosted server, ask the host), then copy again"},
     {"0160mes", "the server could not be reached or refused the login"},
     {"0170mes", "the server does not let this login read every table of the cellar; copy it as one of its "
                 "administrators"},
@@ -544,7 +557,21 @@ const TexteAnglais kTextes[] = {
      "superuser: |2; on a server that gives you no superuser and that no other household uses, "
      "you, the owner of the database, may run once yourself: |3 (the accounts are then made on your "
      "own right to create roles, which you keep: the README says when that is safe)"},
+    {"0187mes",
+     "|1 is not yet prepared for a cellar's accounts, and you, the owner of the database, may not prepare it "
+     "yourself: your right to create roles would reach every other role of the server, and it holds |2. Its "
+     "superuser runs once: |3; on a hosted server, ask the host to run it, or keep the cellar on a server "
+     "your household has to itself"},
     {"0190mes", "the copy failed"},
+    {"0191mes", "the role vadu_keeper of cellars a superuser prepared"},
+    {"0192mes", "your other databases (|1)"},
+    {"0193mes", "the accounts of your other cellars (|1)"},
+    {"0194mes", "the databases of others (|1)"},
+    {"0195mes", "the roles of others (|1)"},
+    {"0196mes",
+     "|1; your other cellars count too, with their accounts: keep one cellar per server your household "
+     "has to itself, or drop the one you no longer use (copied to a file first), its database and its "
+     "accounts"},
     {"0200mes", "|1 was not copied: |2. Nothing was written to |3."},
     // vadu --copy
     {"0400mes", "Copying |1 to |2"},
@@ -729,6 +756,30 @@ QString TexteCopieProgramme(const QString& cle)
     return TexteOuAnglais(QStringLiteral("Copie"), cle, kTextes);
 }
 
+QString TexteTrouvesSurLeServeur(const QString& trouves, const TextesCopie& textes)
+{
+    const auto t = [&](const char* cle, const QStringList& valeurs = {}) {
+        const QString k = QLatin1String(cle);
+        return Remplace(textes ? textes(k) : TexteDuTableau(k, kTextes), valeurs);
+    };
+    // A line each: "keeper", or a kind, a colon and the names.
+    static const std::pair<const char*, const char*> kGenres[] = {
+        {"own", "0192mes"}, {"accounts", "0193mes"}, {"databases", "0194mes"}, {"roles", "0195mes"}};
+    QStringList dits;
+    bool siennes = false;
+    for (const QString& ligne : trouves.split(u'\n', Qt::SkipEmptyParts)) {
+        if (ligne == QLatin1String("keeper"))
+            dits << t("0191mes");
+        for (const auto& [genre, cle] : kGenres)
+            if (ligne.startsWith(QLatin1String(genre) + u':')) {
+                dits << t(cle, {ligne.section(u':', 1)});
+                siennes = siennes || genre == kGenres[0].first || genre == kGenres[1].first;
+            }
+    }
+    const QString dit = dits.join(QStringLiteral(", "));
+    return siennes ? t("0196mes", {dit}) : dit;
+}
+
 QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QString& vers,
                            const TextesCopie& textes)
 {
@@ -760,6 +811,10 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
     case Issue::EnUsage:
         texte = t("0150mes");
         break;
+    case Issue::TenuePar:
+        return t("0200mes", {source, t("0151mes", {r.detail}), cible});
+    case Issue::AutresConnectes:
+        return t("0200mes", {source, t("0152mes", {cible, r.detail}), cible});
     case Issue::Connexion:
         texte = t("0160mes");
         break;
@@ -775,6 +830,9 @@ QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QStr
     case Issue::ProprietaireAPreparer:
         texte = t("0186mes", {cible, CommandePreparationServeur(vers), CommandePreparationProprietaire(vers)});
         break;
+    case Issue::ProprietaireNonSeul:
+        texte = t("0187mes", {cible, TexteTrouvesSurLeServeur(r.detail, textes), CommandePreparationServeur(vers)});
+        return t("0200mes", {source, texte, cible});
     case Issue::Echec:
         texte = t("0190mes");
         break;

@@ -22,11 +22,16 @@ struct ResultatCopie {
         CibleExiste,      // the target file exists, or the database holds the program's tables
         ComptesPris,      // roles named as the target cellar's are in use elsewhere on its server
         EnUsage,          // another user or copy of the program has the cellar in use
+        TenuePar,         // the same, the server naming them (detail: their logins)
+        AutresConnectes,  // other logins still connected to the target database, which the copy may not
+                          // end (detail: their logins)
         Connexion,        // the server cannot be reached or refused the login
         LectureRefusee,   // the server lets this login not read every table of the cellar
         CreationRefusee,  // the server lets this login not make the cellar's tables and accounts
         ServeurAPreparer, // the server's superuser has not prepared the database for the accounts
         ProprietaireAPreparer, // nor its owner, who may do it himself (he may create roles)
+        ProprietaireNonSeul,   // nor may its owner, for the server's other databases and roles (detail:
+                               // what the keeper's script found there, as adodb::pg::OwnerMayKeep gives it)
         Echec,            // anything else, in the engine's or the system's words
     };
     Issue issue = Issue::Faite;
@@ -78,6 +83,10 @@ int TablesDUneCave();
 using TextesCopie = std::function<QString(const QString& cle)>;
 // The copy's texts in the language of the program.
 QString TexteCopieProgramme(const QString& cle);
+// What the keeper's script found on a server besides the cellar, as
+// adodb::pg::OwnerMayKeep gives it, in the words of textes; with what the
+// household may do where its own other cellars are among it.
+QString TexteTrouvesSurLeServeur(const QString& trouves, const TextesCopie& textes = {});
 // What a copy came to, in one sentence.
 QString TexteResultatCopie(const ResultatCopie& r, const QString& de, const QString& vers,
                            const TextesCopie& textes = {});

@@ -141,10 +141,17 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
             refus.cle = QStringLiteral("MVadu19681mes");
         } else if (adodb::FaultOf(e) == adodb::Fault::Unprepared) {
             // Its owner may prepare it himself when the server lets him create roles.
-            refus.cle = e.values.isEmpty() ? QStringLiteral("MVadu19690mes") : QStringLiteral("MVadu19693mes");
+            // Where his script would refuse him, what it found there.
+            const bool lui = !e.values.value(0).isEmpty();
+            const QString trouves = e.values.value(1);
+            refus.cle = lui                  ? QStringLiteral("MVadu19693mes")
+                        : trouves.isEmpty() ? QStringLiteral("MVadu19690mes")
+                                             : QStringLiteral("MVadu19694mes");
             refus.troisieme = CommandePreparationServeur(adresse);
-            if (!e.values.isEmpty())
+            if (lui)
                 refus.quatrieme = CommandePreparationProprietaire(adresse);
+            else if (!trouves.isEmpty())
+                refus.quatrieme = TexteTrouvesSurLeServeur(trouves, TexteCopieProgramme);
         } else {
             throw;
         }

@@ -5,6 +5,7 @@
 #include "platform/adodb/pg/Connection.h"
 #include "platform/adodb/pg/CopyIn.h"
 #include "platform/adodb/pg/Errors.h"
+#include "platform/adodb/pg/Keeper.h"
 #include "platform/adodb/pg/Login.h"
 #include "platform/adodb/pg/Roles.h"
 #include "platform/adodb/pg/Schema.h"
@@ -32,6 +33,8 @@ CopyRefusal refusalOf(const pg::Error& e, CopyRefusal::Kind refused)
         return {Kind::InUse, e.description};
     if (e.kind == pg::ErrorKind::Denied)
         return {refused, e.description};
+    if (e.kind == pg::ErrorKind::Unprepared && e.values.value(0).isEmpty() && !e.values.value(1).isEmpty())
+        return {Kind::NotAlone, e.values.value(1)};
     if (e.kind == pg::ErrorKind::Unprepared)
         return {Kind::Unprepared, e.values.value(0)};
     if (e.kind == pg::ErrorKind::ConnectionLost || e.kind == pg::ErrorKind::NotFound)
@@ -66,6 +69,23 @@ void checkTargetFree(pg::Connection& cnx, const QStringList& tables)
     const QStringList inUse = pg::ExistingRoles(cnx, pg::RolePrefix(database)).inUse;
     if (!inUse.isEmpty())
         throw CopyRefusal{CopyRefusal::Kind::AccountsTaken, inUse.join(QStringLiteral(", "))};
+}
+
+// Refused while another session holds the cellar: named where the server tells who.
+[[noreturn]] void refuseHeld(pg::Connection& cnx)
+{
+    const QStringList who = cnx.HoldersOfCellar();
+    throw CopyRefusal{who.isEmpty() ? CopyRefusal::Kind::InUse : CopyRefusal::Kind::HeldBy,
+                      who.join(QStringLiteral(", "))};
+}
+
+// The target closed to other logins, those still connected ended where the
+// copy may: refused, naming them, where any is left.
+void closeToOthers(pg::Connection& cnx)
+{
+    const QStringList left = pg::CloseToOthers(cnx);
+    if (!left.isEmpty())
+        throw CopyRefusal{CopyRefusal::Kind::OthersIn, left.join(QStringLiteral(", "))};
 }
 
 }  // namespace
@@ -109,7 +129,7 @@ int CellarReader::Open()
     try {
         // Held against a step that needs the cellar alone; others may go on.
         if (!pg::TryLockCellar(d->cnx, false) && pg::HeldAloneByItsOwner(d->cnx))
-            throw CopyRefusal{Kind::InUse, {}};
+            refuseHeld(d->cnx);
         const int version = pg::DesignOfSchema(pg::SchemaVersion(d->cnx));
         if (version == 0)
             throw CopyRefusal{Kind::Absent, {}};
@@ -196,8 +216,10 @@ void CellarWriter::Open(const std::vector<TableSpec>& tables)
     for (const TableSpec& t : tables)
         d->tables << t.name;
     try {
+        // Nobody else reads what it writes, nor keeps it waiting.
+        closeToOthers(d->cnx);
         if (!pg::TryLockCellar(d->cnx, true))
-            throw CopyRefusal{CopyRefusal::Kind::InUse, {}};
+            refuseHeld(d->cnx);
         d->cnx.Begin();
         // Checked in the transaction that writes: two copies cannot both find it empty.
         checkTargetFree(d->cnx, d->tables);
@@ -244,6 +266,12 @@ void CellarWriter::Finish(const std::vector<ForeignKeySpec>& keys,
     for (const auto& [table, reached] : numbering)
         pg::NumberPast(d->cnx, table, reached);
     pg::ShowNumbering(d->cnx);
+    // One who came in as the copy began is ended too, or named.
+    try {
+        closeToOthers(d->cnx);
+    } catch (const pg::Error& e) {
+        throw refusalOf(e, CopyRefusal::Kind::Denied);
+    }
     d->cnx.Commit();
     // The planner's statistics at once: the server's own maintenance gathers
     // them a while later, and until then the first reports are planned blind.

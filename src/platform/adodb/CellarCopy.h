@@ -33,10 +33,15 @@ struct CopyRefusal {
         Exists,         // the target holds a cellar's tables already
         AccountsTaken,  // accounts named as the target cellar's are in use elsewhere
         InUse,          // another user or copy holds what it needs
+        HeldBy,         // the same, and the server names them (detail: their logins)
+        OthersIn,       // other logins are still connected to the target, which the copy may not end (detail:
+                        // their logins)
         Unreachable,    // the engine cannot be reached or refused the login
         Denied,         // the login may not read it, or make it
         Unprepared,     // the database is not prepared for its accounts (detail: the login that may
                         // prepare it himself, its owner who may create roles; empty when only a superuser may)
+        NotAlone,       // nor may its owner who may create roles, for what the server holds besides (detail:
+                        // what the keeper's script found, as pg::OwnerMayKeep gives it)
         Failed,         // anything else, in the engine's words
     };
     Kind kind;

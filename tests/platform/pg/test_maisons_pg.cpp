@@ -114,9 +114,10 @@ void asTheReleaseBeforeLeftIt(PgCnx& su, const CellarRoles& cellar)
     su.ExecuteScript(QStringLiteral("DROP SCHEMA vadu_keeper CASCADE"));
 }
 
-// The login (as the program's address) that a cellar's upgrade on that
-// connection names as able to prepare the database himself; none when the
-// upgrade was not refused for want of a preparation.
+// The values of the refusal of a cellar's upgrade on that connection for
+// want of a preparation: the login (as the program's address) named as able
+// to prepare the database himself, or none and what his script would find
+// where it would refuse him; nullopt when the upgrade was not refused so.
 std::optional<QStringList> unpreparedFor(adodb::Connection& cnx)
 {
     try {
@@ -131,18 +132,32 @@ std::optional<QStringList> unpreparedFor(adodb::Connection& cnx)
 
 // The cellar as the release before left it, whose owner may create roles:
 // its upgrade is refused, naming him as able to prepare the database where
-// he may (offered), and changes nothing; once prepare (what psql said when
-// it failed) has run, one upgrade brings it up to date, every right and
-// membership as before.
+// he may (offered), or else what his script would find there (found, words
+// of it), which the opening tells, and changes nothing; once prepare (what
+// psql said when it failed) has run, one upgrade brings it up to date, every
+// right and membership as before.
 void upgradedOncePrepared(PgCnx& su, const CellarRoles& cellar, const QStringList& offered,
-                          const std::function<QString()>& prepare)
+                          const std::function<QString()>& prepare, const QStringList& found = {})
 {
     asTheReleaseBeforeLeftIt(su, cellar);
     const QString before = testsupport::AccountsCatalog(su, cellar.prefix, false);
+    const QString address = testsupport::AdresseCave(cellar.asOwner().replace(u'\'', QString()));
     adodb::Connection cnx;
-    cnx.Open(testsupport::AdresseCave(cellar.asOwner().replace(u'\'', QString())));
+    cnx.Open(address);
     ASSERT_EQ(VersionDesign(cnx), 9);
-    EXPECT_EQ(unpreparedFor(cnx), offered);
+    const std::optional<QStringList> refused = unpreparedFor(cnx);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->value(0).isEmpty() ? QStringList() : QStringList{refused->value(0)}, offered);
+    EXPECT_EQ(refused->value(1).isEmpty(), found.isEmpty()) << refused->value(1).toStdString();
+    ouverture::RefusOuverture refus;
+    EXPECT_FALSE(ouverture::SchemaServeurAJour(address, refus));
+    EXPECT_EQ(refus.cle, !offered.isEmpty() ? QStringLiteral("MVadu19693mes")
+                         : found.isEmpty()  ? QStringLiteral("MVadu19690mes")
+                                            : QStringLiteral("MVadu19694mes"));
+    for (const QString& w : found) {
+        EXPECT_TRUE(refused->value(1).contains(w)) << w.toStdString() << " in " << refused->value(1).toStdString();
+        EXPECT_TRUE(refus.quatrieme.contains(w)) << w.toStdString() << " in " << refus.quatrieme.toStdString();
+    }
     EXPECT_EQ(VersionDesign(cnx), 9);
     EXPECT_EQ(testsupport::AccountsCatalog(su, cellar.prefix, false).toStdString(), before.toStdString());
 
@@ -400,7 +415,7 @@ TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsR
                       .toStdString(),
                   catalog.toStdString());
         return ServeurPg::Commun().prepareBase(lea->conninfo);
-    });
+    }, {databaseOf(marc->conninfo), marc->owner(), RoleName(marc->prefix, QStringLiteral("admin"))});
     if (HasFatalFailure())
         return;
     EXPECT_FALSE(su.Scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = $1"), {lea->owner()})
@@ -639,7 +654,7 @@ TEST_F(MaisonSansSuperutilisateur, TheOwnerPreparesHisDatabaseAndItsAccountsKeep
     // it, and changes nothing; gone, he sets the number of users himself, and
     // the administrators make no more.
     const QString refus = ServeurPg::Commun().prepareBaseCommeLui(cellar->asOwner(), QStringLiteral("5"));
-    EXPECT_TRUE(refus.contains(QStringLiteral("other roles that may create roles: ") + voisin))
+    EXPECT_TRUE(refus.contains(QStringLiteral("other roles: %1 (may create roles)").arg(voisin)))
         << refus.toStdString();
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 10);
     su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(voisin));
@@ -788,7 +803,8 @@ TEST_F(MaisonSansSuperutilisateur, AnOlderReleaseTakesNothingOfTheOwnersKeeper)
         EXPECT_TRUE(e.values.isEmpty()) << e.values.join(u' ').toStdString();
     }
     const QString refus = refusal([&] { admin.CreateUser(QStringLiteral("Luc")); });
-    EXPECT_TRUE(refus.contains(QStringLiteral("other roles that may create roles: ") + voisin)) << refus.toStdString();
+    EXPECT_TRUE(refus.contains(QStringLiteral("other roles: %1 (may create roles)").arg(voisin)))
+        << refus.toStdString();
     EXPECT_FALSE(admin.UserExists(QStringLiteral("Luc")));
     su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(voisin));
     admin.CreateUser(QStringLiteral("Luc"));
@@ -839,7 +855,8 @@ QString keeperState(PgCnx& su)
 }
 
 // Others on the owner's hosted server, made by its superuser, one statement
-// each, and what the owner's refusal names of them.
+// each (%o: the owner, %p: the cellar's prefix, %r: its user Paul's role), and
+// what the owner's refusal names of them.
 struct Voisinage {
     const char* what;
     QStringList made;
@@ -849,47 +866,72 @@ struct Voisinage {
 
 const Voisinage kVoisinages[] = {
     {"a login of another household, whose database the superuser owns",
-     {"CREATE ROLE bob LOGIN PASSWORD 'bob'", "CREATE DATABASE bob_cave", "GRANT ALL ON DATABASE bob_cave TO bob"},
-     {"other logins and the roles they may act as: bob."},
-     {"the databases of other households"}},
+     {"CREATE ROLE bob LOGIN PASSWORD 'bob'", "CREATE DATABASE bob_cave",
+      "GRANT ALL ON DATABASE bob_cave TO bob"},
+     {"the databases of others: bob_cave (owner vadu)", "other roles: bob (logs in)."},
+     {"your other"}},
+    {"a household not logging in yet: its group owns its database, its member is no login",
+     {"CREATE ROLE photos_rw NOLOGIN", "CREATE ROLE bob NOLOGIN IN ROLE photos_rw",
+      "CREATE DATABASE photos OWNER photos_rw"},
+     {"the databases of others: photos (owner photos_rw)", "other roles: bob, photos_rw."},
+     {"logs in"}},
+    {"a role that logs in to nothing owning objects in this database",
+     {"CREATE ROLE archives NOLOGIN", "CREATE SCHEMA archives AUTHORIZATION archives",
+      "CREATE TABLE archives.lignes (x integer)", "ALTER TABLE archives.lignes OWNER TO archives"},
+     {"other roles: archives."},
+     {"databases of"}},
+    {"a database of the superuser's alone",
+     {"CREATE DATABASE entrepot"},
+     {"the databases of others: entrepot (owner vadu)."},
+     {"other roles:"}},
     {"a login that may create roles through a group that does not log in",
-     {"CREATE ROLE hostops NOLOGIN CREATEROLE", "CREATE ROLE carol LOGIN PASSWORD 'carol'", "GRANT hostops TO carol"},
-     {"other logins and the roles they may act as: carol, hostops;", "other roles that may create roles: hostops."},
+     {"CREATE ROLE hostops NOLOGIN CREATEROLE", "CREATE ROLE carol LOGIN PASSWORD 'carol'",
+      "GRANT hostops TO carol"},
+     {"other roles: carol (logs in), hostops (may create roles)."},
      {}},
     {"a login two groups below the right to create roles",
      {"CREATE ROLE haut NOLOGIN CREATEROLE", "CREATE ROLE milieu NOLOGIN IN ROLE haut",
       "CREATE ROLE eve LOGIN IN ROLE milieu"},
-     {"other logins and the roles they may act as: eve, haut, milieu;", "other roles that may create roles: haut."},
+     {"other roles: eve (logs in), haut (may create roles), milieu."},
      {}},
     {"the host's login, a member of a built-in role",
      {"CREATE ROLE sonde LOGIN PASSWORD 'sonde' IN ROLE pg_monitor"},
-     {"other logins and the roles they may act as: sonde."},
+     {"other roles: sonde (logs in)."},
      {"pg_monitor", "pg_read_all_settings"}},
     {"a role that may create roles, which nobody logs in as nor belongs to",
      {"CREATE ROLE reserve NOLOGIN CREATEROLE"},
-     {"other roles that may create roles: reserve."},
-     {"other logins"}},
-    {"a login named as the cellar of another database of the owner's (%o)",
-     {"CREATE DATABASE john OWNER %o", "CREATE ROLE \"john.smith\" LOGIN PASSWORD 'john'"},
-     {"other logins and the roles they may act as: \"john.smith\"."},
+     {"other roles: reserve (may create roles)."},
+     {"logs in"}},
+    {"a role of the cellar's name given the right to create roles later",
+     {"DO $d$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%r') THEN CREATE ROLE \"%r\" LOGIN; "
+      "END IF; END $d$",
+      "ALTER ROLE \"%r\" CREATEROLE"},
+     {"other roles: \"", "paul\" (may create roles)."},
      {}},
+    {"another database of the owner's (%o), with a login named as its cellar's",
+     {"CREATE DATABASE john OWNER %o", "CREATE ROLE \"john.smith\" LOGIN PASSWORD 'john'"},
+     {"your other databases: john;", "the accounts of your other cellars: \"john.smith\".",
+      "Your other cellars count too"},
+     {"other roles:"}},
     {"a login named as this cellar's own (%p), which its functions did not make",
      {"CREATE ROLE \"%pintrus\" LOGIN PASSWORD 'intrus'"},
-     {"other logins and the roles they may act as: \"", "intrus\"."},
+     {"other roles: \"", "intrus\" (logs in)."},
      {}},
 };
 
-// What is not the owner's household on the server dropped: its superuser,
-// the owner and the cellar's roles stay.
+// What is not the cellar on the server dropped: its superuser, the owner and
+// the cellar's roles stay, with no power but their login.
 void othersGone(PgCnx& su, const QString& owner, const QString& prefix)
 {
     for (const QVariantList& d :
-         su.Execute(QStringLiteral("SELECT quote_ident(datname) FROM pg_database "
-                                   "WHERE datname NOT IN ('postgres', 'template0', 'template1') "
-                                   "AND datdba <> $1::regrole"),
-                    {owner})
+         su.Execute(QStringLiteral(
+                        "SELECT quote_ident(datname) FROM pg_database "
+                        "WHERE datname NOT IN ('postgres', 'template0', 'template1', current_database())"))
              .rows)
         su.ExecuteScript(QStringLiteral("DROP DATABASE %1").arg(d.value(0).toString()));
+    su.ExecuteScript(
+        QStringLiteral("DO $d$ DECLARE r text; BEGIN FOR r IN SELECT role FROM vadu_roles.account LOOP "
+                       "EXECUTE format('ALTER ROLE %I NOCREATEROLE', r); END LOOP; END $d$"));
     for (const QVariantList& r :
          su.Execute(QStringLiteral("SELECT quote_ident(rolname) FROM pg_roles WHERE NOT rolsuper "
                                    "AND NOT starts_with(rolname, 'pg_') AND rolname <> $1 "
@@ -897,18 +939,19 @@ void othersGone(PgCnx& su, const QString& owner, const QString& prefix)
                                    "(SELECT role FROM vadu_roles.account)) ORDER BY oid DESC"),
                     {owner, prefix})
              .rows)
-        su.ExecuteScript(QStringLiteral("DROP ROLE %1").arg(r.value(0).toString()));
+        su.ExecuteScript(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(r.value(0).toString()));
 }
 
 }  // namespace
 
-// The owner keeps the accounts himself only while nobody else has his hosted
-// server: whoever else logs in there (directly or through a group), and
-// whatever role may create roles, refuses his script, named, and changes
-// nothing, whether it was there before his first run or came after it; once
-// the cellar is his, its functions change no account while they are there,
-// and never a role that is not the cellar's. Alone, he prepares it and is
-// told so.
+// The owner keeps the accounts himself only while his hosted server holds
+// nothing else: any other database, whoever owns it (his own other cellar's
+// too), and any other role, whether it logs in or not (an account of the
+// cellar given the right to create roles too), refuses his script, named
+// with what to do on a hosted server, and changes nothing, whether it was
+// there before his first run or came after it; once the cellar is his, its
+// functions change no account while they are there, and never a role that
+// is not the cellar's. Alone, he prepares it and is told so.
 TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobodyElseHasTheServer)
 {
     VADU_EXIGE_POSTGRESQL();
@@ -918,6 +961,8 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
         SCOPED_TRACE(v.what);
         const auto check = [&v](const QString& refus) {
             EXPECT_TRUE(refus.contains(QStringLiteral("Nothing was done"))) << refus.toStdString();
+            EXPECT_TRUE(refus.contains(QStringLiteral("on a hosted server, ask the host")))
+                << refus.toStdString();
             for (const QString& w : v.named)
                 EXPECT_TRUE(refus.contains(w)) << w.toStdString() << " in " << refus.toStdString();
             for (const QString& w : v.unnamed)
@@ -925,7 +970,9 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
         };
         const auto comeIn = [&v](PgCnx& su, const QString& owner, const QString& prefix) {
             for (QString sql : v.made)
-                su.ExecuteScript(sql.replace(QStringLiteral("%o"), owner).replace(QStringLiteral("%p"), prefix));
+                su.ExecuteScript(sql.replace(QStringLiteral("%o"), owner)
+                                     .replace(QStringLiteral("%r"), RoleName(prefix, QStringLiteral("Paul")))
+                                     .replace(QStringLiteral("%p"), prefix));
         };
 
         // There before his first run.
@@ -978,7 +1025,7 @@ TEST(MaisonSansSuperutilisateurEtVoisins, TheOwnerKeepsTheAccountsOnlyWhileNobod
                                      "'pg_') AND rolname NOT IN (SELECT role FROM vadu_roles.account)"))
                 .toString()
                 .split(u' ', Qt::SkipEmptyParts);
-        ASSERT_GE(others.size(), 3);  // the superuser, the owner, the others
+        ASSERT_GE(others.size(), 2);  // the superuser, the owner, the others
         for (const QString& other : others)
             changes << QStringLiteral("SELECT vadu_keeper.set_password('%1', '%2')").arg(other, verifier);
         for (const QString& sql : changes) {

@@ -632,11 +632,13 @@ pg_result* Connection::checked(pg_result* r, bool write)
         m = message(PQerrorMessage(m_conn));
     const QString sqlState = QString::fromLatin1(state ? state : "");
     const QByteArray contexte(r ? PQresultErrorField(r, PG_DIAG_CONTEXT) : nullptr);
+    const QString detail = QString::fromUtf8(r ? PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr);
     PQclear(r);
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         lose(m, sqlState, write);
     Error e(KindOfSqlState(state), sqlState, m);
     e.write = write;
+    e.detail = detail;
     if (sqlState == QLatin1String(kLockNotHad)) {
         m_waited = true;
         m_waitedTurn = 0;

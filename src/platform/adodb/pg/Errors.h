@@ -44,6 +44,8 @@ struct Error : vb::Error {
     QString sqlState;
     // A connection refused for the number of connections: which limit.
     ConnectionLimit limit = ConnectionLimit::None;
+    // The server's detail of the error, when it gave one.
+    QString detail;
     Error(ErrorKind k, const QString& state, const QString& message);
 };
 

@@ -41,8 +41,8 @@ void runScript(Connection& cnx, bool askOwner)
 
 // Runs work in a savepoint of the caller's transaction, or in one of its
 // own; kept when it succeeds and keep says so, undone otherwise. The
-// SQLSTATE of its error, empty when none.
-QString attempt(Connection& cnx, bool keep, const std::function<void()>& work)
+// SQLSTATE of its error, empty when none; its detail in detail.
+QString attempt(Connection& cnx, bool keep, const std::function<void()>& work, QString* detail = nullptr)
 {
     const bool inner = cnx.InTransaction();
     const auto undo = [&] {
@@ -61,6 +61,8 @@ QString attempt(Connection& cnx, bool keep, const std::function<void()>& work)
     } catch (const Error& e) {
         if (e.kind == ErrorKind::ConnectionLost)
             throw;
+        if (detail)
+            *detail = e.detail;
         undo();
         return e.sqlState.isEmpty() ? QStringLiteral("?") : e.sqlState;
     }
@@ -137,15 +139,34 @@ void RequireKeeper(Connection& cnx)
         // offered only where his script would take it.
         if (kind == KeeperKind::Owner && attempt(cnx, true, [&] { runScript(cnx, false); }).isEmpty())
             return;
-        if (kind == KeeperKind::None && OwnerMayKeep(cnx))
+        // Where his script would refuse him, what it found there.
+        QString found;
+        if (kind == KeeperKind::None && OwnerMayKeep(cnx, &found))
             e.values = {who.rows[0][2].toString()};
+        else if (kind == KeeperKind::None && !found.isEmpty())
+            e.values = {QString(), found};
     }
     throw e;
 }
 
-bool OwnerMayKeep(Connection& cnx)
+bool OwnerMayKeep(Connection& cnx, QString* found)
 {
-    return attempt(cnx, false, [&] { runScript(cnx, true); }) == QLatin1String(kOwnerMayState);
+    QString detail;
+    const QString state = attempt(cnx, false, [&] { runScript(cnx, true); }, &detail);
+    if (found && state == QLatin1String(kOwnerNotAloneState))
+        *found = detail;
+    return state == QLatin1String(kOwnerMayState);
+}
+
+QStringList CloseToOthers(Connection& cnx)
+{
+    if (!cnx.Scalar(QStringLiteral("SELECT to_regprocedure('vadu_keeper.close_to_others()') IS NOT NULL")).toBool())
+        return {};
+    QStringList left;
+    for (const QVariantList& r :
+         cnx.Execute(QStringLiteral("SELECT unnest(vadu_keeper.close_to_others()) ORDER BY 1")).rows)
+        left << r.value(0).toString();
+    return left;
 }
 
 void RenewOwnersKeeper(Connection& cnx)

@@ -27,12 +27,18 @@ namespace adodb::pg {
 class Connection;
 
 // The keeper's functions this program relies on: from 4, the owner's own
-// look at each change of a role that nobody else has the server.
-inline constexpr int kKeeperVersion = 4;
+// look at each change of a role that nobody else has the server; from 5,
+// they count every database and role there, and the preparation closes the
+// database to other logins.
+inline constexpr int kKeeperVersion = 5;
 
 // The SQLSTATE of the script's answer that the database's owner may run it
 // himself (asked without running it).
 inline constexpr const char* kOwnerMayState = "VK001";
+
+// The SQLSTATE of the script's refusal of an owner who would keep the
+// accounts on a server that holds other databases or roles.
+inline constexpr const char* kOwnerNotAloneState = "42501";
 
 // The SQLSTATE of the keeper's refusal of a role that logs in beyond the
 // number allowed (configuration_limit_exceeded).
@@ -56,15 +62,25 @@ int AccountsAllowed(Connection& cnx);
 // are missing or older, the error's values naming him when he may install
 // them himself (OwnerMayKeep), none when only a superuser may. The owner's
 // own keeper on a server somebody else has come to is refused the same way,
-// naming nobody: its functions would refuse every change.
+// naming nobody: its functions would refuse every change. An owner who may
+// create roles but whose script would be refused has, as second value, what
+// the script found there (OwnerMayKeep).
 void RequireKeeper(Connection& cnx);
 
 // Whether the script lets the session's user, the database's owner who may
 // create roles, keep the cellar's accounts himself: not where the server's
-// keeper, another household's database, another cellar's role, any other
-// login or any other role that may create roles is (vadu_keeper.require_alone).
-// Asked of the script, which changes nothing then.
-bool OwnerMayKeep(Connection& cnx);
+// keeper, any other database or any other role but the superusers, the
+// built-in ones and the cellar's accounts is (vadu_keeper.require_alone).
+// Asked of the script, which changes nothing then. Refused so, what it found
+// in found, a line each: "keeper", or a kind ("own", "databases", "accounts",
+// "roles"), a colon and the names.
+bool OwnerMayKeep(Connection& cnx, QString* found = nullptr);
+
+// The database closed to every login but its owner, the superusers and the
+// cellar's accounts, the sessions of others still connected ended where the
+// session's user may (vadu_keeper.close_to_others); the logins of those left.
+// Nothing where the keeper's functions are older or missing.
+QStringList CloseToOthers(Connection& cnx);
 
 // The database's owner's own keeper of an earlier script, renewed at his
 // opening where the script still takes him (its functions then look, at each

@@ -107,13 +107,148 @@ TEST_F(Copie, ACellarInUseIsNotCopied)
     }
     EXPECT_TRUE(TablesServeur().isEmpty());
     {
-        // The database held alone by another step.
+        // The database held alone by another step: its login named.
         ASSERT_TRUE(adodb::pg::TryLockCellar(serveur, true));
-        EXPECT_EQ(CopieCave(exemple, base).issue, Issue::EnUsage);
+        const ResultatCopie r = CopieCave(exemple, base);
+        EXPECT_EQ(r.issue, Issue::TenuePar);
+        EXPECT_EQ(r.detail, adodb::ReadServerAddress(base)->user);
+        EXPECT_TRUE(TexteResultatCopie(r, exemple, base).contains(QStringLiteral("in use by ") + r.detail))
+            << TexteResultatCopie(r, exemple, base).toStdString();
         adodb::pg::UnlockCellar(serveur, true);
     }
     EXPECT_TRUE(TablesServeur().isEmpty());
     EXPECT_EQ(CopieCave(exemple, base).issue, Issue::Faite);
+
+    // Copied back while its owner's step holds it alone: named too, and no file.
+    const QString retour = folder->file(QStringLiteral("retour.mdb"));
+    ASSERT_TRUE(adodb::pg::TryLockCellar(serveur, true));
+    const ResultatCopie r = CopieCave(base, retour);
+    adodb::pg::UnlockCellar(serveur, true);
+    EXPECT_EQ(r.issue, Issue::TenuePar);
+    EXPECT_EQ(r.detail, adodb::ReadServerAddress(base)->user);
+    EXPECT_FALSE(QFileInfo::exists(retour));
+}
+
+// The copy's refusal of a login still connected to the target, in each language.
+void ditDansChaqueLangue(const testsupport::ProgramFolder& dossier, const ResultatCopie& r, const QString& de,
+                         const QString& vers, const QStringList& mots)
+{
+    for (const char* langue : {"English.lang", "French.lang", "Spanish.lang"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = dossier.file(QLatin1String(langue));
+        const QString dit = TexteResultatCopie(r, de, vers, TexteCopieProgramme);
+        for (const QString& m : mots)
+            EXPECT_TRUE(dit.contains(m)) << m.toStdString() << " in " << dit.toStdString();
+        EXPECT_FALSE(dit.contains(QRegularExpression(QStringLiteral("\\|\\d")))) << dit.toStdString();
+    }
+    gFicLang = dossier.file(QStringLiteral("English.lang"));
+}
+
+// A neighbour household's login on the database a cellar is to be copied
+// into: connected before the preparation, holding the program's lock, the
+// superuser's preparation ends his session and lets him in no more; let in
+// again by the host and connected, the owner's copy, which may not end his
+// session, names him, writes nothing and closes the database to him; where
+// the owner may end others' sessions, the copy ends his and goes through.
+TEST_F(Copie, APreparedDatabaseIsClosedToOtherLoginsAndTheCopyEndsOrNamesThoseStillThere)
+{
+    const QString db = adodb::ReadServerAddress(base)->database;
+    const QString owner = db + QStringLiteral("_owner");
+    const QString voisin = db + QStringLiteral("_voisin");
+    serveur.ExecuteScript(QStringLiteral("CREATE ROLE \"%1\" LOGIN; ALTER DATABASE \"%2\" OWNER TO \"%1\"; "
+                                         "CREATE ROLE \"%3\" LOGIN")
+                              .arg(owner, db, voisin));
+    const QString cible = En(base, owner);
+    const QString verrou = QStringLiteral("SELECT pg_advisory_lock_shared(1449223285, 1)");
+    const auto entre = [&] {
+        adodb::pg::Connection c;
+        c.Open(En(base, voisin));
+    };
+
+    adodb::pg::Connection avant;
+    avant.Open(En(base, voisin));
+    avant.Execute(verrou);
+    ASSERT_EQ(testsupport::ServeurPg::Commun().prepareBase(testsupport::ServeurPg::Commun().connexion(db)),
+              QString());
+    EXPECT_ANY_THROW(avant.Execute(QStringLiteral("SELECT 1")));
+    EXPECT_ANY_THROW(entre());
+
+    serveur.ExecuteScript(QStringLiteral("GRANT CONNECT ON DATABASE \"%1\" TO \"%2\"").arg(db, voisin));
+    adodb::pg::Connection apres;
+    apres.Open(En(base, voisin));
+    apres.Execute(verrou);
+    QString sortie;
+    QString erreur;
+    EXPECT_EQ(LanceCopie({exemple, cible, QStringLiteral("--admin=Léa")}, &sortie, &erreur, "Sésame 1\n"), 1);
+    EXPECT_TRUE(erreur.contains(QStringLiteral("other logins are still connected to")) &&
+                erreur.contains(voisin))
+        << erreur.toStdString();
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Léa");
+    options.motDePasse = QStringLiteral("Sésame 1");
+    const ResultatCopie refusee = CopieCave(exemple, cible, {}, options);
+    EXPECT_EQ(refusee.issue, Issue::AutresConnectes);
+    EXPECT_EQ(refusee.detail, voisin);
+    ditDansChaqueLangue(*folder, refusee, exemple, cible, {voisin, LieuAffiche(cible)});
+    EXPECT_TRUE(TablesServeur().isEmpty());
+    EXPECT_FALSE(
+        serveur.Scalar(QStringLiteral("SELECT has_database_privilege($1, $2, 'CONNECT')"), {voisin, db})
+            .toBool());
+
+    serveur.ExecuteScript(QStringLiteral("GRANT pg_signal_backend TO \"%1\"").arg(owner));
+    const ResultatCopie faite = CopieCave(exemple, cible, {}, options);
+    serveur.ExecuteScript(QStringLiteral("REVOKE pg_signal_backend FROM \"%1\"").arg(owner));
+    EXPECT_EQ(faite.issue, Issue::Faite) << faite.detail.toStdString();
+    EXPECT_ANY_THROW(apres.Execute(QStringLiteral("SELECT 1")));
+    EXPECT_ANY_THROW(entre());
+}
+
+// An owner on a hosted server whose first cellar is there, kept by his own
+// keeper, copies a second one into a new database of his: refused, told
+// why (the first cellar's database and accounts are there), named, and what
+// the household may do, in each language; nothing written.
+TEST_F(Copie, ASecondCellarOfAHostedOwnerIsRefusedSayingWhyAndWhatToDo)
+{
+    testsupport::ServeurPg& hote = testsupport::ServeurPg::Heberge();
+    hote.videMaisons();
+    const QString premiere =
+        hote.nouvelleBaseDeSonProprietaire(QStringLiteral("hote"), QStringLiteral("lea"));
+    ASSERT_FALSE(premiere.isEmpty()) << hote.raison().toStdString();
+    const QString db = testsupport::NomBase(premiere);
+    const QString lea = db + QStringLiteral("_lea");
+    const QString cible1 = En(Adresse(premiere), lea);
+    ASSERT_EQ(hote.prepareBaseCommeLui(cible1), QString());
+    OptionsCopie options;
+    options.administrateur = QStringLiteral("Léa");
+    options.motDePasse = QStringLiteral("Sésame 1");
+    ASSERT_EQ(CopieCave(exemple, cible1, {}, options).issue, Issue::Faite);
+
+    const QString db2 = db + QStringLiteral("_deux");
+    {
+        adodb::pg::Connection c;
+        c.Open(cible1);
+        c.ExecuteScript(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LOCALE 'C.UTF-8'")
+                .arg(db2));
+    }
+    const QString cible2 = En(Adresse(hote.connexion(db2)), lea);
+    const ResultatCopie r = CopieCave(exemple, cible2, {}, options);
+    EXPECT_EQ(r.issue, Issue::ProprietaireNonSeul) << r.detail.toStdString();
+    const QString admin = adodb::pg::RoleName(adodb::pg::RolePrefix(db), QStringLiteral("Léa"));
+    ditDansChaqueLangue(*folder, r, exemple, cible2, {db, admin, CommandePreparationServeur(cible2)});
+    const QString dit = TexteResultatCopie(r, exemple, cible2);
+    for (const QString& mot : {QStringLiteral("your other databases (") + db,
+                               QStringLiteral("the accounts of your other cellars ("),
+                               QStringLiteral("on a hosted server, ask the host"),
+                               QStringLiteral("keep one cellar per server your household has to itself")})
+        EXPECT_TRUE(dit.contains(mot)) << mot.toStdString() << " in " << dit.toStdString();
+    EXPECT_FALSE(dit.contains(QStringLiteral("has not yet prepared"))) << dit.toStdString();
+    adodb::pg::Connection deux;
+    deux.Open(cible2);
+    EXPECT_TRUE(adodb::pg::Tables(deux).isEmpty());
+    deux.Close();
+    hote.videMaisons();
 }
 
 // The program's own lock on a cellar, taken by a login that may only read it
