@@ -164,14 +164,26 @@ namespace {
 // Keys in one statement, as a JSON array of their hexadecimal forms.
 template <class Cles> QString TableauJson(const Cles& cles)
 {
-    QByteArray tableau = "[";
+    static constexpr char16_t kChiffres[] = u"0123456789abcdef";
+    qsizetype taille = 2;
+    for (const CleLigne& k : cles)
+        taille += 2 * k.size() + 3;
+    QString tableau(taille, Qt::Uninitialized);
+    char16_t* c = reinterpret_cast<char16_t*>(tableau.data());
+    *c++ = u'[';
     for (const CleLigne& k : cles) {
-        if (tableau.size() > 1)
-            tableau += ',';
-        tableau += '"' + k.toHex() + '"';
+        if (c[-1] != u'[')
+            *c++ = u',';
+        *c++ = u'"';
+        for (const char o : k) {
+            *c++ = kChiffres[uchar(o) >> 4];
+            *c++ = kChiffres[uchar(o) & 0xF];
+        }
+        *c++ = u'"';
     }
-    tableau += ']';
-    return QString::fromLatin1(tableau);
+    *c++ = u']';
+    tableau.truncate(c - reinterpret_cast<const char16_t*>(tableau.constData()));
+    return tableau;
 }
 
 }  // namespace
