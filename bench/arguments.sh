@@ -73,6 +73,8 @@ import_bench|
 import_bench|$c --lines
 import_bench|$c --lines ten
 import_bench|$c --lines 0
+import_bench|$c --keys
+import_bench|$c --keys -1
 import_bench|$c --bogus
 import_bench|$c --ours --server
 import_bench|$c --statements

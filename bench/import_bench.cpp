@@ -5,11 +5,12 @@
 // triggers that keep numbers finite), in the same run; the best of five
 // rounds, the sides by turns.
 //
-//   import_bench FILE [--lines N] [--ours] [--cp1252]   (FILE made by gen_cellar; default 10,000
-//                                             lines; --ours: the import alone, for a profiler;
-//                                             --cp1252: the list written in Windows-1252 and read
-//                                             in that code page, as chosen in the import window)
-//   import_bench FILE --server [CONNINFO] [--lines N] [--statements] [--writers N]
+//   import_bench FILE [--lines N] [--keys N] [--ours] [--cp1252]   (FILE made by gen_cellar; default
+//                                             10,000 lines; --keys: N keys of lines other runs stored
+//                                             already in the cellar; --ours: the import alone, for a
+//                                             profiler; --cp1252: the list written in Windows-1252 and
+//                                             read in that code page, as chosen in the import window)
+//   import_bench FILE --server [CONNINFO] [--lines N] [--keys N] [--statements] [--writers N]
 // --server: the import into a copy of FILE on a PostgreSQL server (CONNINFO, libpq's
 // connection string, or a throwaway cluster) beside the import into a file copy, by turns,
 // then the statements of one more import on the server (--statements: every text, not
@@ -36,6 +37,7 @@
 #include "base/MVadu1.h"
 #include "base/Selection.h"
 #include "db/Connexion.h"
+#include "db/Schema.h"
 #include "db/access/Setting.h"
 #include "db/TableSet.h"
 #include "db/access/Client.h"
@@ -207,6 +209,51 @@ private:
     std::set<std::array<long long, 6>> m_classes;
 };
 
+// A copy of the cellar holding n keys of lines other runs stored (each
+// once, as a file's table holds them); its table made even for none.
+bool CopieAvecCles(const QString& source, const QString& copie, int n)
+{
+    if (!QFile::copy(source, copie))
+        return false;
+    adodb::Connection c;
+    c.Open(copie);
+    const QByteArray table = db::CreeTableLignesImportees(c).toUtf8();
+    const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                           QByteArray::number(n) + ") INSERT INTO " + table +
+                           " (cle, nombre) SELECT lower(hex(randomblob(16))), 1 FROM n";
+    const bool ok = n == 0 || sqlite3_exec(c.Handle(), sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    c.Close();
+    return ok;
+}
+
+// The raw side of the check before a run: the keys of the list's lines looked
+// up one by one in the open cellar's table of the lines stored, by a prepared
+// statement in one read transaction (-1: the cellar has no such table). `trouvees`: the keys found.
+double RechercheBrute(const std::vector<CleLigne>& cles, int& trouvees)
+{
+    trouvees = 0;
+    const QString table = db::TableLignesImportees(*gCnx);
+    if (table.isEmpty())
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    // One read transaction: the file's lock taken once.
+    sqlite3_exec(gCnx->Handle(), "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    const QByteArray sql = "SELECT nombre FROM " + table.toUtf8() + " WHERE cle = ?";
+    sqlite3_prepare_v2(gCnx->Handle(), sql.constData(), -1, &s, nullptr);
+    for (const CleLigne& k : cles) {
+        const QByteArray hex = k.toHex();
+        sqlite3_bind_text(s, 1, hex.constData(), int(hex.size()), SQLITE_STATIC);
+        if (sqlite3_step(s) == SQLITE_ROW)
+            ++trouvees;
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(gCnx->Handle(), "COMMIT", nullptr, nullptr, nullptr);
+    return t.nsecsElapsed() / 1e6;
+}
+
 // The counts of what an import writes, in a cellar (a file or a server's).
 QString Bilan(const QString& cave)
 {
@@ -245,6 +292,7 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
     serveur.copie(source, modele);
     for (const int autres : {0, ecrivains}) {
         double fichier = 1e300, base = 1e300;
+        double etatFichier = 1e300, etatBase = 1e300;  // the check before the run
         mesure::TempsCpu::Temps temps;
         int courses = 0, sauvegardes = 0;
         for (int manche = 0; manche < 3; ++manche) {
@@ -262,10 +310,13 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
                     enregistreurs.emplace(serveur.conninfo(nom), autres, 800, 50);
                 // The lines stored, as the window reads them before the run.
                 ParametresImport q = p;
-                q.connues = EtatDeLaListe(q).clesStockees;
-                const mesure::TempsCpu cpu(*gCnx);
                 QElapsedTimer t;
                 t.start();
+                q.connues = EtatDeLaListe(q).clesStockees;
+                double& verifie = lieu == nous ? etatFichier : etatBase;
+                verifie = std::min(verifie, t.nsecsElapsed() / 1e6);
+                const mesure::TempsCpu cpu(*gCnx);
+                t.restart();
                 const ResultatImport r = ImporterFichier(q);
                 const double ms = t.nsecsElapsed() / 1e6;
                 if (lieu == adresse && ms < base)
@@ -291,6 +342,7 @@ int ImportServeur(const QString& source, const QString& conninfo, const Parametr
                                           : QStringLiteral("%1 lines, %2 users saving").arg(n).arg(autres),
                               fichier, base);
         mesure::reportTemps(temps);
+        mesure::reportServeur(QStringLiteral("  the check of the list before the run"), etatFichier, etatBase);
         std::printf("  lines a second on the server %.0f, on the file %.0f\n", n / (base / 1000), n / (fichier / 1000));
         if (autres > 0)
             std::printf("  their saves %d, races the import lost and ran again %d (three rounds)\n", sauvegardes,
@@ -332,12 +384,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const char* usage =
-        "import_bench FILE [--lines N] [--cp1252] [--ours | --raw | --server [CONNINFO] [--statements] "
-        "[--writers N]]";
-    const QString source = mesure::Cave(argc, argv, usage, false);
+        "import_bench FILE [--lines N] [--keys N] [--cp1252] [--ours | --raw | --server [CONNINFO] "
+        "[--statements] [--writers N]]";
+    QString source = mesure::Cave(argc, argv, usage, false);
     if (source.isEmpty())
         return 2;
     int n = 10000;
+    int nbCles = -1;        // keys of lines stored before the run (-1: the cellar has no table of them)
     bool nousSeul = false;  // the import alone, for a profiler
     bool brutSeul = false;  // the raw side alone
     bool serveur = false;   // the file beside a server, not beside raw SQLite
@@ -351,6 +404,9 @@ int main(int argc, char** argv)
         if (a == "--lines" && i + 1 < argc) {
             n = QByteArray(argv[++i]).toInt(&ok);
             ok = ok && n > 0;
+        } else if (a == "--keys" && i + 1 < argc) {
+            nbCles = QByteArray(argv[++i]).toInt(&ok);
+            ok = ok && nbCles >= 0;
         } else if (a == "--cp1252") {
             page = true;
         } else if (a == "--ours") {
@@ -418,6 +474,19 @@ int main(int argc, char** argv)
         }
         f.close();
 
+        // The keys of lines stored before, in a copy of the cellar that stands for it.
+        if (nbCles >= 0) {
+            const QString avecCles = dossier.filePath(QStringLiteral("cles.mdb"));
+            QElapsedTimer t;
+            t.start();
+            if (!CopieAvecCles(source, avecCles, nbCles)) {
+                std::fprintf(stderr, "cannot write %d keys into a copy of %s\n", nbCles, argv[1]);
+                return 1;
+            }
+            source = avecCles;
+            std::printf("%d keys of lines stored before, written in %.0f ms\n", nbCles, t.nsecsElapsed() / 1e6);
+        }
+
         ParametresImport p;
         p.fichier = fichierCsv;
         p.titres = false;
@@ -469,6 +538,8 @@ int main(int argc, char** argv)
         // What the list holds against the lines stored, before anything is stored
         // (the keys of its lines and the lines known): a new list, then one stored.
         double etatNeuve = 1e300, etatConnue = 1e300;
+        double brutNeuve = 1e300, brutConnue = 1e300;  // the same keys looked up raw
+        std::vector<CleLigne> clesListe;                // the keys of the list's lines
         for (int manche = 0; manche < 5; ++manche) {
             const QString nous = dossier.filePath(QStringLiteral("nous%1.mdb").arg(manche));
             const QString brut = dossier.filePath(QStringLiteral("brut%1.mdb").arg(manche));
@@ -479,19 +550,35 @@ int main(int argc, char** argv)
             }
             if (!brutSeul) {
                 mesure::OuvreProgramme(dossier.path(), nous, 1);
-                QElapsedTimer t;
-                t.start();
-                const EtatListe neuve = EtatDeLaListe(p);
-                etatNeuve = std::min(etatNeuve, t.nsecsElapsed() / 1e6);
+                // The check and its raw side by turns, the first of them on a cold connection.
+                int trouvees = 0;
+                const auto verifie = [&](double& etat, double& cherche) {
+                    double b = 0;
+                    if (manche % 2)
+                        b = RechercheBrute(clesListe, trouvees);
+                    QElapsedTimer t;
+                    t.start();
+                    EtatListe e = EtatDeLaListe(p);
+                    etat = std::min(etat, t.nsecsElapsed() / 1e6);
+                    clesListe.clear();
+                    for (const EtatListe::Ligne& l : e.lignes)
+                        clesListe.push_back(l.cle);
+                    if (manche % 2 == 0)
+                        b = RechercheBrute(clesListe, trouvees);
+                    cherche = std::min(cherche, b);
+                    return e;
+                };
+                const EtatListe neuve = verifie(etatNeuve, brutNeuve);
                 // The run as the window starts it, told of the lines stored.
                 ParametresImport q = p;
                 q.connues = neuve.clesStockees;
-                t.restart();
+                QElapsedTimer t;
+                t.start();
                 r = ImporterFichier(q);
                 ours = std::min(ours, t.nsecsElapsed() / 1e6);
-                t.restart();
-                const EtatListe connue = EtatDeLaListe(p);
-                etatConnue = std::min(etatConnue, t.nsecsElapsed() / 1e6);
+                const EtatListe connue = verifie(etatConnue, brutConnue);
+                if (trouvees != connue.connues(0))
+                    std::printf("keys found raw %d, lines known %d\n", trouvees, connue.connues(0));
                 if (neuve.connues(0) != 0 || connue.connues(0) != r.traites - r.rejets)
                     std::printf("lines known: %d before the run, %d after it\n", neuve.connues(0), connue.connues(0));
                 OublieLignesStockees();
@@ -513,9 +600,13 @@ int main(int argc, char** argv)
             std::printf("not started: %s\n", r.erreur.toUtf8().constData());
         std::printf("%d lines: %d stored, %d refused; %.0f lines per second through the import\n", n,
                     r.traites, r.rejets, n / (ours / 1000));
-        if (!brutSeul)
+        if (!brutSeul && brutNeuve < 0) {
             std::printf("the list against the lines stored, before the run: %.0f ms new, %.0f ms once stored\n",
                         etatNeuve, etatConnue);
+        } else if (!brutSeul) {
+            mesure::report("import", QStringLiteral("check of a new list (%1 lines)").arg(n), etatNeuve, brutNeuve);
+            mesure::report("import", QStringLiteral("check of that list once stored"), etatConnue, brutConnue);
+        }
         if (brutSeul) {
             std::printf("raw side alone: %.2f ms, without the number guards %.2f ms\n", raw, rawSans);
         } else if (!nousSeul) {

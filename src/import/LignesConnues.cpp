@@ -220,38 +220,58 @@ void RetablitConnexion()
 }
 
 
-// The keys of the lines the runs stored, and how many times each, in the
-// cellar itself: written in the transaction that stores the lines, so that
-// they are known whoever imports, wherever the cellar goes, and only if the
-// lines are there. A file gets its table with its first import; a server
-// cellar has it from its design.
-ClesComptees LignesStockees()
-{
-    ClesComptees cles;
-    const QString table = db::TableLignesImportees(*gCnx);
-    if (table.isEmpty())
-        return cles;
-    for (const QVariantList& r : gCnx->Query(QStringLiteral("SELECT cle, sum(nombre) FROM %1 GROUP BY cle").arg(table)))
-        cles.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
-    return cles;
-}
-
 namespace {
 
 // Keys in one statement, as a JSON array of their hexadecimal forms.
 template <class Cles> QString TableauJson(const Cles& cles)
 {
-    QByteArray tableau = "[";
+    static constexpr char16_t kChiffres[] = u"0123456789abcdef";
+    qsizetype taille = 2;
+    for (const CleLigne& k : cles)
+        taille += 2 * k.size() + 3;
+    QString tableau(taille, Qt::Uninitialized);
+    char16_t* c = reinterpret_cast<char16_t*>(tableau.data());
+    *c++ = u'[';
     for (const CleLigne& k : cles) {
-        if (tableau.size() > 1)
-            tableau += ',';
-        tableau += '"' + k.toHex() + '"';
+        if (c[-1] != u'[')
+            *c++ = u',';
+        *c++ = u'"';
+        for (const char o : k) {
+            *c++ = kChiffres[uchar(o) >> 4];
+            *c++ = kChiffres[uchar(o) & 0xF];
+        }
+        *c++ = u'"';
     }
-    tableau += ']';
-    return QString::fromLatin1(tableau);
+    *c++ = u']';
+    tableau.truncate(c - reinterpret_cast<const char16_t*>(tableau.constData()));
+    return tableau;
 }
 
 }  // namespace
+
+// The keys of the lines the runs stored, and how many times each, in the
+// cellar itself: written in the transaction that stores the lines, so that
+// they are known whoever imports, wherever the cellar goes, and only if the
+// lines are there. A file gets its table with its first import; a server
+// cellar has it from its design. Read by the keys asked for alone: a file's
+// by its table's key (one row a key), a server's by its index (rows only
+// added, summed), so that a look costs what the list holds, not what every
+// run stored.
+ClesComptees LignesStockees(const QList<CleLigne>& cles)
+{
+    ClesComptees n;
+    const QString table = db::TableLignesImportees(*gCnx);
+    if (table.isEmpty() || cles.isEmpty())
+        return n;
+    const QString sql =
+        gCnx->Has(adodb::Feature::SharedByUsers)
+            ? QStringLiteral("SELECT cle, sum(nombre) FROM %1 WHERE cle IN "
+                             "(SELECT json_array_elements_text(?::json)) GROUP BY cle")
+            : QStringLiteral("SELECT cle, nombre FROM %1 WHERE cle IN (SELECT value FROM json_each(?))");
+    for (const QVariantList& r : gCnx->Query(sql.arg(table), {TableauJson(cles)}))
+        n.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
+    return n;
+}
 
 void EcritLignesStockees(const std::vector<CleLigne>& cles)
 {
@@ -275,28 +295,10 @@ void EcritLignesStockees(const std::vector<CleLigne>& cles)
 
 namespace {
 
-// The lines stored of these keys, as the transaction reads them (each key
-// once). A server's table has no key: it is read whole, its rows filtered.
-template <class Cles> ClesComptees LignesStockeesParmi(const Cles& cles)
-{
-    ClesComptees n;
-    const QString table = db::TableLignesImportees(*gCnx);
-    if (table.isEmpty() || cles.isEmpty())
-        return n;
-    const QString sql =
-        gCnx->Has(adodb::Feature::SharedByUsers)
-            ? QStringLiteral("SELECT cle, sum(nombre) FROM %1 WHERE cle IN "
-                             "(SELECT json_array_elements_text(?::json)) GROUP BY cle")
-            : QStringLiteral("SELECT cle, nombre FROM %1 WHERE cle IN (SELECT value FROM json_each(?))");
-    for (const QVariantList& r : gCnx->Query(sql.arg(table), {TableauJson(cles)}))
-        n.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
-    return n;
-}
-
 // On a server, the lines stored of these keys added to those the run keeps.
-template <class Cles> void Vues(const Cles& cles)
+void Vues(const QList<CleLigne>& cles)
 {
-    const ClesComptees n = LignesStockeesParmi(cles);
+    const ClesComptees n = LignesStockees(cles);
     for (const CleLigne& k : cles)
         g_course.vues.insert(k, n.value(k));
 }
@@ -308,9 +310,7 @@ void LotCommence(bool tourGarde)
     Course& c = g_course;
     if (!gCnx->Has(adodb::Feature::SharedByUsers) || (tourGarde && c.vuesValides))
         return;
-    // Read before the lot writes anything: once a transaction wrote many
-    // rows, the engine plans its reads for look-ups by key, which a reading
-    // of the whole table suffers from.
+    // Read as the turn is taken, before the lot writes anything.
     c.vues.clear();
     c.vuesValides = true;
     Vues(c.attendues.keys());
@@ -337,7 +337,7 @@ int LignesStockeesAilleurs(const std::vector<CleLigne>& cles)
         Vues(aLire);
         stockees = &c.vues;
     } else {
-        lues = LignesStockeesParmi(lot.keys());
+        lues = LignesStockees(lot.keys());
     }
     // Each line another run stored meets one line of the lot holding it.
     int ailleurs = 0;
@@ -524,8 +524,19 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
         cles << octets;
     bool noteeEnCave = false;
     const int notee = ListeNotee(cles, etat.quand, etat.stockeesFaite, noteeEnCave);
-    // Each line an earlier run stored meets the first line of the list holding it.
-    ClesComptees stockees = LignesStockees();
+    // Each line an earlier run stored meets the first line of the list holding
+    // it: the keys of the list's lines and wines looked up, with that of a line
+    // a stopped run stored.
+    QSet<CleLigne> aLire;
+    for (const EtatListe::Ligne& l : etat.lignes) {
+        aLire.insert(l.cle);
+        if (!l.vin.isEmpty())
+            aLire.insert(l.vin);
+    }
+    const CleLigne temoin = TemoinReprise(p.fichier);
+    if (!temoin.isEmpty())
+        aLire.insert(temoin);
+    ClesComptees stockees = LignesStockees(aLire.values());
     for (const EtatListe::Ligne& l : etat.lignes)
         etat.clesStockees.insert(l.cle, stockees.value(l.cle));
     int connues = 0, connuesAvant = 0;
@@ -568,7 +579,7 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     const int sansCles = v.section(u'|', 4, 4).toInt();
     if (etat.reprise > 0 && v.isEmpty()) {
         // As it left it.
-    } else if (etat.reprise > 0 && etat.stockees > sansCles && !stockees.contains(TemoinReprise(p.fichier))) {
+    } else if (etat.reprise > 0 && etat.stockees > sansCles && !stockees.contains(temoin)) {
         etat.reprise = etat.stockees = 0;
     } else if (etat.reprise > 0) {
         etat.modifiee = v.section(u'|', 0, 0).toLatin1() != SuiteDesLignes(suite, etat.reprise) ||

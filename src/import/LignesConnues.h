@@ -48,15 +48,17 @@ private:
     Etat* m_etat;
 };
 
-// The keys of the lines stored into the open cellar, and how many times each.
-ClesComptees LignesStockees();
+// The lines stored into the open cellar of these keys (each once), and how
+// many times each, as the transaction under way reads them; a key of no line
+// stored is left out.
+ClesComptees LignesStockees(const QList<CleLigne>& cles);
 // The keys of lines stored in the transaction under way, added to the
 // cellar's: those of the lines, and of the wines they name (ClesLigne).
 void EcritLignesStockees(const std::vector<CleLigne>& cles);
 // A lot's transaction begun, its turn kept since the last one or not
-// (CommenceLot): on a server, where any reading goes through the whole table
-// of the lines stored, those of the list's keys read at once when another
-// run's lot may have come between, then kept up to date by the run's commits.
+// (CommenceLot): on a server, the lines stored of the list's keys read at
+// once when another run's lot may have come between, then kept up to date by
+// the run's commits.
 void LotCommence(bool tourGarde);
 // The keys of the lines a commit is about to store (two lines alike, twice),
 // in its transaction: how many of those lines another run stored since this

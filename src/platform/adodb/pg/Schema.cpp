@@ -531,6 +531,8 @@ void InstallImportedLines(Connection& cnx)
         cnx.ExecuteScript(
             QStringLiteral(
                 "CREATE TABLE IF NOT EXISTS %1 (cle text NOT NULL, nombre integer NOT NULL CHECK (nombre > 0)); "
+                // A list's keys are looked up, not the whole table read.
+                "CREATE INDEX IF NOT EXISTS %1_cle ON %1 (cle); "
                 // Who may read one of the cellar's tables, as the caller.
                 "CREATE OR REPLACE FUNCTION %1_lit() RETURNS boolean LANGUAGE sql STABLE "
                 "SET search_path = pg_catalog, pg_temp AS $f$ SELECT EXISTS (SELECT 1 FROM pg_class c "

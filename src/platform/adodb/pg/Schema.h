@@ -39,9 +39,10 @@ inline constexpr const char* kUpgradeTable = "vadu_upgrade";
 // nobody may lock the table against the others' saves.
 inline constexpr const char* kSaveTokenTable = "vadu_jeton";
 // The lines an import stored, by the key of the values each held, and how
-// many times each (a key's rows summed): read by whoever may read the
-// cellar, added to by a user who may write it, in the transaction that
-// stores them, changed and taken away by none (InstallImportedLines).
+// many times each (a key's rows summed, found by their index on the key):
+// read by whoever may read the cellar, added to by a user who may write it,
+// in the transaction that stores them, changed and taken away by none
+// (InstallImportedLines).
 inline constexpr const char* kImportedLinesTable = "vadu_ligne_importee";
 // The comment that marks the index the program takes as a table's primary key.
 inline constexpr const char* kPrimaryMark = "primary key";
