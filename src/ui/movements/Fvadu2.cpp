@@ -438,12 +438,12 @@ void Fvadu2::Init_Listes(int16_t niveau)
         if (gPlan)
             ListeRngCli(s);
     });
-    mvt::Remplit(LC, [] {});
+    // The place emptied: the cells chosen in it are given up.
+    OublieCases();
     // The wine list of the appellation still chosen, for a wine typed again.
     if (niveau == 3 && LApp->currentIndex() >= 0 && gApp.App_Id != 0)
         mvt::RemplitDe(LCru, ListeCruAppTer);
     VinChoisi = false;
-    PlacementFait = false;
     // The lists above the level keep their choice, and the selection its ids.
     const int32_t pay = gPayId, ter = gTerId, app = gAppId, cru = gCruId, tit = gTitId, art = gArtId,
                   fou = gFouId, cat = gCatId, cnt = gCntId;
@@ -491,6 +491,7 @@ void Fvadu2::RazNiveau(Raz niveau)
     // Colour level and every level above it.
     for (QComboBox* l : {LCnt, LMil, LCla, Empl, LC})
         Selectionne(l, -1);
+    OublieCases();
     Qté->clear();
     Notes->setEnabled(false);
     Etiq->setEnabled(false);
@@ -757,11 +758,8 @@ void Fvadu2::Qté_LostFocus()
     AfficheSolde();
     // Never more cells than bottles: a quantity lowered below the cells chosen drops them.
     const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
-    if (gNbCasesPlacees > quantite) {
-        m_fichier.Ouvre(m_fichier.chemin());
-        gNbCasesPlacees = 0;
-        PlacementFait = false;
-    }
+    if (gNbCasesPlacees > quantite)
+        OublieCases();
     mvt::Remplit(LC, [] {});
     Empl->setEnabled(!vb::Trim(Qté->text()).isEmpty());
     Activer_Notes();
