@@ -366,7 +366,8 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
     EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")));
 }
 
-// "Compact the database" closes the cellar and connects it again: every
+// "Compact the database" closes the cellar and connects it again, its boxes
+// titled as the others over the main window: every
 // command, group arrow and big button stays as it was, and stays so once a
 // window was opened and closed after it; Ctrl+T still opens the stock report.
 TEST_F(Routes, AfterACompactionEveryCommandIsAsBefore)
@@ -395,9 +396,13 @@ TEST_F(Routes, AfterACompactionEveryCommandIsAsBefore)
     const QString titre = principale->windowTitle();
     const int lignes = Valeur("SELECT count(*) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0", {gCliId}).toInt();
     {
+        // Its boxes titled as every box over the main window: the program and the cellar.
+        const QString titreBoites = TitreMessage(principale);
+        ASSERT_TRUE(titreBoites.endsWith(QStringLiteral(" '") + gBaseLib + u'\'')) << titreBoites.toStdString();
+        const auto titreBoite = [&titreBoites](const ui::ModalCall& m) { EXPECT_EQ(m.title, titreBoites); };
         ui::ModalScript script;
-        script.message(ui::vbOK, QFileInfo(gFicOuvert).fileName())
-            .message(ui::vbOK, QStringLiteral("Syst.Mda"));
+        script.message(ui::vbOK, QFileInfo(gFicOuvert).fileName(), titreBoite)
+            .message(ui::vbOK, QStringLiteral("Syst.Mda"), titreBoite);
         principale->Commande_Click(QStringLiteral("MMCompDB"));
         EXPECT_TRUE(script.done());
     }
