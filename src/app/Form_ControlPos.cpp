@@ -208,7 +208,10 @@ void Form_ControlPos::Place(const Form_Control& item, const Ecart& e)
         c->setGeometry(g);
 
     if (p.MoveFontSize && p.MoveHeight != 0 && p.FontSize && e.rHValide) {
-        const double taille = *p.FontSize * e.rH;
+        // A control that keeps its proportions takes the smaller of the two
+        // changes: a text that fit it at the start still fits, taller or narrower.
+        const double rapport = p.MoveWidth == 2 && e.rWValide ? std::min(e.rW, e.rH) : e.rH;
+        const double taille = *p.FontSize * rapport;
         if (std::isfinite(taille) && taille > 0) {
             QFont f = c->font();
             if (f.pointSizeF() != taille) {

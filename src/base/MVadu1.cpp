@@ -119,7 +119,9 @@ void RetientFenetreActive(QWidget* fenetre)
     g_fenetreRetenue = fenetre;
 }
 
-QString TitreMessage(const QWidget* fenetre)
+namespace {
+
+QString TitreMessageSur(const QWidget* fenetre, const QString& caveOuverte)
 {
     const auto montree = [](const QWidget* w) { return w && w->isVisible() ? w : nullptr; };
     if (!fenetre)
@@ -132,8 +134,20 @@ QString TitreMessage(const QWidget* fenetre)
     if (!nom.isEmpty())
         return TitreFenetre(nom);
     // Over the main window, whose name is the program's: the program and the cellar.
-    const QString cave = rappels::CaveOuverte() ? vb::Trim(gBaseLib) : QString();
+    const QString cave = vb::Trim(caveOuverte);
     return vb::Trim(gTitreAppli) + (cave.isEmpty() ? QString() : QStringLiteral(" '") + cave + u'\'');
+}
+
+}  // namespace
+
+QString TitreMessage(const QWidget* fenetre)
+{
+    return TitreMessageSur(fenetre, rappels::CaveOuverte() ? gBaseLib : QString());
+}
+
+QString TitreMessageCave(const QString& cave)
+{
+    return TitreMessageSur(nullptr, cave);
 }
 
 namespace {

@@ -71,6 +71,9 @@ QString NomFenetre(const QString& fenetre);
 // window that has no name of its own (the main window), the program's name
 // and the cellar.
 QString TitreMessage(const QWidget* fenetre = nullptr);
+// The same while the cellar named cave is worked on closed (a compaction):
+// its boxes named as once it is open.
+QString TitreMessageCave(const QString& cave);
 // The program's window made active last: a box shown while no window is active
 // (the question before it just closed) is titled after it while it is shown.
 void RetientFenetreActive(QWidget* fenetre);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "base/AdresseCave.h"
+#include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -696,7 +697,7 @@ bool CompacteDB(const QString& cheminDonne, bool message)
     }
     if (message)
         ui::MsgBox(chemin + DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
-                   ui::vbInformation, TitreMessage());
+                   ui::vbInformation, TitreMessageCave(gBaseLib));
     return true;
 }
 
@@ -719,7 +720,7 @@ bool CompacteCaveServeur(const QString& adresse, bool message)
     }
     if (message)
         ui::MsgBox(lieu + DeuxPoints() + u' ' + Lire_Lang(QStringLiteral("Mdbvadu0686mes")),
-                   ui::vbInformation, TitreMessage());
+                   ui::vbInformation, TitreMessageCave(gBaseLib));
     return true;
 }
 

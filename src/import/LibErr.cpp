@@ -13,6 +13,7 @@
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "import/Import.h"
+#include "platform/ui/ListeEntiere.h"
 #include "platform/ui/Couleurs.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
@@ -206,6 +207,7 @@ void ChoixImport::Form_Load()
             ids.push_back(d.Dev_Id);
         }
     }
+    ui::ListeOuverteEntiere(cbb);
     const auto propose = std::find(ids.cbegin(), ids.cend(), m_propose);
     cbb->setCurrentIndex(m_propose != 0 && propose != ids.cend() ? int(propose - ids.cbegin()) : -1);
     ui::SetWindowSizeTw(this, 6000, 2400);

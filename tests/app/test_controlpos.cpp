@@ -86,7 +86,8 @@ TEST_F(ControlPosTest, ResizingMovesAndStretchesByMode)
     EXPECT_EQ(tw(quatreCinquiemes), QRect(840, 2550, 1740, 2700));
     EXPECT_EQ(tw(prop), QRect(630, 600, 1575, 900));
     EXPECT_EQ(tw(fixe), QRect(600, 300, 1500, 450));
-    EXPECT_DOUBLE_EQ(prop.font().pointSizeF(), 20);
+    // The type follows the smaller change, the width's: its text still fits.
+    EXPECT_DOUBLE_EQ(prop.font().pointSizeF(), 10.5);
     // A font flag without a height mode leaves the font alone.
     EXPECT_DOUBLE_EQ(fixe.font().pointSizeF(), 10);
     EXPECT_DOUBLE_EQ(suit.font().pointSizeF(), 10);

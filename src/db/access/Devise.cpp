@@ -188,3 +188,8 @@ QString Devise_DateAffichee(const QString& datEff, const QString& ordre)
     return ordre == QLatin1String("U") ? d.mid(4, 2) + u'/' + d.mid(6, 2) + u'/' + d.left(4)
                                        : d.mid(6, 2) + u'/' + d.mid(4, 2) + u'/' + d.left(4);
 }
+
+QString Devise_EntreeModele()
+{
+    return QStringLiteral("WWW ") + Devise_DateAffichee({}, QStringLiteral("E"));
+}

@@ -54,3 +54,5 @@ bool Devise_CodeRepete(const std::vector<Rec_Devise>& devises, const Rec_Devise&
 // A date of effect as a list shows it, in the user's date order ("U": month first);
 // a row in effect since always shows 00/00/0000.
 QString Devise_DateAffichee(const QString& datEff, const QString& ordre);
+// The widest entry a list of rows shows, a code and its date: what its box is sized for.
+QString Devise_EntreeModele();

@@ -105,8 +105,8 @@ bool NomNouvelleBase(QString& chemin, QString& titre)
 {
     titre = titre.trimmed();
     if (!titre.toLower().endsWith(QLatin1String(".mdb")) && !titre.contains(u'.')) {
-        titre += QStringLiteral(".Mdb");
-        chemin += QStringLiteral(".Mdb");
+        titre += QStringLiteral(".mdb");
+        chemin += QStringLiteral(".mdb");
     }
     chemin = chemin.trimmed();
     return !FichierExiste(chemin) && !NomPrisSansCasse(chemin) &&
@@ -164,7 +164,7 @@ void Fvadu1::MFNou_Click()
 
     QString titre;
     const QString chemin = DemandeNouvelleCave(Lire_Lang(QStringLiteral("Fvadu10326tit")),
-                                               DossierPropose(ficPath) + QStringLiteral("/*.Mdb"), &titre);
+                                               DossierPropose(ficPath) + QStringLiteral("/*.mdb"), &titre);
 
     bool cree = false;
     if (!chemin.isEmpty()) {
@@ -229,7 +229,7 @@ void Fvadu1::MFOuv_Click()
     QString choisi;
     do {
         choisi = ui::GetOpenFileName(TitreFenetre(Lire_Lang(QStringLiteral("Fvadu10324tit"))),
-                                     dossier + QStringLiteral("/*.Mdb"),
+                                     dossier + QStringLiteral("/*.mdb"),
                                      FiltreDialogue(Lire_Lang(QStringLiteral("Fvadu10398mes")), 1));
     } while (!choisi.isEmpty() && EstModele(NomFichier(choisi)));
     OuvreChoisi(choisi, avant);

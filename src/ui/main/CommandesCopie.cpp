@@ -29,7 +29,7 @@ void Fvadu1::MFCopFic_Click()
     const QString chemin =
         DemandeNouvelleCave(Lire_Lang(QStringLiteral("FvaduCop0400tit")),
                             DossierPropose(gFicPath) + u'/' + (nom.isEmpty() ? QStringLiteral("*") : nom) +
-                                QStringLiteral(".Mdb"));
+                                QStringLiteral(".mdb"));
     if (chemin.isEmpty())
         return;
     FvaduCop::Affiche(gFicOuvert, chemin);

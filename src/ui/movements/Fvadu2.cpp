@@ -49,6 +49,7 @@
 #include "db/access/Terroir.h"
 #include "db/access/Titre.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/ListeEntiere.h"
 #include "platform/ui/ComboClick.h"
 #include "platform/ui/Fin.h"
 #include "platform/ui/ListSink.h"
@@ -151,11 +152,18 @@ void Fvadu2::creeControles()
                                         "padding-right: 3px; }"));
     // Price and currency, storage place and cells.
     Etiquette7 = etiquette("Etiquette7", xl, 4290, wl, 300);
-    PUA = texte("PUA", xc, 4260, 1300);
+    PUA = texte("PUA", xc, 4260, 1000);
     PUA->setAlignment(Qt::AlignRight);
-    LDev = liste("LDev", 3020, 4260, 1060, false);
+    LDev = liste("LDev", 2740, 4260, 1400, false);
     Label5 = etiquette("Label5", 4200, 4290, 1100, 300);
     Empl = liste("Empl", 5340, 4260, 3960);
+    // A code and its date of effect read whole in the closed box: the place
+    // and its label move right as much as it grows.
+    const int plus = LDev->width();
+    ui::ElargitListePour(LDev, Devise_EntreeModele());
+    for (QWidget* w : std::initializer_list<QWidget*>{Label5, Empl})
+        w->move(w->x() + LDev->width() - plus, w->y());
+    Empl->resize(Empl->width() - (LDev->width() - plus), Empl->height());
     LC = liste("LC", 9420, 4260, 1800, false);
     // Classification.
     Label3 = etiquette("Label3", xl, 4740, wl, 300);
@@ -430,12 +438,12 @@ void Fvadu2::Init_Listes(int16_t niveau)
         if (gPlan)
             ListeRngCli(s);
     });
-    mvt::Remplit(LC, [] {});
+    // The place emptied: the cells chosen in it are given up.
+    OublieCases();
     // The wine list of the appellation still chosen, for a wine typed again.
     if (niveau == 3 && LApp->currentIndex() >= 0 && gApp.App_Id != 0)
         mvt::RemplitDe(LCru, ListeCruAppTer);
     VinChoisi = false;
-    PlacementFait = false;
     // The lists above the level keep their choice, and the selection its ids.
     const int32_t pay = gPayId, ter = gTerId, app = gAppId, cru = gCruId, tit = gTitId, art = gArtId,
                   fou = gFouId, cat = gCatId, cnt = gCntId;
@@ -483,6 +491,7 @@ void Fvadu2::RazNiveau(Raz niveau)
     // Colour level and every level above it.
     for (QComboBox* l : {LCnt, LMil, LCla, Empl, LC})
         Selectionne(l, -1);
+    OublieCases();
     Qté->clear();
     Notes->setEnabled(false);
     Etiq->setEnabled(false);
@@ -749,11 +758,8 @@ void Fvadu2::Qté_LostFocus()
     AfficheSolde();
     // Never more cells than bottles: a quantity lowered below the cells chosen drops them.
     const int32_t quantite = mvt::QuantiteSaisie(Qté->text());
-    if (gNbCasesPlacees > quantite) {
-        m_fichier.Ouvre(m_fichier.chemin());
-        gNbCasesPlacees = 0;
-        PlacementFait = false;
-    }
+    if (gNbCasesPlacees > quantite)
+        OublieCases();
     mvt::Remplit(LC, [] {});
     Empl->setEnabled(!vb::Trim(Qté->text()).isEmpty());
     Activer_Notes();
@@ -865,7 +871,7 @@ void Fvadu2::Remplir_Devises()
             LDev->addItem(code + u' ' + Devise_DateAffichee(l.DatEff.str(), gFmtDate), l.Dev_Id);
     }
     // The dated entries read whole in the open list.
-    LDev->view()->setMinimumWidth(LDev->view()->sizeHintForColumn(0) + 2 * LDev->view()->frameWidth() + 4);
+    ui::ListeOuverteEntiere(LDev);
     // No currency current, as the walk leaves it.
     gDevise = Rec_Devise{};
     Devise_FindById(gDeviseCli);

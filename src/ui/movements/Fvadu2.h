@@ -139,6 +139,9 @@ private:
     // user, or gone from the rack: the rack's plan, read again, is shown for
     // the user to choose others, those still free kept; what he typed stays.
     void RechoisitCases(const QString& casier);
+    // The cells chosen for this entry given up: none listed or held, every
+    // bottle to place again (the place was emptied, or nothing was stored).
+    void OublieCases();
     // The rack chosen in the place list is no longer stored: told so, it
     // leaves the list with the cells chosen in it.
     void CasierIntrouvable(const QString& nom);

@@ -425,10 +425,7 @@ void Fvadu2::Enregistrer_Entree()
                              {{QStringLiteral("|1"), QString::number(*m_resteARanger)}}),
                    64, QString());
         // Nothing stored: the cells are chosen again, within what is left.
-        m_fichier.Ouvre(m_fichier.chemin());
-        gNbCasesPlacees = 0;
-        mvt::Remplit(LC, [] {});
-        PlacementFait = false;
+        OublieCases();
         Empl->setEnabled(true);
         Empl->setFocus();
         return;
@@ -494,11 +491,10 @@ void Fvadu2::Effacement()
             ListeRngCli(s);
         }
     });
-    mvt::Remplit(LC, [] {});
+    OublieCases();
     Empl->setEnabled(false);
     LC->setEnabled(false);
     VinChoisi = false;
-    PlacementFait = false;
     Raz_SelectionSaisie();
     LPays->setFocus();
     Notes->setEnabled(false);
@@ -507,18 +503,25 @@ void Fvadu2::Effacement()
     mvt::SetTexte(LFou, QString());
     AdrFouTxt->clear();
     gRafraichirEtat = true;
-    gNbCasesPlacees = 0;
     Art_Clear();
     Cru_Clear();
     Titre_Clear();
     Mill_Clear();
     if (!gFicRngmnt.isEmpty())
         QFile::remove(gFicRngmnt);
-    m_fichier.Ouvre(m_fichier.chemin());
     Activer_Enregistrer();
 }
 
 // ---- storage place ----------------------------------------------------------
+
+void Fvadu2::OublieCases()
+{
+    if (m_fichier.estOuvert())
+        m_fichier.Ouvre(m_fichier.chemin());
+    gNbCasesPlacees = 0;
+    PlacementFait = false;
+    mvt::Remplit(LC, [] {});
+}
 
 void Fvadu2::RechoisitCases(const QString& casier)
 {

@@ -209,6 +209,7 @@ void Fvadu2::RazSortieApp()
 {
     for (QComboBox* l : {LTit, LArt, LMil, LCnt, Empl, LC})
         l->setCurrentIndex(-1);
+    OublieCases();
     for (QComboBox* l : {LTit, LArt, LMil, LCnt})
         mvt::SetTexte(l, QString());
     Qté->clear();
@@ -356,8 +357,9 @@ void Fvadu2::Creer_Cru()
         gMilId = 0;
     if (vb::Trim(mvt::Texte(LCnt)).isEmpty())
         gCntId = 0;
+    // The place emptied for the new wine: the cells chosen are given up.
     Empl->setCurrentIndex(-1);
-    LC->setCurrentIndex(-1);
+    OublieCases();
     Empl->setEnabled(false);
     LC->setEnabled(false);
     const int i = mvt::Cherche(LCru, nom, true);

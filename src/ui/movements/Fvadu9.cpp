@@ -286,8 +286,6 @@ void Fvadu9::Form_Load()
             l->setText(gFmtDate == QLatin1String("E") ? LFvadu9("0464lab") : LFvadu9("0358lab"));
         else if (n == QLatin1String("Label10"))
             l->setText(LFvadu9("0080lab") + u' ' + LFvadu9("0082lab") + DeuxPoints());
-        else if (n == QLatin1String("Label6"))
-            l->setText(LFvadu9("0474lab"));
         else
             l->setText(LFvadu9(cles[i]) + DeuxPoints());
     }

@@ -25,6 +25,7 @@
 #include "db/access/Client.h"
 #include "db/access/Solde.h"
 #include "platform/print/Printer.h"
+#include "platform/ui/ListeEntiere.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
@@ -216,6 +217,7 @@ void FvaduG::Remplir_Devises()
             texte += QStringLiteral(" (") + DateEffetAffichee(d.DatEff.str(), gFmtDate) + u')';
         LMon->addItem(texte);
     }
+    ui::ListeOuverteEntiere(LMon);
     LMon->setCurrentIndex(-1);
 }
 

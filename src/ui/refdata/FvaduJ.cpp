@@ -20,6 +20,7 @@
 #include "db/access/Client.h"
 #include "app/EcritureReprise.h"
 #include "db/access/Devise.h"
+#include "platform/ui/ListeEntiere.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Twips.h"
 #include "platform/vb/Error.h"
@@ -73,6 +74,8 @@ FvaduJ::FvaduJ(QWidget* parent)
     CDev->setInsertPolicy(QComboBox::NoInsert);
     CDev->setStyleSheet(QStringLiteral("background-color: palette(tool-tip-base);"));
     SetGeometryTw(CDev, 2160, 240, 1320, 330);
+    // Wide enough for a code and its date of effect, closed too.
+    ui::ElargitListePour(CDev, Devise_EntreeModele());
     etiquette(Label2, "Label2", 690);
     boite(LDev, "LDev", 690, 3960);
     etiquette(Label3, "Label3", 1140);
@@ -192,6 +195,7 @@ void FvaduJ::RemplitListe()
         CDev->setCurrentIndex(-1);
         CDev->setEditText(QString());
     }
+    ui::ListeOuverteEntiere(CDev);
 }
 
 void FvaduJ::CDev_Click()
@@ -345,8 +349,12 @@ void FvaduJ::Enreg_Click()
     }
     // Another row of the reference's code too: prices in it are stored as typed.
     if (taux != 1 && ((shown != 0 && shown == reference) ||
-                      vb::Trim(code).compare(codeReference, Qt::CaseInsensitive) == 0))
-        return refuse("FvaduJ0416mes", Taux);
+                      vb::Trim(code).compare(codeReference, Qt::CaseInsensitive) == 0)) {
+        AffMessage(Lire_Lang(QStringLiteral("FvaduJ1998mes"), {{QStringLiteral("|1"), codeReference}}), 48);
+        Taux->selectAll();
+        Taux->setFocus();
+        return;
+    }
     if (double_) {
         AffMessage(Lire_Lang(QStringLiteral("FvaduJ1996mes"), {{QStringLiteral("|1"), vb::Trim(code)}}), 48);
         CDev->setFocus();

@@ -7,6 +7,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -125,6 +127,34 @@ protected:
     }
     std::unique_ptr<Fvadu1> principale;
 };
+
+// The big buttons' captions read whole, in each language, at the first size,
+// taller and narrower: their type follows the smaller change of the window.
+TEST_F(Fvadu1Test, ButtonCaptionsReadWholeTallerOrNarrower)
+{
+    const QSize depart = principale->size();
+    const QSize tailles[] = {depart, QSize(depart.width(), depart.height() * 3 / 2),
+                             QSize(depart.width() * 3 / 2, depart.height() * 2),
+                             QSize(depart.width() * 2, depart.height() * 3 / 2)};
+    for (const char* langue : {"English", "French", "Spanish"}) {
+        gLangue = QString::fromLatin1(langue);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        principale->ChargeTextesMenu();
+        for (const QSize& t : tailles) {
+            SCOPED_TRACE(std::string(langue) + ' ' + std::to_string(t.width()) + 'x' + std::to_string(t.height()));
+            principale->resize(t);
+            QApplication::processEvents();
+            for (QPushButton* b : principale->MCde) {
+                const QString legende = QString(b->text()).remove(u'&');
+                QStyleOptionButton opt;
+                opt.initFrom(b);
+                const QRect champ = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+                EXPECT_LE(b->fontMetrics().horizontalAdvance(legende), champ.width()) << legende.toStdString();
+            }
+        }
+        principale->resize(depart);
+    }
+}
 
 TEST_F(Fvadu1Test, AccordionOpensAndClosesGroupsInPixels)
 {

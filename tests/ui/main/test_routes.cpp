@@ -283,6 +283,46 @@ TEST_F(Routes, ListEditorChangesAStoredRack)
     EXPECT_TRUE(principale->isVisible());
 }
 
+// The new-cellar dialog proposes the lower-case .mdb of the README's files;
+// its question says what each answer makes, in each language. Closing the
+// currency's window then makes nothing: the cellar open before comes back.
+TEST_F(Routes, NewCellarProposesDotMdbAndAsksWhatANewcomerCanJudge)
+{
+    gModifBase = QStringLiteral("0");
+    const QString avant = gFicOuvert;
+    const struct {
+        const char* langue;
+        const char* question;
+    } cas[] = {
+        {"English", "Keep this cellar's prices in euros? (Yes: the cellar is made at once, in euros. No: you "
+                    "choose its currency, euro or US dollar, in the next window.)"},
+        {"French", "Tenir les prix de cette cave en euros ? (Oui : la cave est créée aussitôt, en euros. Non : "
+                   "vous choisissez sa monnaie, euro ou dollar US, dans la fenêtre suivante.)"},
+        {"Spanish", "¿Llevar los precios de esta bodega en euros? (Sí: la bodega se crea enseguida, en euros. No: "
+                    "usted elige su moneda, euro o dólar EE. UU., en la ventana siguiente.)"},
+    };
+    const QString langue = gLangue;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.langue);
+        gLangue = QString::fromLatin1(c.langue);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        ui::ModalScript script;
+        script.saveFile(folder->file("mibodega"));
+        script.message(ui::vbNo, QString(), [&c](const ui::ModalCall& m) {
+            EXPECT_EQ(m.text, QString::fromUtf8(c.question));
+        });
+        script.window("FvaduK", [](QWidget* w) { w->close(); });
+        principale->MFNou_Click();
+        EXPECT_TRUE(script.done());
+        ASSERT_FALSE(script.shown().empty());
+        EXPECT_TRUE(script.shown()[0].defaultText.endsWith(QStringLiteral("/*.mdb")))
+            << script.shown()[0].defaultText.toStdString();
+        EXPECT_EQ(gFicOuvert, avant);
+    }
+    gLangue = langue;
+    gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+}
+
 // A new cellar left without an account, or a cellar that failed to open,
 // shows no caption or owner of the cellar closed before.
 TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
@@ -307,7 +347,8 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
     EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")))
         << principale->windowTitle().toStdString();
     // The file's name as it was made.
-    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("'neuve.Mdb'")));
+    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("'neuve.mdb'")));
+    EXPECT_TRUE(QFileInfo(folder->file("neuve.mdb")).isFile());
     EXPECT_TRUE(gClient.Nom.trimmed().isEmpty());
     EXPECT_FALSE(principale->MnuLIt[2][0]->isEnabled()) << "entries without an account";
 
@@ -321,11 +362,12 @@ TEST_F(Routes, NewOrFailedCellarShowsNoFormerOwner)
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(gBaseOuverte, -1);
-    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("'neuve.Mdb'")));
+    EXPECT_TRUE(principale->windowTitle().contains(QStringLiteral("'neuve.mdb'")));
     EXPECT_FALSE(principale->windowTitle().contains(QStringLiteral("Claire")));
 }
 
-// "Compact the database" closes the cellar and connects it again: every
+// "Compact the database" closes the cellar and connects it again, its boxes
+// titled as the others over the main window: every
 // command, group arrow and big button stays as it was, and stays so once a
 // window was opened and closed after it; Ctrl+T still opens the stock report.
 TEST_F(Routes, AfterACompactionEveryCommandIsAsBefore)
@@ -354,9 +396,13 @@ TEST_F(Routes, AfterACompactionEveryCommandIsAsBefore)
     const QString titre = principale->windowTitle();
     const int lignes = Valeur("SELECT count(*) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0", {gCliId}).toInt();
     {
+        // Its boxes titled as every box over the main window: the program and the cellar.
+        const QString titreBoites = TitreMessage(principale);
+        ASSERT_TRUE(titreBoites.endsWith(QStringLiteral(" '") + gBaseLib + u'\'')) << titreBoites.toStdString();
+        const auto titreBoite = [&titreBoites](const ui::ModalCall& m) { EXPECT_EQ(m.title, titreBoites); };
         ui::ModalScript script;
-        script.message(ui::vbOK, QFileInfo(gFicOuvert).fileName())
-            .message(ui::vbOK, QStringLiteral("Syst.Mda"));
+        script.message(ui::vbOK, QFileInfo(gFicOuvert).fileName(), titreBoite)
+            .message(ui::vbOK, QStringLiteral("Syst.Mda"), titreBoite);
         principale->Commande_Click(QStringLiteral("MMCompDB"));
         EXPECT_TRUE(script.done());
     }

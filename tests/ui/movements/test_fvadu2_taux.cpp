@@ -4,6 +4,7 @@
 #include <QtCore/QDate>
 
 #include "EntreeTest.h"
+#include "ListeLue.h"
 #include "platform/vb/Vb.h"
 
 namespace {
@@ -90,6 +91,35 @@ TEST_F(Fvadu2TestTaux, TheCodeTakesTheRateInEffectOnThePurchaseDateAndADatedEntr
         EXPECT_EQ(e[3].toString().trimmed(), Jour(c.jour));
         // Back to the owner's currency after each purchase.
         EXPECT_EQ(f.LDev->currentText(), QStringLiteral("EUR"));
+    }
+}
+
+// Three rows of the dollar, two of them in one month: every entry reads whole
+// in the open list and, once chosen, in the closed box, in each language; the
+// price before it and the place after it keep clear of it.
+TEST_F(Fvadu2TestTaux, EachDatedEntryReadsWholeOpenAndClosed)
+{
+    Sql("INSERT INTO Devise (DevLib, DevCod, Taux, Decim, DatEff, DevMaj) "
+        "SELECT DevLib, DevCod, 1.1, Decim, ?, DevMaj FROM Devise WHERE DevCod = 'USD' AND DatEff = ?",
+        {Jour(-20), Jour(-30)});
+    Devise_Close();
+    for (const char* langue : {"English", "French", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        gFicLang = folder->file(QStringLiteral("%1.lang").arg(QLatin1String(langue)));
+        Fvadu2& f = Ouvre();
+        int dollars = 0;
+        for (int i = 0; i < f.LDev->count(); ++i)
+            dollars += f.LDev->itemText(i).startsWith(QStringLiteral("USD"));
+        EXPECT_EQ(dollars, 4);
+        EXPECT_EQ(testsupport::EntreesCoupees(f.LDev).join(u'|').toStdString(), "");
+        for (int i = 0; i < f.LDev->count(); ++i) {
+            f.LDev->setCurrentIndex(i);
+            EXPECT_TRUE(testsupport::FermeeEntiere(f.LDev)) << f.LDev->currentText().toStdString();
+        }
+        EXPECT_LT(f.PUA->geometry().right(), f.LDev->x());
+        EXPECT_LT(f.LDev->geometry().right(), f.Label5->x());
+        EXPECT_LT(f.Label5->geometry().right(), f.Empl->x());
+        EXPECT_LE(f.Label5->sizeHint().width(), f.Label5->width()) << f.Label5->text().toStdString();
     }
 }
 

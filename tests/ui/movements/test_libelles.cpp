@@ -53,4 +53,28 @@ TEST_F(Fvadu2TestLibelles, CaptionsAgreeInEachLanguage)
     }
 }
 
+class Fvadu9TestLibelles : public Fvadu2TestLibelles {};
+
+// Every caption of the exit window beside a box ends with the language's
+// colon, the exit date's and the classification's as the others, and reads
+// whole in its room; the date's order under its box stands alone.
+TEST_F(Fvadu9TestLibelles, EveryCaptionEndsWithAColonAndReadsWhole)
+{
+    for (const char* langue : {"English", "French", "Spanish"}) {
+        SCOPED_TRACE(langue);
+        Langue(langue);
+        Fvadu9 s;
+        s.Load();
+        s.show();
+        for (QLabel* l : s.Legendes) {
+            const std::string nom = l->objectName().toStdString() + ": " + l->text().toStdString();
+            if (l == s.Label9)
+                continue;
+            EXPECT_TRUE(l->text().endsWith(DeuxPoints())) << nom;
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width()) << nom;
+        }
+        s.Unload();
+    }
+}
+
 }  // namespace

@@ -251,6 +251,60 @@ TEST_F(FvaduWTest, UnknownRackGoesThroughTheWizard)
 
 class Fvadu2TestRangement : public RangementTest {};
 
+// Cells chosen, then a new wine typed: the place and its cells are emptied,
+// and so is what the entry holds. The chooser reopened shows every bottle to
+// place and the cells free; chosen again, Save asks nothing more about them.
+TEST_F(Fvadu2TestRangement, ANewWineLeavesNoCellChosen)
+{
+    Fvadu2& f = Ouvre();
+    ChoisitHautPradelles();
+    f.Qté->setText(QStringLiteral("6"));
+    QStringList prises;
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
+            prises = Libres(6);
+            Prend(prises)(p);
+        });
+        Choisit(f.Empl, "Main rack");
+        EXPECT_TRUE(s.done());
+    }
+    ASSERT_EQ(f.LC->count(), 6);
+    f.LCru->setCurrentIndex(-1);
+    f.LCru->setEditText(QStringLiteral("Beta"));
+    {
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("Beta"));
+        s.message(ui::vbNo, Lire_Lang("Fvadu21952mes"));
+        f.LCru_LostFocus();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(f.LC->count(), 0);
+    EXPECT_EQ(gNbCasesPlacees, 0);
+    EXPECT_EQ(f.FichierTravail().CasesChoisies().size(), 0u);
+    // Its vintage and quantity given again.
+    Choisit(f.LCou, "Red");
+    Choisit(f.LCnt, "Bottle");
+    Choisit(f.LMil, "2016");
+    f.Qté->setText(QStringLiteral("6"));
+    f.Qté_LostFocus();
+    ASSERT_TRUE(f.Empl->isEnabled());
+    {
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
+            auto* z = static_cast<FvaduZ*>(p);
+            EXPECT_EQ(z->reste(), 6);
+            EXPECT_EQ(Libres(6).join(u'|').toStdString(), prises.join(u'|').toStdString());
+            Prend(prises)(p);
+        });
+        Choisit(f.Empl, "Main rack");
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(gNbCasesPlacees, 6);
+    EXPECT_TRUE(f.PlacementFait);
+    EXPECT_EQ(f.FichierTravail().CasesChoisies().size(), 6u);
+}
+
 TEST_F(Fvadu2TestRangement, TicketsThreeToAPage)
 {
     auto enreg = std::make_unique<print::RecordingPrinter>();

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "DbSupport.h"
+#include "ListeLue.h"
 #include "SaisieDevise.h"
+#include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "db/Connexion.h"
 #include "db/access/Devise.h"
@@ -92,6 +94,44 @@ TEST_F(FvaduJTestDatees, EachRowOfACodeIsListedWithItsDateAndTheOneChosenIsSaved
     g.Unload();
 }
 
+// Three rows of one code, two of them in one year: each entry reads whole in
+// the open list, and once chosen, whole in the closed box, in either date
+// order and in each language.
+TEST_F(FvaduJTestDatees, EachRowReadsWholeOpenAndClosed)
+{
+    {
+        FvaduJ f;
+        f.Load();
+        testsupport::SaisitDevise(f, QStringLiteral("USD"), QStringLiteral("US Dollar"), QStringLiteral("1.1"),
+                                  QStringLiteral("01/07/2026"));
+        f.Enreg->click();
+        f.Unload();
+    }
+    for (const char* langue : {"English", "French", "Spanish"})
+        for (const char* ordre : {"E", "U"}) {
+            SCOPED_TRACE(std::string(langue) + ' ' + ordre);
+            gFicLang = folder->file(QStringLiteral("%1.lang").arg(QLatin1String(langue)));
+            gFmtDate = QString::fromLatin1(ordre);
+            FvaduJ f;
+            f.Load();
+            f.show();
+            QStringList dates;
+            for (const QString& t : Textes(f.CDev))
+                if (t.startsWith(QStringLiteral("USD ")))
+                    dates << t;
+            EXPECT_EQ(dates.size(), 3) << dates.join(u'|').toStdString();
+            EXPECT_EQ(testsupport::EntreesCoupees(f.CDev).join(u'|').toStdString(), "");
+            for (const QString& t : dates) {
+                const int i = f.CDev->findText(t);
+                f.CDev->setCurrentIndex(i);
+                emit f.CDev->activated(i);
+                EXPECT_EQ(f.CDev->currentText(), t);
+                EXPECT_TRUE(testsupport::FermeeEntiere(f.CDev)) << t.toStdString();
+            }
+            f.Unload();
+        }
+}
+
 class FvaduGTestDatees : public DevisesDatees {};
 
 TEST_F(FvaduGTestDatees, TheOwnersCurrencyListShowsTheDatesOfACodesRows)
@@ -102,6 +142,7 @@ TEST_F(FvaduGTestDatees, TheOwnersCurrencyListShowsTheDatesOfACodesRows)
     EXPECT_TRUE(textes.contains(QStringLiteral("US Dollar (01/01/2026)"))) << textes.join(u'|').toStdString();
     // A code of one row shows its name alone.
     EXPECT_TRUE(textes.contains(QStringLiteral("Euro")));
+    EXPECT_EQ(testsupport::EntreesCoupees(f->LMon).join(u'|').toStdString(), "");
     EXPECT_TRUE(textes.contains(QStringLiteral("Swiss franc")));
     f->close();
 }
@@ -111,19 +152,36 @@ TEST_F(FvaduGTestDatees, TheOwnersCurrencyListShowsTheDatesOfACodesRows)
 namespace {
 
 // The reference currency keeps a rate of 1 whatever the date: a later row of its
-// code at another rate would be taken for its purchases from that date.
+// code at another rate would be taken for its purchases from that date. The
+// box says what is refused, in each language; the rate typed stays to be mended.
 TEST_F(FvaduJTestDatees, ALaterRowOfTheReferenceCurrencyKeepsItsRateAtOne)
 {
-    FvaduJ f;
-    f.Load();
-    testsupport::SaisitDevise(f, QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("1.1"), QStringLiteral("01/01/2026"));
-    {
-        ui::ModalScript s;
-        s.message(ui::vbOK, QString());
-        f.Enreg->click();
-        s.done();
+    const struct {
+        const char* langue;
+        const char* message;
+    } cas[] = {
+        {"English", "EUR is the reference currency, in which every price is kept: its rate stays 1."},
+        {"French", "EUR est la monnaie de référence, dans laquelle chaque prix est tenu : son taux reste 1."},
+        {"Spanish", "EUR es la moneda de referencia, en la que se guarda cada precio: su tipo sigue siendo 1."},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.langue);
+        gFicLang = folder->file(QStringLiteral("%1.lang").arg(QLatin1String(c.langue)));
+        FvaduJ f;
+        f.Load();
+        testsupport::SaisitDevise(f, QStringLiteral("EUR"), QStringLiteral("Euro"), QStringLiteral("1.1"),
+                                  QStringLiteral("01/01/2026"));
+        {
+            ui::ModalScript s;
+            s.message(ui::vbOK, QString(), [&c](const ui::ModalCall& m) {
+                EXPECT_EQ(m.text, QString::fromUtf8(c.message));
+            });
+            f.Enreg->click();
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_EQ(f.Taux->text(), QStringLiteral("1.1"));
+        f.Unload();
     }
-    f.Unload();
     EXPECT_EQ(gCnx->Query(QStringLiteral("SELECT Taux FROM Devise WHERE DevCod = 'EUR' AND Taux <> 1")).size(), 0u);
 }
 

@@ -117,7 +117,7 @@ TEST_F(FvaduJTest, CurrencyRowsAreAddedOnceAndChecked)
     f.Taux->setText(QStringLiteral("2"));
     {
         ui::ModalScript script;
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduJ0416mes")).left(10));
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("FvaduJ1998mes"), {{QStringLiteral("|1"), QStringLiteral("EUR")}}));
         f.Enreg->click();
     }
     EXPECT_DOUBLE_EQ(Valeur("SELECT Taux FROM Devise WHERE DevCod = 'EUR'").toDouble(), 1.0);
