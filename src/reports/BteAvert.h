@@ -10,7 +10,7 @@ class QPushButton;
 
 // A column of the printed report: its title, its texts' side, where it lies (twips).
 struct ColonneImprimee {
-    int genre = 0;
+    int genre = 0;  // a level's kind, the classification, the place, the quantity or the price
     QString titre;
     bool droite = false;  // numbers, to the column's right
     int debut = 0, largeur = 0;

@@ -235,7 +235,7 @@ TEST_F(BteAvertTest, HeaderTitlesAndLocationKeepToTheirPlaces)
 }
 
 // Merged rows whose value goes past the largest number print as unknown, the
-// others as they are.
+// others as they are; the report by criteria in its columns as the others.
 TEST_F(BteAvertTest, AValuePastTheLargestNumberPrintsAsUnknown)
 {
     Stock({.cru = kLatour, .qte = 1, .prix = 1e308});
@@ -254,6 +254,7 @@ TEST_F(BteAvertTest, AValuePastTheLargestNumberPrintsAsUnknown)
     BteAvert b(f);
     b.Load();
     ASSERT_TRUE(b.ImprimerEtat());
+    TableauDansSesColonnes(b, r->documents().back());
     const QStringList t = r->documents().back().texts();
     EXPECT_TRUE(t.contains("?????.??")) << t.join(u'|').toStdString();
     EXPECT_TRUE(t.contains("72.00")) << t.join(u'|').toStdString();
