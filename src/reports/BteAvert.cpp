@@ -39,8 +39,18 @@ constexpr int kEvenementsMs = 25;
 
 // The levels' kinds, then the columns every report prints after them.
 enum GenreBteAvert {
-    BteGPays, BteGTer, BteGCat, BteGApp, BteGCru, BteGMil, BteGCnt, BteGAucun,
-    BteGCla, BteGEmpl, BteGQte, BteGPrix
+    BteGPays,
+    BteGTer,
+    BteGCat,
+    BteGApp,
+    BteGCru,
+    BteGMil,
+    BteGCnt,
+    BteGAucun,
+    BteGCla,
+    BteGEmpl,
+    BteGQte,
+    BteGPrix
 };
 
 // The printed kind of a level, by the texts of this window's section.
@@ -94,8 +104,10 @@ QString CelluleBteAvert(const Rec_Etat& r, int g, const QHash<int32_t, QString>&
         const QString empl = emplacements.value(r.Sol_Id);
         return !empl.isEmpty() && empl[0] == QChar(0) ? QString() : empl;
     }
-    case BteGQte: return vb::Format(qint64(std::lround(vb::Val(r.QtéCnt))), QStringLiteral("###0;;\\ "));
-    case BteGPrix: return vb::Format(r.Prix, QStringLiteral("####0.00;;\\ "));
+    case BteGQte:
+        return vb::Format(qint64(std::lround(vb::Val(r.QtéCnt))), QStringLiteral("###0;;\\ "));
+    case BteGPrix:
+        return vb::Format(r.Prix, QStringLiteral("####0.00;;\\ "));
     default: return {};
     }
 }

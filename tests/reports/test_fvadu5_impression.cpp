@@ -57,7 +57,8 @@ protected:
     // from the page's left to its right; on every page, each title and cell
     // of the table in the rows' print, whole between its column's rules.
     // The texts drawn in each column, for the caller to weigh.
-    static std::vector<QStringList> TableauDansSesColonnes(const BteAvert& b, const print::RecordedDocument& d)
+    static std::vector<QStringList> TableauDansSesColonnes(const BteAvert& b,
+                                                           const print::RecordedDocument& d)
     {
         const Rec_MiseEnPage& m = gMiseEnPage;
         const std::vector<ColonneImprimee>& c = b.colonnes();
@@ -711,13 +712,17 @@ TEST_F(BteAvertTest, EveryRowInOnePrintEachColumnAsWideAsItsTexts)
         QSizeF page;
     };
     const QSizeF haute(11906, 16838), large(16838, 11906);
-    const Cas cas[] = {{"English", 0, haute}, {"English", 1, haute}, {"English", 9, haute}, {"English", 9, large},
-                       {"French", 0, haute},  {"French", 9, haute},  {"French", 1, large},  {"Spanish", 0, haute},
-                       {"Spanish", 1, haute}, {"Spanish", 9, haute}, {"Spanish", 9, large}};
+    const Cas cas[] = {{"English", 0, haute}, {"English", 1, haute}, {"English", 9, haute},
+                       {"English", 9, large}, {"French", 0, haute},  {"French", 9, haute},
+                       {"French", 1, large},  {"Spanish", 0, haute}, {"Spanish", 1, haute},
+                       {"Spanish", 9, haute}, {"Spanish", 9, large}};
     int plusPetites = 0;
     for (const Cas& c : cas) {
-        SCOPED_TRACE(QStringLiteral("%1, layout %2, %3").arg(c.langue).arg(c.disposition + 1)
-                         .arg(c.page == haute ? "high" : "wide").toStdString());
+        SCOPED_TRACE(QStringLiteral("%1, layout %2, %3")
+                         .arg(c.langue)
+                         .arg(c.disposition + 1)
+                         .arg(c.page == haute ? "high" : "wide")
+                         .toStdString());
         gFicLang = folder->file(QString::fromLatin1(c.langue) + QStringLiteral(".lang"));
         print::RecordingPrinter* r = Enregistreur(c.page);
         Ouvre("0");
@@ -815,8 +820,9 @@ TEST_F(BteAvertTest, AsPdfEveryLineInOneSizeNoVintageRunsOn)
                 const QRegularExpressionMatch m = it.next();
                 const double haut = m.captured(2).toDouble(), bas = m.captured(4).toDouble();
                 const double milieu = (haut + bas) / 2;
-                auto l = std::find_if(lignes.begin(), lignes.end(),
-                                      [milieu](const Ligne& k) { return k.haut <= milieu && milieu <= k.bas; });
+                auto l = std::find_if(lignes.begin(), lignes.end(), [milieu](const Ligne& k) {
+                    return k.haut <= milieu && milieu <= k.bas;
+                });
                 if (l == lignes.end())
                     l = lignes.insert(lignes.end(), Ligne{haut, bas, {}, {}});
                 l->mots << m.captured(5);
@@ -827,7 +833,8 @@ TEST_F(BteAvertTest, AsPdfEveryLineInOneSizeNoVintageRunsOn)
                 for (const double h : l.hauteurs)
                     EXPECT_NEAR(h, l.hauteurs.first(), 0.05) << l.mots.join(u' ').toStdString();
             const QString texte = lit("-layout");
-            EXPECT_FALSE(texte.contains(QRegularExpression(QStringLiteral("(19|20)\\d\\d\\p{L}")))) << texte.toStdString();
+            EXPECT_FALSE(texte.contains(QRegularExpression(QStringLiteral("(19|20)\\d\\d\\p{L}"))))
+                << texte.toStdString();
             EXPECT_FALSE(texte.contains(QChar(0x2026))) << texte.toStdString();
             for (const char* entier : {"Grand cru classé", "Jéroboam", "Botellero A", "2018"})
                 EXPECT_TRUE(texte.contains(QString::fromUtf8(entier))) << entier;
