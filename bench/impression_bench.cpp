@@ -97,8 +97,8 @@ int main(int argc, char** argv)
             QFile::setPermissions(copie, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             const int cli = int(mesure::ProprietairePrincipal(fichier));
             mesure::OuvreProgramme(dossier.path(), copie, cli);
-            gFicLang =
-                QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../English.lang"));
+            // The levels' titles name the printed columns: the language file of the sources.
+            gFicLang = QDir(QStringLiteral(VADU_SOURCE_DATA)).filePath(QStringLiteral("English.lang"));
             const QString pdf = dossier.filePath(QStringLiteral("etat.pdf"));
             print::SetPrinter(std::make_unique<print::PdfPrinter>(pdf));
             print::CurrentPrinter().SetPaperSize(print::vbPRPSA4);

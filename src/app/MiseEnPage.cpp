@@ -160,6 +160,11 @@ QString TexteAjuste(print::Printer& p, const QString& texte, double largeur)
 {
     while (p.TextWidth(texte) > largeur && p.FontSize() > kTailleMinImpr)
         p.SetFontSize(std::max(kTailleMinImpr, p.FontSize() - 0.5));
+    return TexteCoupe(p, texte, largeur);
+}
+
+QString TexteCoupe(const print::Printer& p, const QString& texte, double largeur)
+{
     if (p.TextWidth(texte) <= largeur)
         return texte;
     const QString points = QStringLiteral("\u2026");

@@ -83,6 +83,9 @@ inline constexpr double kTailleMinImpr = 6;
 // half points down to kTailleMinImpr, until the text fits; a text still too
 // wide is cut and ends with an ellipsis. The size found is left set.
 QString TexteAjuste(print::Printer& p, const QString& texte, double largeur);
+// The text in largeur twips at the current font size: cut, ending with an
+// ellipsis, when it is wider.
+QString TexteCoupe(const print::Printer& p, const QString& texte, double largeur);
 
 // The printer set-up dialog over frm; a confirmed choice becomes the
 // program's printer until it ends.

@@ -7,7 +7,9 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
@@ -25,7 +27,6 @@
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Fvadu5.h"
-#include "reports/PartageColonnes.h"
 
 using ui::SetGeometryTw;
 
@@ -36,7 +37,21 @@ constexpr int kHauteurBteAvert = 3480;
 // How often the window answers while it prints (its Stop), in ms; it does at each new page too.
 constexpr int kEvenementsMs = 25;
 
-enum GenreBteAvert { BteGPays, BteGTer, BteGCat, BteGApp, BteGCru, BteGMil, BteGCnt, BteGAucun };
+// The levels' kinds, then the columns every report prints after them.
+enum GenreBteAvert {
+    BteGPays,
+    BteGTer,
+    BteGCat,
+    BteGApp,
+    BteGCru,
+    BteGMil,
+    BteGCnt,
+    BteGAucun,
+    BteGCla,
+    BteGEmpl,
+    BteGQte,
+    BteGPrix
+};
 
 // The printed kind of a level, by the texts of this window's section.
 int GenreImprime(const QString& niveau)
@@ -63,21 +78,13 @@ void ImprimeAjuste(print::Printer& p, const QString& texte, double x, double lar
     p.SetFontSize(taille);
 }
 
-int LargeurBteAvert(int g)
-{
-    const Rec_MiseEnPage& m = gMiseEnPage;
-    const int16_t l[] = {m.LargPays, m.LargTer, m.LargCat, m.LargApp, m.LargCru, m.LargMil, m.LargCnt};
-    return g >= 0 && g < BteGAucun ? l[g] : 0;
-}
-
-// The classification's column on the page's model (twips), as the region's.
-constexpr double kModeleClassementBteAvert = 1100;
-// The rows' print, and the titles' smallest before they shrink to fit (points).
+// The table's print where the page holds every column whole in it (points).
 constexpr double kTailleLignesBteAvert = 10;
-constexpr double kTailleTitresBteAvert = 8;
+// The room a cell keeps on either side of its text (twips).
+constexpr int kMargeBteAvert = 45;
 
-// A row's text in the column of a level.
-QString CelluleBteAvert(const Rec_Etat& r, int g)
+// A row's text in a column.
+QString CelluleBteAvert(const Rec_Etat& r, int g, const QHash<int32_t, QString>& emplacements)
 {
     switch (g) {
     case BteGPays: return vb::Trim(r.PayLib);
@@ -88,15 +95,40 @@ QString CelluleBteAvert(const Rec_Etat& r, int g)
     case BteGCru: return vb::Trim(r.CruLib).isEmpty() ? QString() : NomCompletVin(r.TitLib, r.ArtLib, r.CruLib);
     case BteGMil: return vb::Trim(r.MilLib) == u"." ? QStringLiteral(" ") : vb::Fixed(r.MilLib, 4);
     case BteGCnt: return vb::Trim(r.CntLib);
+    case BteGCla: {
+        // None for a wine without one.
+        const QString cla = vb::Trim(r.ClaLib);
+        return cla == u"." ? QString() : cla;
+    }
+    case BteGEmpl: {
+        const QString empl = emplacements.value(r.Sol_Id);
+        return !empl.isEmpty() && empl[0] == QChar(0) ? QString() : empl;
+    }
+    case BteGQte:
+        return vb::Format(qint64(std::lround(vb::Val(r.QtéCnt))), QStringLiteral("###0;;\\ "));
+    case BteGPrix:
+        return vb::Format(r.Prix, QStringLiteral("####0.00;;\\ "));
     default: return {};
     }
 }
 
-// The classification a row prints: none for a wine without one.
-QString ClassementBteAvert(const Rec_Etat& r)
+// Widths within place for columns that need more: the narrow ones keep
+// their needs, the widest share what is left alike.
+std::vector<double> PlafonneBteAvert(const std::vector<double>& besoins, double place)
 {
-    const QString cla = vb::Trim(r.ClaLib);
-    return cla == u"." ? QString() : cla;
+    std::vector<double> tries = besoins;
+    std::sort(tries.begin(), tries.end());
+    double plafond = 0, avant = 0;
+    for (size_t i = 0; i < tries.size(); ++i) {
+        plafond = std::max(0.0, (place - avant) / double(tries.size() - i));
+        if (tries[i] > plafond)
+            break;
+        avant += tries[i];
+    }
+    std::vector<double> w;
+    for (const double b : besoins)
+        w.push_back(std::min(b, plafond));
+    return w;
 }
 
 }  // namespace
@@ -193,12 +225,6 @@ void BteAvert::Annul_Click()
         Unload();
 }
 
-int BteAvert::Largeur(int genre) const
-{
-    return genre >= 0 && size_t(genre) < m_largeurs.size() ? m_largeurs[size_t(genre)]
-                                                           : LargeurBteAvert(genre);
-}
-
 void BteAvert::EnTete()
 {
     print::Printer& p = print::CurrentPrinter();
@@ -211,48 +237,24 @@ void BteAvert::EnTete()
     // How far the printout went, told at each page.
     Etiquette1->setText(
         Lire_Lang(QStringLiteral("BteAvert0324mes"), {{QStringLiteral("|1"), QString::number(m_page)}}));
-    // The header font shrinks until the location title fits, never below 4 points.
-    double taille = 11;
-    p.SetFontSize(taille);
-    const QString titreEmpl = Lire_Lang(QStringLiteral("0078tit"));
-    while (p.TextWidth(titreEmpl) > m.LargEmpl && taille > 4)
-        p.SetFontSize(--taille);
+    // A long title gets smaller rather than run into the page number, which
+    // takes its size.
+    p.SetFontSize(11);
+    const QString titre = TexteAjuste(p, gTitreEtat, m.DroiteImpr - 1020 - 120 - m.Gauche);
     p.SetCurrentX(m.Gauche);
     p.SetCurrentY(m.Haut);
-    // A long title gets smaller rather than run into the page number.
-    ImprimeAjuste(p, gTitreEtat, m.Gauche, m.DroiteImpr - 1020 - 120 - m.Gauche, false, print::End::Stay);
+    p.Print(titre, print::End::Stay);
     p.SetCurrentX(m.DroiteImpr - 1020);
     p.Print(Lire_Lang(QStringLiteral("0402tit")) + u' ' + vb::Format(qint64(m_page), QStringLiteral("###")));
     m_y0 = int(std::lround(p.CurrentY()));
     BandeTitres(p, m.Gauche, m.DroiteImpr, m_y0);
     p.SetCurrentY(m_y0 + 300);
-    int x = m.Gauche;
-    m_regles.assign(6, m.Gauche);
-    const QString* niveaux[9] = {&gNiveau1, &gNiveau2, &gNiveau3, &gNiveau4, &gNiveau5,
-                                 &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9};
-    for (int i = 0; i < 9; ++i) {
-        gCritereCourant = *niveaux[i];
-        const int g = GenreImprime(gCritereCourant);
-        if (g != BteGAucun) {
-            const QString t = g == BteGMil ? Lire_Lang(QStringLiteral("0362tit")) : gCritereCourant;
-            ImprimeAjuste(p, t, x, Largeur(g), true, print::End::Stay);
-            x += Largeur(g);
-        }
-        if (i < 6)
-            m_regles[size_t(i)] = x;
-    }
-    m_debutCla = x;
-    if (m_largCla > 0)
-        ImprimeAjuste(p, gTitCla, x, m_largCla, true, print::End::Stay);
-    ImprimeAjuste(p, titreEmpl, m.PosEmpl, m.LargEmpl, true, print::End::Stay);
-    ImprimeAjuste(p, Lire_Lang(QStringLiteral("0360tit")), m.PosQte, m.LargQte, true, print::End::Stay);
-    const bool criteres = parentWidget() && parentWidget()->property("Tag").toString() == u"Fvadu7";
-    ImprimeAjuste(p, Lire_Lang(criteres ? QStringLiteral("0290tit") : QStringLiteral("0184tit")), m.PosPrix,
-                  m.LargPrix, true, print::End::Line);
-    p.SetCurrentY(m.Haut + 1020);
-    // The rows in their own print, whatever size the titles took.
-    p.SetFontSize(kTailleLignesBteAvert);
+    // The titles in the rows' print, which their columns hold.
+    p.SetFontSize(m_taille);
     p.SetFontBold(false);
+    for (const ColonneImprimee& c : m_colonnes)
+        ImprimeAjuste(p, c.titre, c.debut, c.largeur, true, print::End::Stay);
+    p.SetCurrentY(m.Haut + 1020);
 }
 
 void BteAvert::FinPage()
@@ -261,13 +263,9 @@ void BteAvert::FinPage()
     const Rec_MiseEnPage& m = gMiseEnPage;
     m_etape = QStringLiteral("FinPage");
     const int yFin = int(std::lround(p.CurrentY() + 30));
-    std::vector<int> xs{m.Gauche};
-    xs.insert(xs.end(), m_regles.begin(), m_regles.end());
-    if (m_largCla > 0)
-        xs.insert(xs.end(), {m_debutCla, m_debutCla + m_largCla});
-    xs.insert(xs.end(), {m.PosEmpl, m.PosQte, m.PosPrix, m.DroiteImpr});
-    for (int x : xs)
-        p.Line(x, m_y0 + 240, x, yFin, print::RGB(0, 0, 0));
+    p.Line(m.Gauche, m_y0 + 240, m.Gauche, yFin, print::RGB(0, 0, 0));
+    for (const ColonneImprimee& c : m_colonnes)
+        p.Line(c.debut + c.largeur, m_y0 + 240, c.debut + c.largeur, yFin, print::RGB(0, 0, 0));
     p.Line(m.Gauche, yFin, m.DroiteImpr, yFin, print::RGB(0, 0, 0));
 }
 
@@ -339,27 +337,22 @@ bool BteAvert::ImprimerEtat()
 
         const QString* niveaux[9] = {&gNiveau1, &gNiveau2, &gNiveau3, &gNiveau4, &gNiveau5,
                                      &gNiveau6, &gNiveau7, &gNiveau8, &gNiveau9};
-        int genres[9];
-        for (int i = 0; i < 9; ++i)
-            genres[i] = GenreImprime(*niveaux[i]);
-        // The classification and the totals as the report shows them.
+        // The classification and the totals as the report shows them; the
+        // place of each stock line, found once for every row.
         const auto* rapport = qobject_cast<const Fvadu5*>(parentWidget());
         const QString total = rapport ? vb::Trim(rapport->texteStatut()) : QString();
         const bool classement = rapport && rapport->colonneClassement();
-        LargeursColonnes(niveaux, classement);
+        const QHash<int32_t, QString> emplacements = Solde_Emplacements();
+        LargeursColonnes(niveaux, classement, emplacements);
 
         m_etape = QStringLiteral("Impression");
         EnTete();
-        p.SetFontBold(false);
-        // The rows in the order the report shows them, and the place of each
-        // stock line, found once for every row.
+        // The rows in the order the report shows them.
         const std::vector<int32_t> ordre = OrdreRapportAffiche();
-        const QHash<int32_t, QString> emplacements = Solde_Emplacements();
         // The window answers (Stop) a few times a second, not at every row.
         QElapsedTimer depuisEvenements;
         for (int32_t rang = 1; rang <= gNbLignesEtat && !m_annule; ++rang) {
             gIndice = ordre.size() == size_t(gNbLignesEtat) ? ordre[size_t(rang - 1)] : rang;
-            int x = m.Gauche + 60;
             m_etape = QStringLiteral("Impression ChLig1_S");
             for (const QString* n : niveaux) {
                 gCritereCourant = *n;
@@ -373,46 +366,15 @@ bool BteAvert::ImprimerEtat()
             l.QtéCnt = r.QtéCnt;
             l.PrixUn = r.PrixUn;
             l.Prix = r.Prix;
-            for (const int g : genres) {
-                if (g == BteGAucun)
-                    continue;
-                const QString cellule = CelluleBteAvert(r, g);
-                // A name longer than its column is printed smaller, whole where it can be.
-                if (g != BteGMil) {
-                    ImprimeAjuste(p, cellule, x, Largeur(g) - 90, false, print::End::Stay);
-                } else {
-                    p.SetCurrentX(x);
-                    p.Print(cellule, print::End::Stay);
-                }
-                x += Largeur(g);
+            // Every cell in the rows' print, within its column.
+            m_etape = QStringLiteral("Impression Cellules ImpPrt");
+            for (const ColonneImprimee& col : m_colonnes) {
+                const QString cellule = TexteCoupe(p, CelluleBteAvert(r, col.genre, emplacements),
+                                                   col.largeur - 2 * kMargeBteAvert);
+                p.SetCurrentX(col.droite ? col.debut + col.largeur - kMargeBteAvert - p.TextWidth(cellule)
+                                         : col.debut + kMargeBteAvert);
+                p.Print(cellule, &col == &m_colonnes.back() ? print::End::Line : print::End::Stay);
             }
-            if (m_largCla > 0) {
-                const QString cla = ClassementBteAvert(r);
-                if (!cla.isEmpty())
-                    ImprimeAjuste(p, cla, m_debutCla + 60, m_largCla - 90, false, print::End::Stay);
-            }
-            m_etape = QStringLiteral("Impression Emplacement ImpPrt");
-            const QString q = vb::Format(qint64(std::lround(vb::Val(l.QtéCnt))), QStringLiteral("###0;;\\ "));
-            // The place keeps to its column in smaller print; one too long
-            // even so runs on into the quantity's column, stopping short of
-            // the quantity itself, and is cut only then.
-            QString empl = emplacements.value(l.Sol_Id);
-            if (!empl.isEmpty() && empl[0] == QChar(0))
-                empl.clear();
-            const double colonne = m.PosQte - 30 - (m.PosEmpl + 60);
-            const double jusquaQte = m.PosPrix - 60 - p.TextWidth(q) - 60 - (m.PosEmpl + 60);
-            const double taille = p.FontSize();
-            p.SetFontSize(kTailleMinImpr);
-            const bool tient = p.TextWidth(empl) <= colonne;
-            p.SetFontSize(taille);
-            ImprimeAjuste(p, empl, m.PosEmpl + 60, tient ? colonne : jusquaQte, false, print::End::Stay);
-            m_etape = QStringLiteral("Impression Quantité ImpPrt");
-            p.SetCurrentX(m.PosPrix - 60 - p.TextWidth(q));
-            p.Print(q, print::End::Stay);
-            m_etape = QStringLiteral("Impression PU ImpPrt");
-            const QString v = vb::Format(l.Prix, QStringLiteral("####0.00;;\\ "));
-            p.SetCurrentX(m.DroiteImpr - 90 - p.TextWidth(v));
-            p.Print(v);
             m_etape = QStringLiteral("Impression Fin Ligne ImpPrt");
             bool nouvellePage = false;
             // The last row keeps room for the totals under the table.
@@ -473,70 +435,109 @@ bool BteAvert::ImprimerEtat()
     return fait;
 }
 
-void BteAvert::LargeursColonnes(const QString* const (&niveaux)[9], bool classement)
+void BteAvert::LargeursColonnes(const QString* const (&niveaux)[9], bool classement,
+                                const QHash<int32_t, QString>& emplacements)
 {
     print::Printer& p = print::CurrentPrinter();
     const Rec_MiseEnPage& m = gMiseEnPage;
-    const double taille = p.FontSize();
-    const bool gras = p.FontBold();
-    // Each column's rows' texts, measured in their print, and its title in the
-    // smallest the titles take before they print smaller: a text repeated
-    // down the column is measured once.
-    struct Colonne {
-        int genre;
-        double modele, besoin;
-        QSet<QString> vus;
-    };
-    std::vector<Colonne> colonnes;
-    p.SetFontSize(kTailleTitresBteAvert);
-    p.SetFontBold(false);
+    const bool criteres = parentWidget() && parentWidget()->property("Tag").toString() == u"Fvadu7";
+    m_colonnes.clear();
     for (const QString* n : niveaux) {
         const int g = GenreImprime(*n);
-        if (g == BteGAucun)
-            continue;
-        const QString titre = g == BteGMil ? Lire_Lang(QStringLiteral("0362tit")) : *n;
-        colonnes.push_back({g, double(LargeurBteAvert(g)), std::ceil(p.TextWidth(titre)) + 60, {}});
+        if (g != BteGAucun)
+            m_colonnes.push_back({g, g == BteGMil ? Lire_Lang(QStringLiteral("0362tit")) : *n, false});
     }
     if (classement)
-        colonnes.push_back(
-            {BteGAucun, kModeleClassementBteAvert * m.Echelle, std::ceil(p.TextWidth(gTitCla)) + 60, {}});
-    p.SetFontSize(kTailleLignesBteAvert);
+        m_colonnes.push_back({BteGCla, gTitCla, false});
+    m_colonnes.push_back({BteGEmpl, Lire_Lang(QStringLiteral("0078tit")), false});
+    m_colonnes.push_back({BteGQte, Lire_Lang(QStringLiteral("0360tit")), true});
+    m_colonnes.push_back(
+        {BteGPrix, Lire_Lang(criteres ? QStringLiteral("0290tit") : QStringLiteral("0184tit")), true});
+
+    // Each column's title and texts, a text repeated down the column kept once.
+    std::vector<QStringList> textes;
+    std::vector<QSet<QString>> vus(m_colonnes.size());
+    for (const ColonneImprimee& c : m_colonnes)
+        textes.push_back({c.titre});
     for (int32_t i = 1; i <= gNbLignesEtat; ++i) {
         const Rec_Etat& r = gLignesEtat(i);
-        for (Colonne& c : colonnes) {
-            const QString t = c.genre == BteGAucun ? ClassementBteAvert(r) : CelluleBteAvert(r, c.genre);
-            if (!t.isEmpty() && !c.vus.contains(t)) {
-                c.vus.insert(t);
-                c.besoin = std::max(c.besoin, std::ceil(p.TextWidth(t)) + 90);
+        for (size_t c = 0; c < m_colonnes.size(); ++c) {
+            QString t = CelluleBteAvert(r, m_colonnes[c].genre, emplacements);
+            if (!t.isEmpty() && !vus[c].contains(t)) {
+                vus[c].insert(t);
+                textes[c].push_back(std::move(t));
             }
         }
     }
-    p.SetFontSize(taille);
+    const double taille0 = p.FontSize();
+    const bool gras = p.FontBold();
+    p.SetFontBold(false);
+    // Only a column's widest texts in the largest print can be its widest in
+    // a smaller one: a text's width follows its print within a few hundredths.
+    p.SetFontSize(kTailleLignesBteAvert);
+    for (QStringList& l : textes) {
+        std::vector<double> largeurs;
+        for (const QString& t : l)
+            largeurs.push_back(p.TextWidth(t));
+        const double seuil = 0.95 * *std::max_element(largeurs.begin(), largeurs.end());
+        QStringList larges;
+        for (size_t i = 0; i < largeurs.size(); ++i)
+            if (largeurs[i] >= seuil)
+                larges.push_back(l[qsizetype(i)]);
+        l = larges;
+    }
+    // Each column's need in a print: its widest text and the cell's margins.
+    auto besoins = [&](double taille) {
+        p.SetFontSize(taille);
+        std::vector<double> b;
+        for (const QStringList& l : textes) {
+            double w = 0;
+            for (const QString& t : l)
+                w = std::max(w, p.TextWidth(t));
+            b.push_back(std::ceil(w) + 2 * kMargeBteAvert);
+        }
+        return b;
+    };
+    auto somme = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const double place = m.DroiteImpr - m.Gauche;
+    const double marges = 2.0 * kMargeBteAvert * double(m_colonnes.size());
+    // The largest print, by half points, in which the page holds every column
+    // whole; the texts widen with their print, which gives the next one tried.
+    double taille = kTailleLignesBteAvert;
+    std::vector<double> w = besoins(taille);
+    while (somme(w) > place && taille > kTailleMinImpr) {
+        const double tient = std::floor(2 * taille * (place - marges) / (somme(w) - marges)) / 2;
+        taille = std::max(kTailleMinImpr, std::min(taille - 0.5, tient));
+        w = besoins(taille);
+    }
+    m_taille = taille;
+    p.SetFontSize(taille0);
     p.SetFontBold(gras);
 
-    // The room before the places shared by what the columns hold; where the
-    // page cannot hold them all, every column narrows alike and its texts print
-    // smaller.
-    std::vector<double> modeles, besoins;
-    for (const Colonne& c : colonnes) {
-        modeles.push_back(c.modele);
-        besoins.push_back(c.besoin);
+    const double reste = place - somme(w);
+    if (reste < 0) {
+        // Even the smallest print does not hold them: the widest are cut.
+        w = PlafonneBteAvert(w, place);
+    } else {
+        // The spare room to the wine's name; in a report without it, shared
+        // by the levels' columns.
+        std::vector<size_t> recoivent;
+        for (size_t c = 0; c < m_colonnes.size(); ++c)
+            if (m_colonnes[c].genre == BteGCru)
+                recoivent = {c};
+        for (size_t c = 0; c < m_colonnes.size() && recoivent.empty(); ++c)
+            if (m_colonnes[c].genre < BteGAucun)
+                recoivent.push_back(c);
+        if (recoivent.empty())
+            recoivent.push_back(0);
+        for (const size_t c : recoivent)
+            w[c] += reste / double(recoivent.size());
     }
-    const double place = m.PosEmpl - m.Gauche;
-    std::vector<double> w = PartageColonnes(modeles, besoins, place);
-    double somme = 0;
-    for (const double x : w)
-        somme += x;
-    const double facteur = somme > place ? place / somme : 1.0;
-    m_largeurs.assign(BteGAucun, 0);
-    m_largCla = 0;
-    for (size_t i = 0; i < colonnes.size(); ++i) {
-        // The needs are whole twips: only a share of spare room is rounded down.
-        const int largeur = int(std::floor(w[i] * facteur + 1e-6));
-        if (colonnes[i].genre == BteGAucun)
-            m_largCla = largeur;
-        else
-            m_largeurs[size_t(colonnes[i].genre)] = largeur;
+    double x = m.Gauche;
+    for (size_t c = 0; c < m_colonnes.size(); ++c) {
+        m_colonnes[c].debut = int(std::lround(x));
+        x += w[c];
+        m_colonnes[c].largeur = int(std::lround(x)) - m_colonnes[c].debut;
     }
 }
 

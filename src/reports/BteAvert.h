@@ -1,10 +1,20 @@
 #pragma once
 // The print confirmation of the report window, and the printout of the report.
+#include <QtCore/QHash>
+
 #include "app/FormBase.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
+
+// A column of the printed report: its title, its texts' side, where it lies (twips).
+struct ColonneImprimee {
+    int genre = 0;  // a level's kind, the classification, the place, the quantity or the price
+    QString titre;
+    bool droite = false;  // numbers, to the column's right
+    int debut = 0, largeur = 0;
+};
 
 class BteAvert : public FormBase {
     Q_OBJECT
@@ -22,12 +32,10 @@ public:
     void Annul_Click();
     // Prints every row of the report; false when it was cancelled or failed.
     bool ImprimerEtat();
-    // Rule positions after the level columns of the last page (twips).
-    const std::vector<int>& reglesNiveaux() const { return m_regles; }
-    // The classification's column, as the report shows it: its width (0:
-    // none) and where it starts (twips).
-    int largeurClassement() const { return m_largCla; }
-    int debutClassement() const { return m_debutCla; }
+    // The table's columns of the last printout, left to right.
+    const std::vector<ColonneImprimee>& colonnes() const { return m_colonnes; }
+    // The print of the table's rows, its titles' row as its cells (points).
+    double tailleLignes() const { return m_taille; }
     // No usable printer was found when the window loaded (already reported).
     bool sansImprimante() const { return m_sansImprimante; }
 
@@ -38,20 +46,17 @@ private:
     void creeControles();
     void EnTete();
     void FinPage();
-    // A level's column as this printout draws it (twips).
-    int Largeur(int genre) const;
-    // The level columns' and the classification's widths, shared by the texts
-    // of every row.
-    void LargeursColonnes(const QString* const (&niveaux)[9], bool classement);
+    // The table's columns in their order, each as wide as its widest text
+    // in the rows' print, and that print: what every row shares.
+    void LargeursColonnes(const QString* const (&niveaux)[9], bool classement,
+                          const QHash<int32_t, QString>& emplacements);
     bool m_enCours = false;
     bool m_annule = false;
     bool m_sansImprimante = false;
     int m_page = 0;
     int m_y0 = 0;
-    std::vector<int> m_regles;
-    std::vector<int> m_largeurs;  // by level kind
-    int m_largCla = 0;
-    int m_debutCla = 0;
+    std::vector<ColonneImprimee> m_colonnes;
+    double m_taille = 10;
     QString m_etape;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The width of a report's columns shared by what they hold, on paper and on screen.
+// The width of the report window's columns shared by what they hold.
 #include <vector>
 
 // Widths within `place` where every column reads whole. A column keeps its

@@ -150,9 +150,9 @@ protected:
 };
 
 // On paper each row's texts print whole within their column's rules: in the
-// rows' print where the page holds them (the wine's column giving the room it
-// does not need), smaller, every column alike, where it cannot (seven levels
-// and the classification across a portrait page).
+// rows' print where the page holds them, in one smaller print, every column
+// alike, where it cannot (seven levels and the classification across a
+// portrait page).
 TEST_F(BteAvertTestColonnes, EveryCellPrintsWholeBetweenItsRules)
 {
     for (const char* langue : {"English", "French", "Spanish"}) {
@@ -188,10 +188,12 @@ TEST_F(BteAvertTestColonnes, EveryCellPrintsWholeBetweenItsRules)
                 EXPECT_LT(x.x + largeur(x), *regle) << x.text.toStdString();
             }
             ASSERT_FALSE(tailles.empty());
-            if (c.tailleLignes)
+            if (c.tailleLignes) {
                 EXPECT_EQ(tailles, std::set<double>{10});
-            else
+            } else {
+                EXPECT_EQ(tailles.size(), 1u);
                 EXPECT_GE(*tailles.begin(), 7);
+            }
             EXPECT_EQ(imprimes[QString::fromUtf8(kClasse)], 3);
             EXPECT_EQ(imprimes[QString::fromUtf8(kPays)], c.disposition == 0 ? 0 : 4);
             EXPECT_EQ(imprimes[QString::fromUtf8(kRegion)], c.disposition == 0 ? 0 : 4);

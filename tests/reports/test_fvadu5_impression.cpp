@@ -5,6 +5,9 @@ using namespace etat;
 
 namespace {
 
+// The room a printed cell keeps beside its text, both sides together (twips).
+constexpr double kMargesCellule = 90;
+
 class BteAvertTest : public Fenetre {
 protected:
     void TearDown() override
@@ -32,6 +35,67 @@ protected:
         print::SetPrinter(std::move(p));
         return r;
     }
+    // Stock lines whose texts are as long as a large cellar's: a country and
+    // a region of three words, a wine with a title, a jeroboam, a
+    // classification of three words, a place in a rack.
+    void TextesLongs()
+    {
+        cnx.Execute("UPDATE Pays SET PayLib = 'Afrique du Sud' WHERE Pay_Id = ?", {kItalie});
+        cnx.Execute("UPDATE Terroir SET TerLib = 'Ribera del Duero' WHERE Ter_Id = 2");
+        cnx.Execute("UPDATE App SET AppLib = 'Ribera del Duero 1' WHERE App_Id = ?", {kChianti});
+        cnx.Execute("UPDATE Titre SET TitLib = ? WHERE Tit_Id = 2", {QString::fromUtf8("Château")});
+        cnx.Execute("UPDATE Cru SET CruLib = 'Puygueraud 10001' WHERE Cru_Id = ?", {kVignes});
+        cnx.Execute("UPDATE Cont SET CntLib = ? WHERE Cnt_Id = ?", {QString::fromUtf8("Jéroboam"), kMagnum});
+        cnx.Execute("UPDATE Classement SET ClaLib = ? WHERE Cla_Id = ?",
+                    {QString::fromUtf8("Grand cru classé"), kGrandCru});
+        Stock({.cru = kVignes, .cnt = kMagnum, .qte = 43, .prix = 16.05, .empl = "Botellero A"});
+        Stock({.cru = kClassico, .mil = k2018, .qte = 120, .prix = 1234.5, .cat = kBlanc});
+        Stock({.mil = k2018, .cla = kSansClasse});
+        EtatCave::Ouvre();
+    }
+    // What every printout of the report holds to: the columns side by side
+    // from the page's left to its right; on every page, each title and cell
+    // of the table in the rows' print, whole between its column's rules.
+    // The texts drawn in each column, for the caller to weigh.
+    static std::vector<QStringList> TableauDansSesColonnes(const BteAvert& b,
+                                                           const print::RecordedDocument& d)
+    {
+        const Rec_MiseEnPage& m = gMiseEnPage;
+        const std::vector<ColonneImprimee>& c = b.colonnes();
+        std::vector<QStringList> textes(c.size());
+        if (c.empty()) {
+            ADD_FAILURE() << "no column";
+            return textes;
+        }
+        EXPECT_EQ(c.front().debut, m.Gauche);
+        for (size_t i = 1; i < c.size(); ++i)
+            EXPECT_EQ(c[i].debut, c[i - 1].debut + c[i - 1].largeur) << c[i].titre.toStdString();
+        EXPECT_EQ(c.back().debut + c.back().largeur, m.DroiteImpr);
+        // Each page's table: from the titles' band to the foot of its rules.
+        std::map<int, std::pair<double, double>> tableaux;
+        for (const print::Drawn& x : d.items)
+            if (x.kind == print::Drawn::Line && x.x == x.x2 && x.y2 > x.y)
+                tableaux[x.page] = {x.y, x.y2};
+        EXPECT_EQ(int(tableaux.size()), d.pages);
+        for (const print::Drawn& x : d.items) {
+            const auto t = tableaux.find(x.page);
+            if (x.kind != print::Drawn::Text || t == tableaux.end() || x.y < t->second.first ||
+                x.y >= t->second.second)
+                continue;
+            EXPECT_EQ(x.fontSize, b.tailleLignes()) << x.text.toStdString();
+            size_t i = 0;
+            while (i < c.size() && x.x >= c[i].debut + c[i].largeur)
+                ++i;
+            if (i == c.size()) {
+                ADD_FAILURE() << "past the table: " << x.text.toStdString();
+                continue;
+            }
+            EXPECT_GT(x.x, c[i].debut) << x.text.toStdString();
+            EXPECT_LT(x.x + largeur(x), c[i].debut + c[i].largeur) << x.text.toStdString();
+            textes[i] << x.text;
+        }
+        return textes;
+    }
 };
 
 TEST_F(BteAvertTest, RowsRulesAndHeader)
@@ -51,21 +115,22 @@ TEST_F(BteAvertTest, RowsRulesAndHeader)
         b.Load();
         ASSERT_TRUE(b.ImprimerEtat());
         const Rec_MiseEnPage& m = gMiseEnPage;
-        const int fin = disposition == 0 ? m.Gauche + m.LargCnt + m.LargMil + m.LargCat + m.LargApp + m.LargCru
-                                         : int(m.PosEmpl) - m.LargCru;
-        // The rule after the last level column: the page's model, but for the
-        // few twips "Bouteille" takes to print whole in the rows' print.
-        EXPECT_NEAR(b.reglesNiveaux()[disposition == 0 ? 4 : 5], fin, 30) << disposition;
-        EXPECT_LE(b.reglesNiveaux()[disposition == 0 ? 4 : 5], m.PosEmpl) << disposition;
-        if (disposition == 0) {
-            EXPECT_NEAR(fin - m.Gauche, 8580 * m.Echelle, 3);
-        }
-        for (const print::Drawn& x : r->documents().back().items) {
+        // A rule at the page's left and at each column's end, the last at the page's right.
+        const print::RecordedDocument& d = r->documents().back();
+        QSet<int> regles;
+        for (const print::Drawn& x : d.items)
+            if (x.kind == print::Drawn::Line && x.x == x.x2)
+                regles.insert(int(x.x));
+        QSet<int> attendues{m.Gauche};
+        for (const ColonneImprimee& c : b.colonnes())
+            attendues.insert(c.debut + c.largeur);
+        EXPECT_EQ(regles, attendues) << disposition;
+        EXPECT_EQ(b.colonnes().back().debut + b.colonnes().back().largeur, m.DroiteImpr);
+        for (const print::Drawn& x : d.items) {
             if (x.kind == print::Drawn::Text && x.text == QStringLiteral("Bouteille")) {
                 EXPECT_EQ(x.fontSize, 10) << disposition;
             }
         }
-        const print::RecordedDocument& d = r->documents().back();
         const QStringList t = d.texts();
         EXPECT_TRUE(gTitreEtat.contains(QString("(layout %1)").arg(disposition + 1))) << gTitreEtat.toStdString();
         EXPECT_TRUE(gTitreEtat.endsWith("Claire Martin   EUR"));
@@ -127,9 +192,8 @@ TEST_F(BteAvertTest, EveryOutputFollowsTheOrderShown)
     EXPECT_TRUE(croissant(ordre(imprime))) << imprime.toStdString();
 }
 
-// In every language: a long header stops short of the page number, each
-// fixed column's title stays between its rules, and a location is printed
-// whole within its column, smaller when it must.
+// In every language: a long header stops short of the page number, in its
+// size; every title and cell stays between its rules, a location whole.
 TEST_F(BteAvertTest, HeaderTitlesAndLocationKeepToTheirPlaces)
 {
     Stock({.qte = 12, .prix = 12.5, .empl = "Cellar, shelf 3"});
@@ -146,15 +210,14 @@ TEST_F(BteAvertTest, HeaderTitlesAndLocationKeepToTheirPlaces)
             BteAvert b(f);
             b.Load();
             ASSERT_TRUE(b.ImprimerEtat());
+            TableauDansSesColonnes(b, r->documents().back());
         }
         f->Unload();
         delete f;
         f = nullptr;
-        const Rec_MiseEnPage& m = gMiseEnPage;
         const print::RecordedDocument& d = r->documents().back();
         const QString page = Lire_Lang(QStringLiteral("BteAvert0402tit"));
-        const print::Drawn *entete = nullptr, *numero = nullptr, *empl = nullptr, *quantite = nullptr;
-        std::vector<const print::Drawn*> titres;
+        const print::Drawn *entete = nullptr, *numero = nullptr, *empl = nullptr;
         for (const print::Drawn& x : d.items) {
             if (x.kind != print::Drawn::Text)
                 continue;
@@ -164,29 +227,16 @@ TEST_F(BteAvertTest, HeaderTitlesAndLocationKeepToTheirPlaces)
                 entete = &x;
             else if (x.text.startsWith(QStringLiteral("Cellar")))
                 empl = &x;
-            else if (x.text == QStringLiteral("12"))
-                quantite = &x;
-            else if (numero && !empl && x.x >= m.PosEmpl)
-                titres.push_back(&x);
         }
-        ASSERT_TRUE(entete && numero && empl && quantite);
+        ASSERT_TRUE(entete && numero && empl);
         EXPECT_LT(entete->x + largeur(*entete), numero->x);
+        EXPECT_EQ(entete->fontSize, numero->fontSize);
         EXPECT_EQ(empl->text, QStringLiteral("Cellar, shelf 3"));
-        // Within its own column when smaller print allows.
-        EXPECT_LT(empl->x + largeur(*empl), m.PosQte);
-        ASSERT_EQ(titres.size(), 3u);
-        const std::pair<int, int> colonnes[] = {
-            {m.PosEmpl, m.PosEmpl + m.LargEmpl}, {m.PosQte, m.PosQte + m.LargQte}, {m.PosPrix, m.DroiteImpr}};
-        for (size_t i = 0; i < 3; ++i) {
-            EXPECT_GT(titres[i]->x, colonnes[i].first) << titres[i]->text.toStdString();
-            EXPECT_LT(titres[i]->x + largeur(*titres[i]), colonnes[i].second)
-                << titres[i]->text.toStdString();
-        }
     }
 }
 
 // Merged rows whose value goes past the largest number print as unknown, the
-// others as they are.
+// others as they are; the report by criteria in its columns as the others.
 TEST_F(BteAvertTest, AValuePastTheLargestNumberPrintsAsUnknown)
 {
     Stock({.cru = kLatour, .qte = 1, .prix = 1e308});
@@ -205,6 +255,7 @@ TEST_F(BteAvertTest, AValuePastTheLargestNumberPrintsAsUnknown)
     BteAvert b(f);
     b.Load();
     ASSERT_TRUE(b.ImprimerEtat());
+    TableauDansSesColonnes(b, r->documents().back());
     const QStringList t = r->documents().back().texts();
     EXPECT_TRUE(t.contains("?????.??")) << t.join(u'|').toStdString();
     EXPECT_TRUE(t.contains("72.00")) << t.join(u'|').toStdString();
@@ -254,9 +305,10 @@ TEST_F(BteAvertTest, CellsAndTheDateLevel)
     BteAvert b(f);
     b.Load();
     ASSERT_TRUE(b.ImprimerEtat());
-    EXPECT_EQ(b.reglesNiveaux()[0], m.Gauche);
-    // The container's column, a few twips wider for "Bouteille" whole.
-    EXPECT_NEAR(b.reglesNiveaux()[1], m.Gauche + m.LargCnt, 30);
+    // The container's column first, at the page's left.
+    ASSERT_FALSE(b.colonnes().empty());
+    EXPECT_EQ(b.colonnes()[0].titre, QStringLiteral("Container"));
+    EXPECT_EQ(b.colonnes()[0].debut, m.Gauche);
     for (const QString& t : r->documents().back().texts())
         EXPECT_FALSE(t.contains("27/12/2014")) << t.toStdString();  // the day 42000
 }
@@ -367,11 +419,11 @@ TEST_F(BteAvertTest, NamesClassificationAndTotalsAsTheReportShowsThem)
         BteAvert b(f);
         b.Load();
         ASSERT_TRUE(b.ImprimerEtat());
-        const Rec_MiseEnPage& m = gMiseEnPage;
-        const int debut = b.debutClassement();
-        const int fin = debut + b.largeurClassement();
-        ASSERT_GT(b.largeurClassement(), 0);
-        EXPECT_LE(fin, m.PosEmpl);
+        const auto cla = std::find_if(b.colonnes().begin(), b.colonnes().end(),
+                                      [](const ColonneImprimee& c) { return c.titre == gTitCla; });
+        ASSERT_NE(cla, b.colonnes().end());
+        const int debut = cla->debut;
+        const int fin = debut + cla->largeur;
         const print::RecordedDocument& d = r->documents().back();
         const print::Drawn *nom = nullptr, *app = nullptr, *titre = nullptr, *total = nullptr;
         int classes = 0;
@@ -399,12 +451,8 @@ TEST_F(BteAvertTest, NamesClassificationAndTotalsAsTheReportShowsThem)
             EXPECT_FALSE(x.text.contains(QChar(0x2026))) << x.text.toStdString();
         }
         ASSERT_TRUE(nom && app && titre && total);
-        // Whole; in the rows' print where the other columns could give it room
-        // (the first layout), smaller where every column needs its own (the second).
-        if (disposition == 0)
-            EXPECT_EQ(nom->fontSize, 10);
-        else
-            EXPECT_LE(nom->fontSize, 10);
+        // Whole, in the rows' print.
+        EXPECT_EQ(nom->fontSize, b.tailleLignes());
         EXPECT_GT(titre->x, debut);
         EXPECT_LT(titre->x + largeur(*titre), fin);
         EXPECT_EQ(classes, 1);  // the wine without a class prints none
@@ -649,41 +697,191 @@ TEST_F(BteAvertTest, HeaderPieces)
     vb::setToday(QDate());
 }
 
-// A place too long for its column runs on, but stops short of the quantity:
-// in the smallest print, then cut with an ellipsis.
-TEST_F(BteAvertTest, LongPlaceStopsBeforeTheQuantity)
+// Every row of the table in one print, the titles' as the cells', in the
+// three languages, in a layout without the country and the region and in
+// one with them (the vintage before the container), on a high page and a
+// wide one: each column as wide as its widest text in that print and no
+// more, but the wine's, which takes the room left; the largest print, by
+// half points, in which the page holds every column whole.
+TEST_F(BteAvertTest, EveryRowInOnePrintEachColumnAsWideAsItsTexts)
+{
+    TextesLongs();
+    struct Cas {
+        const char* langue;
+        int disposition;
+        QSizeF page;
+    };
+    const QSizeF haute(11906, 16838), large(16838, 11906);
+    const Cas cas[] = {{"English", 0, haute}, {"English", 1, haute}, {"English", 9, haute},
+                       {"English", 9, large}, {"French", 0, haute},  {"French", 9, haute},
+                       {"French", 1, large},  {"Spanish", 0, haute}, {"Spanish", 1, haute},
+                       {"Spanish", 9, haute}, {"Spanish", 9, large}};
+    int plusPetites = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(QStringLiteral("%1, layout %2, %3")
+                         .arg(c.langue)
+                         .arg(c.disposition + 1)
+                         .arg(c.page == haute ? "high" : "wide")
+                         .toStdString());
+        gFicLang = folder->file(QString::fromLatin1(c.langue) + QStringLiteral(".lang"));
+        print::RecordingPrinter* r = Enregistreur(c.page);
+        Ouvre("0");
+        f->MEtat_Click(int16_t(c.disposition));
+        {
+            BteAvert b(f);
+            b.Load();
+            ASSERT_TRUE(b.ImprimerEtat());
+            const std::vector<QStringList> textes = TableauDansSesColonnes(b, r->documents().back());
+            const std::vector<ColonneImprimee>& colonnes = b.colonnes();
+            print::RecordingPrinter mesure;
+            mesure.SetFontName(QStringLiteral("Times New Roman"));
+            auto plusLarge = [&mesure](const QStringList& l, double taille) {
+                mesure.SetFontSize(taille);
+                double w = 0;
+                for (const QString& t : l)
+                    w = std::max(w, mesure.TextWidth(t));
+                return w;
+            };
+            double besoinsPlusGrands = 0;
+            int vins = 0;
+            for (size_t i = 0; i < colonnes.size(); ++i) {
+                SCOPED_TRACE(colonnes[i].titre.toStdString());
+                ASSERT_TRUE(textes[i].contains(colonnes[i].titre));
+                const double w = plusLarge(textes[i], b.tailleLignes()) + kMargesCellule;
+                EXPECT_GE(colonnes[i].largeur, w);
+                if (colonnes[i].titre == gTitCru)
+                    ++vins;
+                else
+                    EXPECT_LE(colonnes[i].largeur, w + 2);
+                besoinsPlusGrands += std::ceil(plusLarge(textes[i], b.tailleLignes() + 0.5)) + kMargesCellule;
+            }
+            EXPECT_EQ(vins, 1);
+            QStringList entiers{QString::fromUtf8("Grand cru classé"), QString::fromUtf8("Jéroboam"),
+                                QStringLiteral("Botellero A"), QStringLiteral("1234.50")};
+            if (c.disposition > 0)
+                entiers << QStringLiteral("Afrique du Sud");
+            for (const QString& texte : entiers)
+                EXPECT_TRUE(r->documents().back().texts().contains(texte)) << texte.toStdString();
+            if (b.tailleLignes() < 10) {
+                ++plusPetites;
+                EXPECT_GT(besoinsPlusGrands, gMiseEnPage.DroiteImpr - gMiseEnPage.Gauche);
+            } else {
+                EXPECT_EQ(b.tailleLignes(), 10);
+            }
+        }
+        f->Unload();
+        delete f;
+        f = nullptr;
+    }
+    // The layouts with the country and the region need a smaller print on a high page.
+    EXPECT_GE(plusPetites, 4);
+}
+
+// The same through a PDF file, as pdftotext reads it, in the three
+// languages: every line's words in one size, none cut; no vintage runs into
+// the next column's text.
+TEST_F(BteAvertTest, AsPdfEveryLineInOneSizeNoVintageRunsOn)
+{
+    TextesLongs();
+    const QString pdf = folder->file("etat.pdf");
+    auto lit = [&pdf](const char* option) {
+        QProcess texte;
+        texte.start("pdftotext", {QString::fromLatin1(option), pdf, "-"});
+        EXPECT_TRUE(texte.waitForFinished(20000));
+        return QString::fromUtf8(texte.readAllStandardOutput());
+    };
+    const QRegularExpression mot(
+        R"x(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)x");
+    for (const char* langue : {"English", "French", "Spanish"}) {
+        for (const int disposition : {0, 9}) {
+            SCOPED_TRACE(QStringLiteral("%1, layout %2").arg(langue).arg(disposition + 1).toStdString());
+            gFicLang = folder->file(QString::fromLatin1(langue) + QStringLiteral(".lang"));
+            auto p = std::make_unique<print::PdfPrinter>(pdf);
+            p->SetPaperSize(print::vbPRPSA4);
+            print::SetPrinter(std::move(p));
+            Ouvre("0");
+            f->MEtat_Click(int16_t(disposition));
+            {
+                BteAvert b(f);
+                b.Load();
+                ASSERT_TRUE(b.ImprimerEtat());
+            }
+            f->Unload();
+            delete f;
+            f = nullptr;
+            // A line: the words whose middle lies within its first word's height.
+            struct Ligne {
+                double haut, bas;
+                QStringList mots;
+                QList<double> hauteurs;
+            };
+            std::vector<Ligne> lignes;
+            for (auto it = mot.globalMatch(lit("-bbox")); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const double haut = m.captured(2).toDouble(), bas = m.captured(4).toDouble();
+                const double milieu = (haut + bas) / 2;
+                auto l = std::find_if(lignes.begin(), lignes.end(), [milieu](const Ligne& k) {
+                    return k.haut <= milieu && milieu <= k.bas;
+                });
+                if (l == lignes.end())
+                    l = lignes.insert(lignes.end(), Ligne{haut, bas, {}, {}});
+                l->mots << m.captured(5);
+                l->hauteurs << bas - haut;
+            }
+            ASSERT_GE(lignes.size(), 5u);
+            for (const Ligne& l : lignes)
+                for (const double h : l.hauteurs)
+                    EXPECT_NEAR(h, l.hauteurs.first(), 0.05) << l.mots.join(u' ').toStdString();
+            const QString texte = lit("-layout");
+            EXPECT_FALSE(texte.contains(QRegularExpression(QStringLiteral("(19|20)\\d\\d\\p{L}"))))
+                << texte.toStdString();
+            EXPECT_FALSE(texte.contains(QChar(0x2026))) << texte.toStdString();
+            for (const char* entier : {"Grand cru classé", "Jéroboam", "Botellero A", "2018"})
+                EXPECT_TRUE(texte.contains(QString::fromUtf8(entier))) << entier;
+        }
+    }
+}
+
+// A long place widens its column: whole, in the rows' print, before the
+// quantity. On a page too narrow for every column even in the smallest print,
+// the widest are cut alike, with an ellipsis: here the place alone.
+TEST_F(BteAvertTest, LongPlaceWidensItsColumnOrIsCut)
 {
     const QString longue = "Cellar, bottom shelf of the north wall";
     Stock({.qte = 12, .empl = "Cellar, bottom shelf of the north wall"});
     EtatCave::Ouvre();
+    Setting_Save(gSetting, "Fvadu5Tri0", "0");
     print::RecordingPrinter* r = Enregistreur();
     Ouvre("0");
-    {
+    for (const char* largeurPage : {"", "4800"}) {
+        SCOPED_TRACE(largeurPage);
+        if (*largeurPage)
+            Setting_Save(gSetting, "PrinterWidth", largeurPage);
         BteAvert b(f);
         b.Load();
         ASSERT_TRUE(b.ImprimerEtat());
+        QStringList tous;
+        for (const QStringList& t : TableauDansSesColonnes(b, r->documents().back()))
+            tous << t;
+        const auto place =
+            std::find_if(tous.begin(), tous.end(), [](const QString& t) { return t.startsWith("Cellar"); });
+        ASSERT_NE(place, tous.end()) << tous.join(u'|').toStdString();
+        EXPECT_EQ(tous.filter(QChar(0x2026)).size(), *largeurPage ? 1 : 0) << tous.join(u'|').toStdString();
+        for (const char* entier : {"Latour", "2015", "Bouteille", "Grand cru", "12", "10.00", "Location"})
+            EXPECT_TRUE(tous.contains(QString::fromLatin1(entier))) << entier;
+        if (!*largeurPage) {
+            EXPECT_EQ(*place, longue);
+            EXPECT_EQ(b.tailleLignes(), 10);
+        } else {
+            ASSERT_TRUE(place->endsWith(QChar(0x2026))) << place->toStdString();
+            EXPECT_TRUE(longue.startsWith(place->chopped(1)));
+            EXPECT_EQ(b.tailleLignes(), kTailleMinImpr);
+        }
     }
-    const print::Drawn* place = nullptr;
-    const print::Drawn* quantite = nullptr;
-    for (const print::Drawn& x : r->documents().back().items) {
-        if (x.kind == print::Drawn::Text && x.text.startsWith("Cellar"))
-            place = &x;
-        if (x.kind == print::Drawn::Text && x.text == "12")
-            quantite = &x;
-    }
-    ASSERT_TRUE(place && quantite);
-    ASSERT_TRUE(place->text.endsWith(QChar(0x2026)));
-    EXPECT_TRUE(longue.startsWith(place->text.chopped(1)));
-    EXPECT_LT(place->text.size(), longue.size());
-    EXPECT_EQ(place->fontSize, 6);
-    r->SetFontName(place->fontName);
-    r->SetFontSize(place->fontSize);
-    EXPECT_LT(place->x + r->TextWidth(place->text), quantite->x);
-    EXPECT_GT(place->x + r->TextWidth(place->text), gMiseEnPage.PosQte);  // it ran on
 }
 
-// A row without a wine name prints none; a printable width so small that no
-// header size fits prints at 4 points; no printer: an error report, no page.
+// A row without a wine name prints none; a printable width so small that
+// nothing fits prints in the smallest print; no printer: an error report, no page.
 TEST_F(BteAvertTest, BlankNameTinyPageAndNoPrinter)
 {
     Stock({.cru = kLatour});
@@ -710,7 +908,7 @@ TEST_F(BteAvertTest, BlankNameTinyPageAndNoPrinter)
     for (const print::Drawn& x : r->documents().back().items)
         if (x.kind == print::Drawn::Text)
             plusPetite = std::min(plusPetite, x.fontSize);
-    EXPECT_EQ(plusPetite, 4);
+    EXPECT_EQ(plusPetite, kTailleMinImpr);
 
     print::SetPrinter(std::make_unique<print::SystemPrinter>("No such printer"));
     ui::ModalScript script;
