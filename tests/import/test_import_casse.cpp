@@ -234,6 +234,34 @@ TEST_F(ImpExpCasse, OneOfTwoLinesAlikeCorrectedIsTheOnlyCorrection)
     }
 }
 
+// The same file again with every quantity corrected (6 to 4): no line of it
+// is stored as written, but each names a wine, container and vintage it
+// stored. Asked about as corrections; Yes leaves the stock as it was.
+TEST_F(ImpExpCasse, AListWhoseEveryLineIsCorrectedIsAskedAbout)
+{
+    for (const int n : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "wines: " << n);
+        const QString csv = Csv(Mois(n));
+        Passe(csv, {}, 0, true);
+        std::map<int, int> corriges;
+        for (int i = 1; i <= n; ++i)
+            corriges[i] = 4;
+        Csv(Mois(n, corriges));
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        script.message(ui::vbYes, N(n == 1 ? "Import2704mes" : "Import2702mes", n));
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 6 * n);
+        Efface();
+    }
+}
+
 // A run stopped at line 8 (lines 2 to 7 stored), the list edited, OK again:
 // a quantity corrected above the stop is told as a correction and left as
 // stored; one corrected after the stop resumes there; a line copied above
