@@ -677,14 +677,16 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
             u'\n' + texteImpExp("Import2396mes");
         return ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion | ui::vbDefaultButton2, titre) == ui::vbYes;
     }
-    // Some of its lines stored by earlier runs: the new ones only (the
-    // corrected ones left as stored), all (the corrected ones added to the
-    // bottles first imported, as the question says), or none.
+    // Some of its lines stored by earlier runs, or every one correcting a
+    // stored line: the new ones only (the corrected ones left as stored), all
+    // (the corrected ones added to the bottles first imported, as the
+    // question says), or none.
     const int n = etat.nombre(0), connues = etat.connues(0), corrigees = etat.corrigees(0);
-    if (connues == 0)
+    if (connues == 0 && corrigees == 0)
         return true;
-    QString tous = Compte(n, "Import2514mes", "Import2720mes") + u' ' +
-                   Compte(connues, "Import2722mes", "Import2724mes");
+    QString tous = Compte(n, "Import2514mes", "Import2720mes");
+    if (connues > 0)
+        tous += u' ' + Compte(connues, "Import2722mes", "Import2724mes");
     if (corrigees > 0)
         tous += u' ' + Compte(corrigees, "Import2726mes", "Import2728mes");
     const int choix = ui::MsgBox(LignesDeLaListe(etat, 0) + u'\n' +

@@ -551,19 +551,28 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     }
     // A list some of whose lines the cellar holds: its other lines naming a
     // wine, container and vintage stored, each beyond those of the known
-    // lines, correct them.
-    if (connues > 0) {
-        for (const EtatListe::Ligne& l : etat.lignes)
-            if (const auto k = stockees.find(l.vin); l.connue && k != stockees.end())
-                --k.value();
-        for (EtatListe::Ligne& l : etat.lignes) {
-            const auto k = stockees.find(l.vin);
-            if (!l.connue && !l.vin.isEmpty() && k != stockees.end() && k.value() > 0) {
-                --k.value();
-                l.corrigee = true;
-            }
+    // lines, correct them. One none of whose lines it holds corrects them
+    // only where every line, two or more, names such a wine (the list with
+    // every line corrected, or its columns moved); otherwise its lines are
+    // new, as one line buying a wine again is.
+    for (const EtatListe::Ligne& l : etat.lignes)
+        if (const auto k = stockees.find(l.vin); l.connue && k != stockees.end())
+            --k.value();
+    int corrigees = 0, aCorriger = 0;
+    for (EtatListe::Ligne& l : etat.lignes) {
+        if (l.connue || l.vin.isEmpty())
+            continue;
+        ++aCorriger;
+        const auto k = stockees.find(l.vin);
+        if (k != stockees.end() && k.value() > 0) {
+            --k.value();
+            l.corrigee = true;
+            ++corrigees;
         }
     }
+    if (connues == 0 && (corrigees < aCorriger || aCorriger < 2))
+        for (EtatListe::Ligne& l : etat.lignes)
+            l.corrigee = false;
     // The notes and the stop are this computer's, by the cellar's place: a
     // run of this release noted a list whose lines the cellar holds. The
     // releases before kept no line in it: their note is all there is, taken

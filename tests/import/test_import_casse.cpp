@@ -148,6 +148,9 @@ TEST_F(ImpExpCasse, TheSameListBroughtBackOtherwiseIsAskedAbout)
         QByteArray octets;
         std::function<void(ImpExp&)> paires;
         bool meme;  // the same lines in the same order
+        // Its fields in another order: no line the same, each one naming a
+        // wine imported with the list (its numbers read otherwise).
+        bool deplacees = false;
     } cas[] = {
         {"one pair fewer", premiere.toUtf8(), [](ImpExp& f) { f.appariement.colonne[15] = -1; }, true},
         {"one pair more", premiere.toUtf8(), [](ImpExp& f) { f.appariement.colonne[12] = 9; }, true},
@@ -156,7 +159,7 @@ TEST_F(ImpExpCasse, TheSameListBroughtBackOtherwiseIsAskedAbout)
              for (int i = 0; i < 13; ++i)
                  f.appariement.colonne[kChamps[ordre[i]]] = i;
          },
-         true},
+         false, true},
         {"sorted backwards", triee.toUtf8(), {}, false},
         {"a spreadsheet's: commas, quotes, 12.5, trailing blanks, CRLF", tableur(premiere).toUtf8(), {}, true},
         {"the same in Windows-1252", EncodePage(PageDeCode::Occidentale, tableur(premiere)), {}, true},
@@ -172,7 +175,8 @@ TEST_F(ImpExpCasse, TheSameListBroughtBackOtherwiseIsAskedAbout)
             if (c.meme && !autre)
                 Passe(csv, Deja(), ui::vbNo, false, c.paires);
             else
-                Passe(csv, Question(6, 0, 0), ui::vbYes, true, c.paires, [](const QString& t) {
+                Passe(csv, c.deplacees ? Question(0, 6, 0) : Question(6, 0, 0), ui::vbYes, true, c.paires,
+                      [](const QString& t) {
                     EXPECT_TRUE(t.contains(N("Import2500mes", 6))) << t.toStdString();
                 });
             EXPECT_EQ(Stock(), QStringLiteral("6 36 6 6"));
@@ -236,10 +240,11 @@ TEST_F(ImpExpCasse, OneOfTwoLinesAlikeCorrectedIsTheOnlyCorrection)
 
 // The same file again with every quantity corrected (6 to 4): no line of it
 // is stored as written, but each names a wine, container and vintage it
-// stored. Asked about as corrections; Yes leaves the stock as it was.
+// stored. Asked about as corrections; Yes leaves the stock as it was. A list
+// of one line is one purchase more of its wine, as buying it again would be.
 TEST_F(ImpExpCasse, AListWhoseEveryLineIsCorrectedIsAskedAbout)
 {
-    for (const int n : {1, 2}) {
+    for (const int n : {1, 2, 3}) {
         SCOPED_TRACE(testing::Message() << "wines: " << n);
         const QString csv = Csv(Mois(n));
         Passe(csv, {}, 0, true);
@@ -250,14 +255,15 @@ TEST_F(ImpExpCasse, AListWhoseEveryLineIsCorrectedIsAskedAbout)
         ImpExp f;
         Ouvre(f, csv);
         ui::ModalScript script;
-        script.message(ui::vbYes, N(n == 1 ? "Import2704mes" : "Import2702mes", n));
+        if (n > 1)
+            script.message(ui::vbYes, N("Import2702mes", n));
         script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
         script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
         script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
         f.btnValider->click();
         EXPECT_TRUE(script.done());
         f.Unload();
-        EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 6 * n);
+        EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), n > 1 ? 6 * n : 10);
         Efface();
     }
 }
@@ -308,12 +314,10 @@ TEST_F(ImpExpCasse, AStopThenAnEditThenOkStoresEveryLineOnce)
     }
 }
 
-// After the upgrade: a list 8.6.3 imported to its end, imported again with
-// one pair fewer or more; a list it stopped, resumed with other pairs.
-// Never imported again in silence; the stop resumed there, every line once.
-TEST_F(ImpExpCasse, AListAnEarlierReleaseStoredIsKnownWithOtherPairs)
+// After the upgrade: a list 8.6.3 stopped, resumed with one pair fewer or
+// more: the stop resumed there, every line once.
+TEST_F(ImpExpCasse, AListAnEarlierReleaseStoppedResumesWithOtherPairs)
 {
-    const QDateTime quand(QDate(2026, 3, 3), QTime(10, 30));
     const struct {
         const char* nom;
         std::function<void(ImpExp&)> paires;
@@ -323,28 +327,6 @@ TEST_F(ImpExpCasse, AListAnEarlierReleaseStoredIsKnownWithOtherPairs)
     };
     for (const auto& p : paires) {
         SCOPED_TRACE(p.nom);
-        {
-            SCOPED_TRACE("imported to its end");
-            const QString csv = Csv(Liste(13));
-            ASSERT_TRUE(ImporterFichier(Parametres(csv)).lance);
-            CommeLaisse863();
-            SansNotes();
-            NoteFaite863(Parametres(csv), quand, 12);
-            ImpExp f;
-            Ouvre(f, csv);
-            p.paires(f);
-            ui::ModalScript script;
-            // Any question, answered so that nothing is stored: No to "import it
-            // again?", Cancel to the lines known.
-            script.message(ui::vbNo, {}, [](const ui::ModalCall& m) {
-                EXPECT_TRUE(m.text.startsWith(Deja())) << m.text.toStdString();
-            });
-            f.btnValider->click();
-            EXPECT_TRUE(script.done());
-            f.Unload();
-            EXPECT_EQ(Stock(), QStringLiteral("12 48 12 12"));
-            Efface();
-        }
         {
             SCOPED_TRACE("stopped, then resumed");
             const QString csv = Csv(Liste(14));

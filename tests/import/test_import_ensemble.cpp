@@ -220,9 +220,11 @@ protected:
 // slow link.
 TEST_F(ImpExpTestEnsemble, TwoImportingOneListAtOnceStoreItOnce)
 {
+    // The wines as typed in by hand: no list of them imported.
     ASSERT_EQ(ImporterFichier(Parametres(Ecrit(QStringLiteral("avant.csv"), Liste(2, kLignes + 1, "9,00"))))
                   .stockees,
               kLignes);
+    OublieLignesStockees();
     const QString avant = Totaux();
     const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
     std::unique_ptr<testsupport::Relais> relais;
