@@ -7,6 +7,8 @@
 #include "import/LibErr.h"
 #include "platform/ui/Modal.h"
 
+using namespace importtest;
+
 namespace {
 
 class ImpExpTestTitres : public ImportBaseTest {};

@@ -818,6 +818,84 @@ TEST_F(CaveServeurVerrouillee, AWindowBehindAPsqlLockWaitsOnceThenAsksNamingItsH
     }
 }
 
+// Every window the main window opens, behind Marc, a member on psql, holding
+// every table of the cellar whole: the window that reads the cellar waits
+// once, then one question naming him (never the error window); Cancel leaves
+// the main window as it was; Retry once he has rolled back opens the window.
+TEST_F(CaveServeurVerrouillee, EveryWindowBehindAPsqlHoldOfEveryTableWaitsOnceAndNamesHim)
+{
+    if (!principale)
+        return;
+    const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
+    const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
+    // As the table of a cellar file's: the file's own commands, the windows that read no cellar.
+    const std::set<QString> autres = {"MFNou",    "MFOuv",    "MFQuit",   "MFDec", "MFPLng", "MFCIm",
+                                      "MMChUser", "MMUser",   "MMCompDB", "MFRIm", "MAHlp",  "MAhl",
+                                      "MAdwnl",   "MPageWeb", "MAApr",    "MMMaJ"};
+    std::vector<QString> modales;
+    ui::setFailureHandler([&modales](const QString& m) { modales.push_back(m); });
+    const auto rapports = [&modales] {
+        int n = 0;
+        for (const QString& m : modales)
+            n += m.contains(QLatin1String("\"Fvadu20\"")) ? 1 : 0;
+        return n;
+    };
+    const QByteArray avant = testsupport::EmpreinteDonnees(adresse);
+    int questions = 0;
+    for (const Commande& c : Commandes()) {
+        const QString nom = QLatin1String(c.nom);
+        if (autres.count(nom) || !principale->MnuLIt[c.groupe][c.item]->isEnabled())
+            continue;
+        SCOPED_TRACE(c.nom);
+        verrou = std::make_unique<adodb::Connection>();
+        verrou->Open(marc.adresse);
+        testsupport::VerrouilleTables(*verrou);
+        modales.clear();
+        std::vector<ui::ModalCall> montres;
+        int attentes = -1;
+        {
+            ui::ModalScript s;
+            attentes = testsupport::AttentesDeVerrou(
+                [&] { EXPECT_NO_THROW(principale->Commande_Click(nom)); });
+            montres = s.shown();
+        }
+        EXPECT_EQ(rapports(), 0);
+        const bool question = !montres.empty() && montres.front().kind == ui::ModalKind::Message &&
+                              montres.front().text.endsWith(occupee);
+        if (question) {
+            ++questions;
+            EXPECT_EQ(attentes, 1);
+            EXPECT_EQ(montres.size(), 1u);
+            EXPECT_TRUE(montres.front().text.contains(marc.nom)) << montres.front().text.toStdString();
+            EXPECT_EQ(FormBase::Formes().size(), 1u);
+            EXPECT_TRUE(principale->isVisible());
+            EXPECT_EQ(gNivPile, 0);
+        } else {
+            // A window that reads nothing of the cellar as it opens.
+            EXPECT_LE(attentes, 1);
+            for (const ui::ModalCall& m : montres)
+                EXPECT_FALSE(m.text.contains(occupee)) << m.text.toStdString();
+        }
+        FermeAutres(*principale);
+        if (question) {
+            modales.clear();
+            {
+                ui::ModalScript s;
+                s.message(ui::vbRetry, occupee, [this](const ui::ModalCall&) { Libere(); });
+                EXPECT_NO_THROW(principale->Commande_Click(nom));
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_EQ(rapports(), 0);
+        }
+        Libere();
+        EXPECT_NO_THROW(FermeAutres(*principale));
+        EXPECT_TRUE(principale->isVisible());
+    }
+    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    EXPECT_GT(questions, 15);
+    EXPECT_EQ(testsupport::EmpreinteDonnees(adresse), avant);
+}
+
 // A window opened from another (the history of a report's row) behind
 // Marc's lock on what it reads is told the same way: one wait, then the
 // question naming him; Retry once he has committed opens it over the report.
