@@ -946,6 +946,87 @@ TEST_F(CaveServeurVerrouillee, AWindowOpenedFromTheReportBehindAPsqlLockAsksTheS
     FermeAutres(*principale);
 }
 
+// Each window the report's row menu opens (the purchase and exit windows, the
+// stock sheet, the notes, the price, the history...), behind Marc holding every
+// table whole: one wait, one question naming him; Cancel leaves the report as
+// it was; Retry once he has rolled back opens the window.
+TEST_F(CaveServeurVerrouillee, EveryWindowOfTheReportsRowBehindAPsqlHoldAsksOnceNamingHim)
+{
+    if (!principale)
+        return;
+    const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
+    {
+        ui::ModalScript s;
+        principale->Commande_Click(QStringLiteral("MEStd"));
+    }
+    auto* rapport = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    ASSERT_NE(rapport, nullptr);
+    const int32_t ligne =
+        SqlValeur(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0"), {gCliId}).toInt();
+    const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
+    const struct {
+        QAction* Fvadu5::*action;
+        const char* nom;
+    } cas[] = {
+        {&Fvadu5::MPEnt, "MPEnt"}, {&Fvadu5::MPSor, "MPSor"},   {&Fvadu5::MPVad, "MPVad"},
+        {&Fvadu5::MPNot, "MPNot"}, {&Fvadu5::MPPrix, "MPPrix"}, {&Fvadu5::MPCon, "MPCon"},
+        {&Fvadu5::MPHis, "MPHis"}, {&Fvadu5::MPLVadu, "MPLVadu"}, {&Fvadu5::MPChMil, "MPChMil"},
+    };
+    std::vector<QString> modales;
+    ui::setFailureHandler([&modales](const QString& m) { modales.push_back(m); });
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
+            const int rangee = RangeeRapport(rapport, ligne);
+            ASSERT_GE(rangee, 0);
+            const QPoint p =
+                rapport->ListView1->visualItemRect(rapport->ListView1->topLevelItem(rangee)).center();
+            rapport->ListView1_MouseMove(p);
+            {
+                ui::ModalScript popup;
+                popup.window("PopMnu", [](QWidget*) {});
+                rapport->ListView1_MouseDown(Qt::RightButton, p);
+            }
+            const size_t avant = FormBase::Formes().size();
+            verrou = std::make_unique<adodb::Connection>();
+            verrou->Open(marc.adresse);
+            testsupport::VerrouilleTables(*verrou);
+            modales.clear();
+            std::vector<ui::ModalCall> montres;
+            int attentes = -1;
+            {
+                ui::ModalScript s;
+                s.message(reponse, occupee, [&](const ui::ModalCall&) {
+                    if (reponse == ui::vbRetry)
+                        Libere();
+                });
+                attentes = testsupport::AttentesDeVerrou([&] { EXPECT_NO_THROW((rapport->*c.action)->trigger()); });
+                EXPECT_TRUE(s.done());
+                montres = s.shown();
+            }
+            EXPECT_EQ(attentes, 1);
+            EXPECT_FALSE(montres.empty());
+            if (!montres.empty())
+                EXPECT_TRUE(montres.front().text.contains(marc.nom)) << montres.front().text.toStdString();
+            for (const QString& m : modales)
+                EXPECT_FALSE(m.contains(QLatin1String("\"Fvadu20\""))) << m.toStdString();
+            if (reponse == ui::vbCancel) {
+                EXPECT_EQ(montres.size(), 1u);
+                EXPECT_EQ(FormBase::Formes().size(), avant);
+            } else {
+                // The window, or the modal one it is, shown once he let go.
+                EXPECT_TRUE(FormBase::Formes().size() > avant || montres.size() > 1 || !modales.empty());
+            }
+            Libere();
+            for (FormBase* f : FormBase::Formes())
+                if (f != principale.get() && f != rapport)
+                    f->close();
+        }
+    }
+    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    FermeAutres(*principale);
+}
+
 }  // namespace
 
 namespace {
