@@ -42,6 +42,7 @@
 #include "db/access/Titre.h"
 #include "import/Import.h"
 #include "platform/adodb/Connection.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Vb.h"
 
 class LecteurCsv;
@@ -113,6 +114,11 @@ struct LotInterrompu {
     bool conflit = false;
     bool perte = false;   // the connection went
     bool course = false;  // on a server, another user's save won a race
+};
+// Another session holds what the lot stores (a table, on a server) past the
+// one wait: no fault of the line; the user is asked (RepriseLotTenu).
+struct LotTenu {
+    vb::Error erreur;
 };
 // Raises LotInterrompu for a failure that ends the transaction whatever the
 // line (a lost race, a lost connection); nothing for another.

@@ -67,10 +67,11 @@ Memoire_t g_memoire;
 // The turn of the transactions that store lines: they write the keys of the
 // lines stored, which each commit looks at again.
 const QString kTourLignes = QString::fromLatin1(db::kTableLignesImportees);
-// Another session or program kept the turn past the one wait, no lock held
-// meanwhile: told who, the user waits once more (Retry) or stops the run
-// before its first line not stored (Cancel).
-bool TourRedemande(const vb::Error& e)
+// Another session or program kept the turn past the one wait (or, in the
+// sentences par and sans, what the lot stores), no lock held meanwhile: told
+// who, the user waits once more (Retry) or stops the run before its first
+// line not stored (Cancel).
+bool TourRedemande(const vb::Error& e, int par = kTexteTourTenuPar, int sans = kTexteTourTenu)
 {
     Course& c = g_course;
     if (c.compteurs)
@@ -79,8 +80,7 @@ bool TourRedemande(const vb::Error& e)
         return Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(c.debutLot)}});
     };
     return ReessaiApresAttente(
-        e, ligne("Import2530mes") + u'\n' + texte("Import2532mes") + u'\n' + ligne("Import2414mes"),
-        kTexteTourTenuPar, kTexteTourTenu);
+        e, ligne("Import2530mes") + u'\n' + texte("Import2532mes") + u'\n' + ligne("Import2414mes"), par, sans);
 }
 
 void CommenceLot()
@@ -180,6 +180,27 @@ void Rejoue(std::vector<std::pair<LigneStockee, QString>>& refusees)
     JournalRefusees(refusees, true);
 }
 
+// Another session holds what the lot stores past the one wait: the lines
+// since the last commit are given up and the user told who holds it; Retry
+// stores them again (asked again while he holds it), Cancel stops the run
+// before the first of them.
+void RepriseLotTenu(vb::Error e)
+{
+    std::vector<std::pair<LigneStockee, QString>> refusees;
+    for (;;) {
+        Trans_Rollback();
+        LaisseTour();
+        if (!TourRedemande(e, kTexteLignesTenuesPar, kTexteLignesTenues))
+            throw CaveOccupee{TexteErreurUtilisateur(e)};
+        try {
+            Rejoue(refusees);
+            return;
+        } catch (const LotTenu& x) {
+            e = x.erreur;
+        }
+    }
+}
+
 // The lines waiting are stored together; when one of them is refused, they
 // are stored again to tell which (Rejoue).
 void StockeAttente()
@@ -230,6 +251,9 @@ void Engage(size_t n = SIZE_MAX)
         if (e.number == vb::ErrDiskFull)
             throw DisqueComplet{e.description};
         InterromptSiLotPerdu(e);
+        // Another session holds the lines stored: the user is asked, as for the lines.
+        if (EstCaveOccupee(e))
+            throw LotTenu{e};
         throw LotInterrompu{TexteErreurUtilisateur(e), adodb::FaultOf(e) == adodb::Fault::Busy};
     }
     LignesEngagees(cles);
@@ -565,13 +589,24 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     gTypFou = {};
     gTypFou.TFoLib = texte("Import0776lab");
     TypFou_FindByLib(gTypFou);
-    if (gEtatTypFou.Fin != 0) {
+    for (bool encore = gEtatTypFou.Fin != 0; encore;) {
         gTypFou = {};
         gTypFou.TFoLib = texte("Import0776lab");
         try {
             TypFou_AddNew(gTypFou);
-        } catch (const std::exception& e) {
+            encore = false;
+        } catch (const vb::Error& e) {
+            // Held by another past the one wait: asked as the lines are; Cancel imports nothing.
+            if (EstCaveOccupee(e)) {
+                g_course.debutLot = std::max(1, p.reprise);
+                if (TourRedemande(e, kTexteLignesTenuesPar, kTexteLignesTenues))
+                    continue;
+                return r;
+            }
             // Nothing imported: said in the program's words.
+            r.erreur = TexteErreurUtilisateur(e);
+            return r;
+        } catch (const std::exception& e) {
             r.erreur = TexteErreurUtilisateur(e);
             return r;
         }
@@ -766,16 +801,35 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                     Recupere();
                     encore = !c.ligneFinie;
                 }
+                catch (const LotTenu& x) {
+                    // The same once the user chose to wait for the holder.
+                    donnees = c.reponses;
+                    reponses = &donnees;
+                    RepriseLotTenu(x.erreur);
+                    encore = !c.ligneFinie;
+                }
             }
         }
         c.numLigne = lecteur.lignesLues();
         c.ligneFinie = true;
         toutLu = true;
-        ValideMalgreCourses();
+        for (;;) {
+            try {
+                ValideMalgreCourses();
+                break;
+            } catch (const LotTenu& x) {
+                RepriseLotTenu(x.erreur);
+            }
+        }
     } catch (const DisqueComplet& x) {
         // What was not committed is given up; the run resumes there.
         Trans_Rollback();
         r.disquePlein = x.message;
+        r.reprise = c.debutLot;
+    } catch (const LotTenu& x) {
+        // Held while the run stopped or lines were stored again: what is committed stays.
+        Trans_Rollback();
+        r.occupee = TexteErreurUtilisateur(x.erreur);
         r.reprise = c.debutLot;
     } catch (const CaveOccupee& x) {
         // Everything stored is committed (the question came after a commit).

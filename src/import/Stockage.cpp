@@ -358,6 +358,9 @@ template <class F> bool Refusable(QString& refus, F f)
     } catch (const vb::Error& x) {
         if (x.number == vb::ErrDiskFull)
             throw DisqueComplet{x.description};
+        // Another session's hold: no fault of the line either, the user is asked.
+        if (EstCaveOccupee(x))
+            throw LotTenu{x};
         // No fault of the line: the others since the last commit are lost with it.
         InterromptSiLotPerdu(x);
         refus = TexteErreurUtilisateur(x);

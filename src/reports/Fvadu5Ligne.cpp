@@ -215,23 +215,31 @@ void Fvadu5::ListView1_MouseUp(Qt::MouseButton bouton, const QPoint& p)
 void Fvadu5::Commande(const char* cible, const std::function<void()>& avant, bool cacher)
 {
     gListeLibre = 0;
-    avant();
-    OuvreFenetre(QLatin1String(cible), this, cacher);
+    // What the row's window needs read first is part of its opening: held by
+    // another past the one wait, the user is asked the opening's question.
+    if (OuvertureEnUneAttente(avant))
+        OuvreFenetre(QLatin1String(cible), this, cacher);
     gListeLibre = -1;
 }
 
 void Fvadu5::MPVad_Click()
 {
     gListeLibre = 0;
-    List1.Clear();
     gFicRngmnt = CheminRngmnt();
-    ListeRngSol2(List1);
+    const bool lus = OuvertureEnUneAttente([this] {
+        List1.Clear();
+        ListeRngSol2(List1);
+    });
     // One plan per rack, in name order, each closed before the next.
-    for (const QString& nomRng : List1.texts) {
-        gRng.Nom = nomRng;
-        Rng_FindByNom(gRng, true);
-        LC.Clear();
-        ListeRDtSolRng(LC);
+    for (int i = 0; lus && i < List1.texts.size(); ++i) {
+        const QString nomRng = List1.texts[i];
+        if (!OuvertureEnUneAttente([this, &nomRng] {
+                gRng.Nom = nomRng;
+                Rng_FindByNom(gRng, true);
+                LC.Clear();
+                ListeRDtSolRng(LC);
+            }))
+            break;
         OuvreFenetre(QStringLiteral("FvaduZ1"), this);
     }
     gListeLibre = -1;

@@ -257,6 +257,57 @@ TEST_F(ImpExpTestEnsemble, TwoImportingOneListAtOnceStoreItOnce)
     UneFois(avant);
 }
 
+// The same list as a spreadsheet saves it again: commas between the fields,
+// the texts in quotes, the price as the spreadsheet writes the number, CRLF.
+QString CommeUnTableur(const QString& liste)
+{
+    QString l;
+    for (const QString& ligne : liste.split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList champs = ligne.split(u';');
+        for (int i = 0; i < champs.size(); ++i) {
+            if (champs[i] == u"12,50")
+                champs[i] = QStringLiteral("\"12,5\"");
+            else if (!champs[i].toInt() && champs[i] != u"0")
+                champs[i] = u'"' + champs[i] + u'"';
+        }
+        l += champs.join(u',') + QStringLiteral("\r\n");
+    }
+    return l;
+}
+
+// One member imports the list as it came, the other the copy a spreadsheet
+// saved again, at the same moment (on a server the first on a slow link):
+// the same lines, stored once; the one who meets the other's lines is told.
+TEST_F(ImpExpTestEnsemble, TheListSavedAgainByASpreadsheetAndImportedAtOnceIsStoredOnce)
+{
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
+    const QString tableur = Ecrit(QStringLiteral("tableur.csv"), CommeUnTableur(Liste()));
+    std::unique_ptr<testsupport::Relais> relais;
+    QString lent;
+    if (surServeur) {
+        relais = std::make_unique<testsupport::Relais>(baseServeur);
+        ASSERT_TRUE(relais->pret());
+        relais->retarde(std::chrono::milliseconds(3));
+        lent = relais->adresse(testsupport::NomBase(baseServeur));
+    }
+    const QString lue[] = {folder->file(QStringLiteral("lue0")), folder->file(QStringLiteral("lue1"))};
+    Copie copies[] = {
+        Lance(0, liste, lent, {{"VADU_IMPORT_LUE", lue[0]}, {"VADU_IMPORT_ENSEMBLE", lue[1]}}),
+        Lance(1, tableur, {}, {{"VADU_IMPORT_LUE", lue[1]}, {"VADU_IMPORT_ENSEMBLE", lue[0]}}),
+    };
+    QStringList fins;
+    for (Copie& c : copies) {
+        const QStringList montres = Fin(c);
+        ASSERT_EQ(montres.size(), 1) << montres.join(u'\n').toStdString();
+        fins << montres.front();
+    }
+    const int finie = Finie(fins[0], kLignes) ? 0 : 1;
+    EXPECT_TRUE(Finie(fins[finie], kLignes)) << fins[finie].toStdString();
+    EXPECT_GT(Trouvees(fins[1 - finie], 0, 1), 0) << fins[1 - finie].toStdString();
+    UneFois();
+    EXPECT_EQ(Rangees("SELECT count(*) FROM Entree WHERE PrixUn <> 12.5").toStdString(), "0");
+}
+
 // The second user starts once the first has committed lines: he is asked
 // about the lines stored with their counts, Yes imports the new ones only,
 // and whatever the first stores meanwhile is not stored twice.
@@ -462,6 +513,88 @@ TEST_F(ImpExpTestEnsemble, ALotAfterAnotherRunsTurnMeetsItsLines)
     EXPECT_EQ(r.stockees, kLignes / 2);
     EXPECT_EQ(r.reprise, kLignes / 2 + 2);
     EXPECT_EQ(r.ailleurs, kLignes / 2);
+    UneFois();
+}
+
+// Whether the other copy waits for the turn of the imports of the cellar.
+bool AttendLeTour(const QString& base)
+{
+    adodb::pg::Connection c;
+    c.Open(base);
+    const qint64 tour = adodb::pg::TurnKey(QString::fromLatin1(db::kTableLignesImportees));
+    for (int i = 0; i < 1200; ++i) {
+        if (c.Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted "
+                                    "AND classid::bigint = $1 AND objid::bigint = $2 AND database = (SELECT oid "
+                                    "FROM pg_database WHERE datname = current_database())"),
+                     {tour >> 32, tour & 0xFFFFFFFF})
+                .toInt() > 0)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+testsupport::Relais* g_relais = nullptr;
+QString g_ensemble, g_base;
+
+// On a server, this user's program on Wi-Fi and another's import the same list,
+// both having read none of it stored. The link is reset in the middle of this
+// one's second lot while the other waits for the turn: this run stops on the
+// lost connection, the other stores the lines (or stops at this one's). Each
+// then imports the list again as a user does, answering Yes to the lines not
+// stored yet: every line stored once.
+TEST_F(ImpExpTestEnsemble, ALinkResetInTheMiddleOfALotWhileAnotherStoresTheList)
+{
+    if (!surServeur)
+        GTEST_SKIP() << "a link to a server";
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
+    testsupport::Relais relais(baseServeur);
+    ASSERT_TRUE(relais.pret());
+    relais.retarde(std::chrono::milliseconds(1));
+    DB_Close();
+    gFicPath = gFicOuvert = relais.adresse(testsupport::NomBase(baseServeur));
+    Setting_Open();
+    const QString lue = folder->file(QStringLiteral("lue")), ensemble = folder->file(QStringLiteral("ensemble"));
+    Copie autre = Lance(0, liste, adresse, {{"VADU_IMPORT_LUE", lue}, {"VADU_IMPORT_ENSEMBLE", ensemble}});
+    ASSERT_TRUE(Attend(lue));
+    g_relais = &relais;
+    g_ensemble = ensemble;
+    g_base = baseServeur;
+    g_blocs = 0;
+    gAvantBlocImport = [](int) {
+        if (++g_blocs != 2)
+            return;
+        Cree(g_ensemble);
+        EXPECT_TRUE(AttendLeTour(g_base));
+        g_relais->coupe();
+    };
+    ParametresImport p = Parametres(liste);
+    p.connues = EtatDeLaListe(p).clesStockees;
+    const ResultatImport r = ImporterFichier(p);
+    gAvantBlocImport = nullptr;
+    EXPECT_FALSE(r.interruption.isEmpty());
+    const QStringList montres = Fin(autre);
+    ASSERT_EQ(montres.size(), 1) << montres.join(u'\n').toStdString();
+    const bool finie = Finie(montres.front(), kLignes);
+    EXPECT_TRUE(finie || Trouvees(montres.front(), 0, 1) > 0) << montres.front().toStdString();
+    if (!finie) {
+        Copie encore = Lance(1, liste, adresse, {{"VADU_IMPORT_QUESTION", "1"}});
+        const QStringList fin = Fin(encore);
+        EXPECT_EQ(fin.size(), 2) << fin.join(u'\n').toStdString();
+    }
+    // This user imports it again: asked about the lines stored (every one), Yes stores none.
+    ImpExp f;
+    Ouvre(f, liste);
+    ui::ModalScript script;
+    script.message(ui::vbYes,
+                   Lire_Lang(QStringLiteral("Import2510mes"), {{"|1", QString::number(kLignes)}, {"|2", "@"}})
+                       .section(u'@', 0, 0));
+    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    script.message(ui::vbOK, QString(), [](const ui::ModalCall& m) { EXPECT_TRUE(Finie(m.text, 0)) << m.text.toStdString(); });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
     UneFois();
 }
 

@@ -1,4 +1,6 @@
 // The import's storing of lines: values, movements and stock, refusals.
+#include <sqlite3.h>
+
 #include "ImportBase.h"
 #include "Enregistreurs.h"
 #include "ServeurPg.h"
@@ -343,7 +345,8 @@ TEST_F(ImportBaseTest, ARefusedLineLeavesNothingAndTheOthersEverything)
 
 // A write the engine refuses: the run's own first write stops it with the
 // program's words; a line's refuses that line, told and logged the same way.
-// Nothing of a refused line is stored.
+// A write kept waiting by another program is no refusal: the run asks, and
+// Cancel stops it before its first line. Nothing of a refused line is stored.
 TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
 {
     VADU_FICHIER_SEUL("the refusals are made by the file engine's triggers");
@@ -351,18 +354,26 @@ TEST_F(ImportBaseTest, EngineRefusalsAreToldInTheProgramsWords)
         for (int code : testsupport::CodesRefus()) {
             SCOPED_TRACE(testsupport::NomRefus(code).toStdString() +
                          (typeFait ? ", at a line" : ", at the start"));
+            const bool tenue = code == SQLITE_BUSY;
             const QByteArray avant = testsupport::EmpreinteDonnees(fichier);
             ResultatImport r;
             {
                 testsupport::EcrituresRefusees refus(code);
                 ui::ModalScript script;
-                if (typeFait)
+                if (tenue)
+                    script.message(ui::vbCancel, Lire_Lang(QStringLiteral("Import2530mes"), {{"|1", "1"}}));
+                else if (typeFait)
                     script.message(ui::vbOK, QStringLiteral("not saved"));
                 r = Importe(kTitres + Ligne("Latour"));
                 EXPECT_TRUE(script.done());
             }
             EXPECT_EQ(testsupport::EmpreinteDonnees(fichier), avant);
-            if (typeFait) {
+            if (tenue) {
+                EXPECT_EQ(r.stockees, 0);
+                EXPECT_EQ(r.rejets, 0);
+                EXPECT_TRUE(r.erreur.isEmpty()) << r.erreur.toStdString();
+                EXPECT_EQ(!r.occupee.isEmpty(), typeFait);
+            } else if (typeFait) {
                 EXPECT_EQ(r.rejets, 1);
                 EXPECT_TRUE(Journal(r).contains(QStringLiteral("not saved")));
             } else {

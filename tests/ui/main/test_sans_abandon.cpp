@@ -818,6 +818,84 @@ TEST_F(CaveServeurVerrouillee, AWindowBehindAPsqlLockWaitsOnceThenAsksNamingItsH
     }
 }
 
+// Every window the main window opens, behind Marc, a member on psql, holding
+// every table of the cellar whole: the window that reads the cellar waits
+// once, then one question naming him (never the error window); Cancel leaves
+// the main window as it was; Retry once he has rolled back opens the window.
+TEST_F(CaveServeurVerrouillee, EveryWindowBehindAPsqlHoldOfEveryTableWaitsOnceAndNamesHim)
+{
+    if (!principale)
+        return;
+    const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
+    const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
+    // As the table of a cellar file's: the file's own commands, the windows that read no cellar.
+    const std::set<QString> autres = {"MFNou",    "MFOuv",    "MFQuit",   "MFDec", "MFPLng", "MFCIm",
+                                      "MMChUser", "MMUser",   "MMCompDB", "MFRIm", "MAHlp",  "MAhl",
+                                      "MAdwnl",   "MPageWeb", "MAApr",    "MMMaJ"};
+    std::vector<QString> modales;
+    ui::setFailureHandler([&modales](const QString& m) { modales.push_back(m); });
+    const auto rapports = [&modales] {
+        int n = 0;
+        for (const QString& m : modales)
+            n += m.contains(QLatin1String("\"Fvadu20\"")) ? 1 : 0;
+        return n;
+    };
+    const QByteArray avant = testsupport::EmpreinteDonnees(adresse);
+    int questions = 0;
+    for (const Commande& c : Commandes()) {
+        const QString nom = QLatin1String(c.nom);
+        if (autres.count(nom) || !principale->MnuLIt[c.groupe][c.item]->isEnabled())
+            continue;
+        SCOPED_TRACE(c.nom);
+        verrou = std::make_unique<adodb::Connection>();
+        verrou->Open(marc.adresse);
+        testsupport::VerrouilleTables(*verrou);
+        modales.clear();
+        std::vector<ui::ModalCall> montres;
+        int attentes = -1;
+        {
+            ui::ModalScript s;
+            attentes = testsupport::AttentesDeVerrou(
+                [&] { EXPECT_NO_THROW(principale->Commande_Click(nom)); });
+            montres = s.shown();
+        }
+        EXPECT_EQ(rapports(), 0);
+        const bool question = !montres.empty() && montres.front().kind == ui::ModalKind::Message &&
+                              montres.front().text.endsWith(occupee);
+        if (question) {
+            ++questions;
+            EXPECT_EQ(attentes, 1);
+            EXPECT_EQ(montres.size(), 1u);
+            EXPECT_TRUE(montres.front().text.contains(marc.nom)) << montres.front().text.toStdString();
+            EXPECT_EQ(FormBase::Formes().size(), 1u);
+            EXPECT_TRUE(principale->isVisible());
+            EXPECT_EQ(gNivPile, 0);
+        } else {
+            // A window that reads nothing of the cellar as it opens.
+            EXPECT_LE(attentes, 1);
+            for (const ui::ModalCall& m : montres)
+                EXPECT_FALSE(m.text.contains(occupee)) << m.text.toStdString();
+        }
+        FermeAutres(*principale);
+        if (question) {
+            modales.clear();
+            {
+                ui::ModalScript s;
+                s.message(ui::vbRetry, occupee, [this](const ui::ModalCall&) { Libere(); });
+                EXPECT_NO_THROW(principale->Commande_Click(nom));
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_EQ(rapports(), 0);
+        }
+        Libere();
+        EXPECT_NO_THROW(FermeAutres(*principale));
+        EXPECT_TRUE(principale->isVisible());
+    }
+    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    EXPECT_GT(questions, 15);
+    EXPECT_EQ(testsupport::EmpreinteDonnees(adresse), avant);
+}
+
 // A window opened from another (the history of a report's row) behind
 // Marc's lock on what it reads is told the same way: one wait, then the
 // question naming him; Retry once he has committed opens it over the report.
@@ -865,6 +943,87 @@ TEST_F(CaveServeurVerrouillee, AWindowOpenedFromTheReportBehindAPsqlLockAsksTheS
     FormBase* historique = FormBase::Forme(QStringLiteral("Fvadu40"));
     ASSERT_NE(historique, nullptr);
     EXPECT_TRUE(historique->isVisible());
+    FermeAutres(*principale);
+}
+
+// Each window the report's row menu opens (the purchase and exit windows, the
+// stock sheet, the notes, the price, the history...), behind Marc holding every
+// table whole: one wait, one question naming him; Cancel leaves the report as
+// it was; Retry once he has rolled back opens the window.
+TEST_F(CaveServeurVerrouillee, EveryWindowOfTheReportsRowBehindAPsqlHoldAsksOnceNamingHim)
+{
+    if (!principale)
+        return;
+    const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
+    {
+        ui::ModalScript s;
+        principale->Commande_Click(QStringLiteral("MEStd"));
+    }
+    auto* rapport = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    ASSERT_NE(rapport, nullptr);
+    const int32_t ligne =
+        SqlValeur(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0"), {gCliId}).toInt();
+    const QString occupee = TexteProgramme(kTexteOuvertureOccupee);
+    const struct {
+        QAction* Fvadu5::*action;
+        const char* nom;
+    } cas[] = {
+        {&Fvadu5::MPEnt, "MPEnt"}, {&Fvadu5::MPSor, "MPSor"},   {&Fvadu5::MPVad, "MPVad"},
+        {&Fvadu5::MPNot, "MPNot"}, {&Fvadu5::MPPrix, "MPPrix"}, {&Fvadu5::MPCon, "MPCon"},
+        {&Fvadu5::MPHis, "MPHis"}, {&Fvadu5::MPLVadu, "MPLVadu"}, {&Fvadu5::MPChMil, "MPChMil"},
+    };
+    std::vector<QString> modales;
+    ui::setFailureHandler([&modales](const QString& m) { modales.push_back(m); });
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
+            const int rangee = RangeeRapport(rapport, ligne);
+            ASSERT_GE(rangee, 0);
+            const QPoint p =
+                rapport->ListView1->visualItemRect(rapport->ListView1->topLevelItem(rangee)).center();
+            rapport->ListView1_MouseMove(p);
+            {
+                ui::ModalScript popup;
+                popup.window("PopMnu", [](QWidget*) {});
+                rapport->ListView1_MouseDown(Qt::RightButton, p);
+            }
+            const size_t avant = FormBase::Formes().size();
+            verrou = std::make_unique<adodb::Connection>();
+            verrou->Open(marc.adresse);
+            testsupport::VerrouilleTables(*verrou);
+            modales.clear();
+            std::vector<ui::ModalCall> montres;
+            int attentes = -1;
+            {
+                ui::ModalScript s;
+                s.message(reponse, occupee, [&](const ui::ModalCall&) {
+                    if (reponse == ui::vbRetry)
+                        Libere();
+                });
+                attentes = testsupport::AttentesDeVerrou([&] { EXPECT_NO_THROW((rapport->*c.action)->trigger()); });
+                EXPECT_TRUE(s.done());
+                montres = s.shown();
+            }
+            EXPECT_EQ(attentes, 1);
+            EXPECT_FALSE(montres.empty());
+            if (!montres.empty())
+                EXPECT_TRUE(montres.front().text.contains(marc.nom)) << montres.front().text.toStdString();
+            for (const QString& m : modales)
+                EXPECT_FALSE(m.contains(QLatin1String("\"Fvadu20\""))) << m.toStdString();
+            if (reponse == ui::vbCancel) {
+                EXPECT_EQ(montres.size(), 1u);
+                EXPECT_EQ(FormBase::Formes().size(), avant);
+            } else {
+                // The window, or the modal one it is, shown once he let go.
+                EXPECT_TRUE(FormBase::Formes().size() > avant || montres.size() > 1 || !modales.empty());
+            }
+            Libere();
+            for (FormBase* f : FormBase::Formes())
+                if (f != principale.get() && f != rapport)
+                    f->close();
+        }
+    }
+    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
     FermeAutres(*principale);
 }
 
