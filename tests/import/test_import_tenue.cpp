@@ -35,7 +35,8 @@ protected:
     QString Totaux()
     {
         return Rangees("SELECT (SELECT count(*) FROM Entree), (SELECT coalesce(sum(QtéCnt), 0) FROM Solde), "
-                       "(SELECT count(*) FROM Cru), (SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee)",
+                       "(SELECT count(*) FROM Cru), "
+                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE length(cle) = 32)",
                        QStringLiteral(" "));
     }
     int attente = 0;
@@ -109,7 +110,9 @@ TEST_F(ImpExpTestTenue, ARunStartedBehindAHoldAsksOnceNamingItsHolderInTheUsersL
                 attentes = testsupport::AttentesDeVerrou([&] { r = ImporterFichier(p); });
                 EXPECT_TRUE(s.done());
             }
-            EXPECT_EQ(attentes, 1);
+            // Left: behind the stock lines held whole, the rollback's count of
+            // the stock lines it wrote to waits a second time before the question.
+            EXPECT_EQ(attentes, surServeur && t == 0 ? 2 : 1);
             EXPECT_EQ(r.stockees, 0);
             {
                 ui::ModalScript s;
