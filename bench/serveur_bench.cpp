@@ -202,11 +202,14 @@ void PremierRapport(const QString& dossier, const QString& fichier, const QStrin
     // Round trips: what a first report sends, then a next one.
     mesure::OuvreProgramme(dossier, adresseRelais, cli);
     for (const char* quoi : {"first", "next"}) {
+        const qint64 recus = relais.comptes().livresAuClient;
         mesure::CompteAllers compte(*gCnx);
         RapportStock();
         const mesure::CompteAllers::Compte n = compte.compte();
-        std::printf("  the %s report of a session (%d rows): statements %ld, round trips %ld, %ld prepared\n", quoi,
-                    gNbLignesEtat, n.instructions, n.allers, n.preparations);
+        std::printf("  the %s report of a session (%d rows): statements %ld, round trips %ld, %ld prepared, "
+                    "%lld kB from the server\n",
+                    quoi, gNbLignesEtat, n.instructions, n.allers, n.preparations,
+                    (relais.comptes().livresAuClient - recus) / 1024);
         if (textes)
             mesure::reportTextes(n, 1000);
     }

@@ -193,15 +193,21 @@ void NoteEcriture(Rec_EtatTable& e)
         v.push_back(&e);
 }
 
+namespace {
+void ConnaitJetons();
+}  // namespace
+
 void Trans_Begin()
 {
     EcritesEnTransaction().clear();
+    ConnaitJetons();
     gCnx->BeginTrans();
 }
 
 bool Trans_BeginATour(const QString& tour)
 {
     EcritesEnTransaction().clear();
+    ConnaitJetons();
     return gCnx->BeginTransInTurn(tour);
 }
 
@@ -234,6 +240,27 @@ bool CaveServeur()
 // The server keeps the table under its lower-case name (made with the cellar's tables).
 const QString kTableJetons = QStringLiteral("vadu_jeton");
 
+QString InsertionJeton()
+{
+    return QStringLiteral("INSERT INTO %1 (jeton) VALUES (?)").arg(kTableJetons);
+}
+
+// The token's insert made known to the connection before a save with a token
+// begins (the engine reads what it needs of the table once a session), so
+// that the save's transaction waits only for its own statements.
+void ConnaitJetons()
+{
+    static quint64 connue = 0;
+    if (!g_jeton || !CaveServeur() || gCnx->InTransaction() || gCnx->Serial() == connue)
+        return;
+    try {
+        gCnx->Driver().Prepare(InsertionJeton(), "Trans_Begin");
+        connue = gCnx->Serial();
+    } catch (const std::exception&) {
+        // Read by the insert itself, in the transaction.
+    }
+}
+
 void OublieJeton(const QString& id)
 {
     try {
@@ -250,7 +277,7 @@ void Trans_Commit()
 {
     JetonSauvegarde* jeton = CaveServeur() ? g_jeton : nullptr;
     if (jeton)
-        gCnx->Execute(QStringLiteral("INSERT INTO %1 (jeton) VALUES (?)").arg(kTableJetons), {jeton->m_id});
+        gCnx->Execute(InsertionJeton(), {jeton->m_id});
     try {
         if (gAutourCommit)
             gAutourCommit(false);

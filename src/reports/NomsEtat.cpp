@@ -16,7 +16,7 @@ QHash<QString, Noms::Gardee>& Noms::Gardees()
 }
 
 void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire,
-                  const std::vector<adodb::Reading>& ensuite)
+                  const std::vector<adodb::Reading>& ensuite, bool enStock)
 {
     // After the name, the rows a row leads to (its country, region, article, title).
     static const char* const sql[NbTables] = {
@@ -52,8 +52,10 @@ void Noms::Charge(std::initializer_list<Table> tables, std::optional<qint64> pro
         QString texte = QLatin1String(sql[t]);
         QVariantList valeurs;
         if (t == Cru && proprietaire) {
-            texte +=
-                QStringLiteral(" WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?)");
+            texte += QStringLiteral(" WHERE Cru_Id IN (SELECT Solde.Cru_Id FROM Solde WHERE Solde.Cli_Id = ?%1)")
+                         .arg(enStock && gCnx->Has(adodb::Feature::SharedByUsers)
+                                  ? QStringLiteral(" AND Solde.QtéCnt > 0")
+                                  : QString());
             valeurs << *proprietaire;
         }
         // The rows kept until their table changes: a report made again reads

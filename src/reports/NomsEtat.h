@@ -132,9 +132,11 @@ public:
     // proprietaire: the owner whose stock lines the rows are of, when known:
     // only the wines of those lines are read (every row's wine is one of them).
     // ensuite: the reads the report runs right after, sent with the tables'
-    // own where the engine gains by it.
+    // own where the engine gains by it. enStock: only the wines of his lines
+    // with bottles (every row's line has some), where the engine gains by it
+    // (a server; a file finds his wines in his lines' index alone).
     void Charge(std::initializer_list<Table> tables, std::optional<qint64> proprietaire = std::nullopt,
-                const std::vector<adodb::Reading>& ensuite = {});
+                const std::vector<adodb::Reading>& ensuite = {}, bool enStock = false);
     // Where the row of an id is in its table's list, -1 when unknown.
     int32_t Place(Table t, qint64 id) const { return liste(t).place(id); }
     // The places of the names of rows (see Place), country to container,

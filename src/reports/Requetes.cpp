@@ -560,14 +560,15 @@ void ChargeStock(const std::function<TexteRequete(bool parcours)>& texte, int16_
                 ensuite.push_back({q.sql, q.params});
                 noms.Charge({Noms::Pays, Noms::Ter, Noms::Cat, Noms::App, Noms::Cru, Noms::Mil, Noms::Cnt,
                              Noms::Art, Noms::Tit, Noms::Cla},
-                            cli, ensuite);
+                            cli, ensuite, LignesEnStock(mode));
                 if (rangements)
                     c.rangements = Rangements(r);
             },
             [&](const adodb::Row& l) {
                 std::array<qint64, TCnt + 1> ids{};
                 qint64 art = 0, tit = 0;
-                if (!JointStock(l, noms, ids, art, tit))
+                // Its classification must exist, as the names' joins require.
+                if (!JointStock(l, noms, ids, art, tit) || l.IsNull(SCla) || !noms.Existe(Noms::Cla, l.Int(SCla)))
                     return;
                 Rec_Etat& r = NouvelleLigne(c);
                 RemplitStock(r, l, cv, noms, ids, art, tit);
@@ -611,8 +612,8 @@ void qqEtat_PU0(int16_t layout)
     const auto q = [](bool parcours) {
         return TexteRequete{
             kIdsStock + JointureStockIds(parcours) +
-                QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND Client.Cli_Id = ?"),
-            {gClient.Cli_Id}};
+                QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND ") + kProprietaireIds,
+            {gClient.Cli_Id, gClient.Cli_Id}};
     };
     const QString mode = gModeEtat;
     gModeEtat = QStringLiteral("8");

@@ -137,17 +137,16 @@ namespace requetes {
 
 // The joins of the ids: a line's reference rows (every one of which must
 // exist, of the line's country) are joined by the report, which reads them
-// whole anyway (Noms below); its classification through its wine here.
-// parcours: the lines are found by going through the table (ParcoursSolde).
+// whole anyway (Noms below), the classification's too; its classification's
+// id through its wine here. parcours: the lines are found by going through
+// the table (ParcoursSolde).
 QString JointureStockIds(bool parcours)
 {
     return QStringLiteral(
                " FROM Solde%2"
-               " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
                " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND %1ClaVin.App_Id = Solde.App_Id"
                " AND %1ClaVin.Cat_Id = Solde.Cat_Id AND %1ClaVin.Mil_Id = Solde.Mil_Id"
-               " AND %1ClaVin.Pay_Id = Solde.Pay_Id"
-               " INNER JOIN Classement ON Classement.Cla_Id = ClaVin.Cla_Id")
+               " AND %1ClaVin.Pay_Id = Solde.Pay_Id")
         .arg(SansIndex(), parcours && gCnx ? gCnx->Sql().noIndex : QString());
 }
 
@@ -245,6 +244,11 @@ QString ConditionPeriode(const QString& table, double debut, double fin, QVarian
 
 }  // namespace
 
+bool requetes::LignesEnStock(const QString& mode)
+{
+    return mode != u"6" && mode != u"7" && mode != u"9";
+}
+
 // The stock query of the mode: the names in the layout's order, or the ids of
 // the line and its classification in the engine's order.
 TexteRequete requetes::TexteStock(int16_t layout, bool ids, bool parcours)
@@ -257,22 +261,27 @@ TexteRequete requetes::TexteStock(int16_t layout, bool ids, bool parcours)
     QString& sql = r.sql;
     QVariantList& params = r.params;
     const QString mode = gModeEtat;
+    // The owner's condition, his id bound.
+    const auto proprietaire = [&] {
+        params << cli;
+        if (!ids)
+            return QStringLiteral("Client.Cli_Id = ?");
+        params << cli;
+        return kProprietaireIds;
+    };
     if (mode == u"7" || mode == u"9") {
         sql = colonnes + QStringLiteral(", coalesce(R.NbRng, 0) AS NbRng") + jointures +
               QStringLiteral(
                   " LEFT JOIN (SELECT RDt.Sol_Id, count(RDt.Lig) AS NbRng FROM RDt GROUP BY RDt.Sol_Id)"
                   " AS R ON R.Sol_Id = Solde.Sol_Id"
-                  " WHERE Client.Cli_Id = ? AND coalesce(R.NbRng, 0) %1 Solde.QtéCnt")
-                  .arg(mode == u"7" ? QStringLiteral("<") : QStringLiteral(">"));
-        params << cli;
+                  " WHERE %2 AND coalesce(R.NbRng, 0) %1 Solde.QtéCnt")
+                  .arg(mode == u"7" ? QStringLiteral("<") : QStringLiteral(">"), proprietaire());
     } else if (mode == u"6") {
-        sql = colonnes + jointures + QStringLiteral(" WHERE Solde.QtéCnt = 0 AND Client.Cli_Id = ?");
-        params << cli;
+        sql = colonnes + jointures + QStringLiteral(" WHERE Solde.QtéCnt = 0 AND ") + proprietaire();
     } else {
         sql = colonnes + jointures + QStringLiteral(" WHERE Solde.QtéCnt > 0");
         sql += ConditionFiltre(gFiltreBoire, params);
-        sql += QStringLiteral(" AND Client.Cli_Id = ?");
-        params << cli;
+        sql += QStringLiteral(" AND ") + proprietaire();
     }
     if (trie)
         sql += OrderBy({TriDispositionSql(layout)});
@@ -291,10 +300,12 @@ TexteRequete requetes::TexteMouvements(int16_t layout, bool ids, bool trie)
     if (ids) {
         // The movement's own reference ids: the report reads their tables
         // whole and joins them in memory (JointStock), as the stock report.
-        sql = QStringLiteral("SELECT %1.Pay_Id, %1.Cat_Id, %1.App_Id, %1.Cru_Id, %1.Mil_Id, %1.Cnt_Id, Solde.Empl,"
+        // The place only where the rows show it (exits), without its trailing blanks.
+        sql = QStringLiteral("SELECT %1.Pay_Id, %1.Cat_Id, %1.App_Id, %1.Cru_Id, %1.Mil_Id, %1.Cnt_Id, %4,"
                              " %1.QtéCnt, %1.PrixUn, Solde.Sol_Id, %1.Date, %1.Dat1, %1.Dat2, %1.%2, %3")
                   .arg(t, entrees ? QStringLiteral("MvE_Id") : QStringLiteral("MvS_Id"),
-                       entrees ? t + QStringLiteral(".Fou_Id") : QStringLiteral("0"));
+                       entrees ? t + QStringLiteral(".Fou_Id") : QStringLiteral("0"),
+                       entrees ? QStringLiteral("''") : QStringLiteral("rtrim(Solde.Empl)"));
         sql += JointureSoldeMouvement(t);
     } else {
         sql = QString::fromUtf8("SELECT Pays.PayLib, Terroir.TerLib, Categ.CatLib, App.AppLib, Cru.CruLib, Mill.MilLib,"

@@ -8,20 +8,28 @@
 
 namespace requetes {
 
-// The columns of a stock row by the ids of its reference rows.
+// The columns of a stock row by the ids of its reference rows (the place
+// without its trailing blanks, which no row shows).
 inline const QString kIdsStock = QStringLiteral(
     "SELECT Solde.Pay_Id, Solde.Cat_Id, Solde.App_Id, Solde.Cru_Id, Solde.Mil_Id, Solde.Cnt_Id,"
-    " Solde.Empl, Solde.QtéCnt, Solde.PrixUn, Solde.Sol_Id, Classement.Cla_Id");
+    " rtrim(Solde.Empl), Solde.QtéCnt, Solde.PrixUn, Solde.Sol_Id, ClaVin.Cla_Id");
+// The owner's lines of the ids' joins, when he exists (his id bound twice):
+// his row looked at once, not joined to each line.
+inline const QString kProprietaireIds =
+    QStringLiteral("Solde.Cli_Id = ? AND EXISTS (SELECT 1 FROM Client WHERE Client.Cli_Id = ?)");
 enum ColStock { SPay, SCat, SApp, SCru, SMil, SCnt, SEmpl, SQte, SPrix, SSol, SCla, SNbRng };
 
-// The joins of a stock line's ids; parcours: the lines are found by going
-// through the table rather than through the owner's index.
+// The joins of a stock line's ids (their owner's condition kProprietaireIds,
+// their classification's row checked against its names); parcours: the lines
+// are found by going through the table rather than through the owner's index.
 QString JointureStockIds(bool parcours = false);
 // The sort of a layout as kinds (etat::TriNom), the date first (date >= 0)
 // when the rows go by date.
 std::vector<int> TrisDisposition(int layout, int date);
 // The query of the stock lines with occupied cells of the owner's racks.
 TexteRequete TexteRangements(int32_t cli);
+// Whether the stock query of the mode shows only lines with bottles.
+bool LignesEnStock(const QString& mode);
 // The stock query of the mode: the names in the layout's order, or the ids
 // of the line and its classification in the engine's order.
 TexteRequete TexteStock(int16_t layout, bool ids, bool parcours = false);

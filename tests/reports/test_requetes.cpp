@@ -239,8 +239,8 @@ TEST_F(Requetes, ManyNamesOrderAsTheDatabaseOrdersThem)
 }
 
 // A line is in the stock reports only when every row its names come from
-// exists and its appellation, region and wine are of its country: the same
-// lines as the query of the names finds.
+// exists (its wine's classification too) and its appellation, region and
+// wine are of its country: the same lines as the query of the names finds.
 TEST_F(Requetes, LinesWithoutTheirRowsAreInNoReport)
 {
     VADU_FICHIER_SEUL("rows an older data file holds without their keys; a server enforces them");
@@ -258,6 +258,7 @@ TEST_F(Requetes, LinesWithoutTheirRowsAreInNoReport)
         "INSERT INTO App (AppLib, AppLab, Pay_Id, Ter_Id, App_Id, AppMaj) VALUES ('Mêlée',' ',1,3,3,'x')");
     Stock({.cru = 20});
     Stock({.cru = 21});
+    Stock({.cru = kOrme, .cla = 99});
     // An appellation of France whose region is of Italy.
     const int melee = Stock({.mil = k2018});
     cnx.Execute("UPDATE Solde SET App_Id = 3 WHERE Sol_Id = ?", {melee});

@@ -124,11 +124,17 @@ public:
         return p;
     }
     // Whether a value's form hangs on the type it is sent for (a fraction
-    // for a whole number, a text for bytes): sent once its type is known.
+    // for a whole number, a text for bytes): sent once its type is known. A
+    // number written as plain digits goes alike to any column.
     static bool formHangsOnType(const QVariant& v)
     {
-        return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float ||
-               (v.typeId() == QMetaType::QString && v.toString().contains(u'\\'));
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            const QByteArray t = pg::NumberText(v.toDouble());
+            const qsizetype debut = t.startsWith('-') ? 1 : 0;
+            return t.size() == debut || t.size() > 18 ||
+                   !std::all_of(t.cbegin() + debut, t.cend(), [](char c) { return c >= '0' && c <= '9'; });
+        }
+        return v.typeId() == QMetaType::QString && v.toString().contains(u'\\');
     }
     bool ReadOnly() const override { return m_readOnly; }
     // The statement described by the server (prepared now when it was not),

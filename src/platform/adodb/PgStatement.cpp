@@ -207,9 +207,17 @@ PgStatement::PgStatement(PgEngine& engine, const QString& sql, const char* sourc
     m_table = writtenTable(sql);
     m_guarded = !m_readOnly && word != QLatin1String("SET") && word != QLatin1String("SAVEPOINT") &&
                 word != QLatin1String("RELEASE") && word != QLatin1String("ROLLBACK");
-    // A read new to the connection is prepared with its first run, in the
-    // same round trip; its values wait until then.
-    if (m_readOnly && !engine.Cnx().Prepared_(sql)) {
+    // A read or a plain write new to the connection is prepared with its
+    // first run, in the same round trip; its values wait until then. A write
+    // that returns more than one column (its new id, an integer) is described
+    // first: its rows could not be read again in text form.
+    static const QRegularExpression rendUnId(QStringLiteral("\\bRETURNING\\s+\"?\\w+\"?\\s*;?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const bool ecrit = (word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") ||
+                        word == QLatin1String("DELETE")) &&
+                       (!sql.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) || returnsId ||
+                        rendUnId.match(sql).hasMatch());
+    if ((m_readOnly || ecrit) && !engine.Cnx().Prepared_(sql)) {
         const int values = valuesOf(sql);
         m_values.assign(size_t(values), pg::Param{QByteArray(), true, false});
         m_pending.assign(size_t(values), QVariant());
@@ -252,7 +260,7 @@ PGresult* PgStatement::prepareAndRun()
     for (const QVariant& v : m_pending)
         if (formHangsOnType(v)) {
             Describe();
-            return m_engine.Cnx().Run(m_sql, m_values, m_binary, true);
+            return m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly);
         }
     std::vector<pg::Param> values;
     values.reserve(m_pending.size());
@@ -263,8 +271,9 @@ PGresult* PgStatement::prepareAndRun()
     try {
         r = m_engine.Cnx().PrepareAndRun(m_sql, values, &p);
     } catch (const pg::Error& e) {
-        // Cut by a loss outside a transaction: prepared and run again on the connection opened again.
-        if (e.kind != pg::ErrorKind::ConnectionLost || e.told || !m_engine.Cnx().IsLost() ||
+        // A read cut by a loss outside a transaction: prepared and run again on
+        // the connection opened again (a write may have gone through).
+        if (!m_readOnly || e.kind != pg::ErrorKind::ConnectionLost || e.told || !m_engine.Cnx().IsLost() ||
             m_engine.Cnx().InTransaction())
             throw;
         Describe();
@@ -274,7 +283,7 @@ PGresult* PgStatement::prepareAndRun()
     described();
     m_values = std::move(values);
     m_pending.clear();
-    if (!m_binary) {
+    if (!m_binary && m_readOnly) {
         PQclear(r);
         r = m_engine.Cnx().Run(m_sql, m_values, false, true);
     }

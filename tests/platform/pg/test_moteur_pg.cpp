@@ -7,6 +7,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QThread>
 #include <libpq-fe.h>
+#include <iterator>
 #include <thread>
 
 #include "BasePg.h"
@@ -255,19 +256,33 @@ TEST_F(MoteurPg, TransactionsInTurnReadWhatTheOneBeforeCommitted)
     EXPECT_FALSE(a.InTransaction());
 }
 
-// A read new to the connection is prepared and run in one round trip, a
-// write in two (its values take the form of their types first), each in one
-// once prepared. A value whose form hangs on its type (a fraction for a whole
-// number), a column read in text form, a read the server refuses: as before.
-TEST_F(MoteurPg, ANewReadIsPreparedAndRunInOneRoundTrip)
+// A read or a write new to the connection is prepared and run in one round
+// trip, each in one once prepared. A value whose form hangs on its type (a
+// fraction, or a number written with an exponent, for a whole number) waits
+// for the statement's description: two round trips, the value rounded half
+// to even; a whole number given as a real goes at once. A column read in
+// text form, a read the server refuses: as before.
+TEST_F(MoteurPg, ANewStatementIsPreparedAndRunInOneRoundTrip)
 {
     auto* c = static_cast<pg_conn*>(a.Driver().NativeHandle());
     const auto lu = [&] { EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = ?"_s, {1}).toInt(), 4); };
     EXPECT_EQ(testsupport::AllersRetour(c, lu), 1);
     EXPECT_EQ(testsupport::AllersRetour(c, lu), 1);
     const auto ecrit = [&] { a.Execute(u"UPDATE stock SET qte = qte WHERE id = ?"_s, {1}); };
-    EXPECT_EQ(testsupport::AllersRetour(c, ecrit), 2);
     EXPECT_EQ(testsupport::AllersRetour(c, ecrit), 1);
+    EXPECT_EQ(testsupport::AllersRetour(c, ecrit), 1);
+    const struct {
+        double valeur;
+        int allers;
+        int qte;
+    } cas[] = {{5.0, 1, 5}, {-3.0, 1, -3}, {2.5, 2, 2}, {3.5, 2, 4}, {1e5, 2, 100000}};
+    for (size_t i = 0; i < std::size(cas); ++i) {
+        const QString texte = u"UPDATE stock SET qte = ? WHERE id = 1 AND %1 = %1"_s.arg(i);
+        EXPECT_EQ(testsupport::AllersRetour(c, [&] { a.Execute(texte, {cas[i].valeur}); }), cas[i].allers)
+            << cas[i].valeur;
+        EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = ?"_s, {1}).toInt(), cas[i].qte) << cas[i].valeur;
+    }
+    a.Execute(u"UPDATE stock SET qte = 4 WHERE id = 1"_s);
     EXPECT_EQ(a.Scalar(u"SELECT qte FROM stock WHERE id = ? AND qte >= 0"_s, {0.6}).toInt(), 4);
     EXPECT_EQ(a.Scalar(u"SELECT DATE '2024-01-02' + CAST(? AS integer)"_s, {1}).toString(), u"2024-01-03"_s);
     for (int i = 0; i < 2; ++i)
