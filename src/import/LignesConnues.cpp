@@ -6,6 +6,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QtEndian>
 #include <algorithm>
+#include <cmath>
 
 #include "base/MVadu1.h"
 #include "base/Nombres.h"
@@ -145,15 +146,32 @@ namespace {
 // (12.5 for 12,50, its currency aside), any other text as a name is looked
 // up (case and apostrophes aside). A number read either way (1.234) stays as
 // written, so that the key is the same on every computer and in any order.
+// The text case-folded: ASCII's by hand, sooner.
+QString Replie(QString t)
+{
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return t.toCaseFolded();
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; }))
+        for (QChar& c : t)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+    return t;
+}
+
 QString ValeurEcrite(const QString& champ)
 {
     constexpr FormeNombre kNombre{0, 1e12, -1, false, false, true};
     QString v = champ;
     v.replace(u'\t', u' ');
     v = UneForme(SansBlancs(v));
-    if (const NombreLu lu = LitNombre(v, kNombre); lu.ok())
-        return QString::number(lu.valeur, 'g', 15) + u' ' + lu.devise.trimmed().toCaseFolded();
-    return ApostrophesDroites(v).toCaseFolded();
+    if (const NombreLu lu = LitNombre(v, kNombre); lu.ok()) {
+        // A whole number as 'g' writes it, sooner.
+        const bool entier = std::trunc(lu.valeur) == lu.valeur && std::abs(lu.valeur) < 1e15 &&
+                            !(lu.valeur == 0 && std::signbit(lu.valeur));
+        return (entier ? QString::number(qint64(lu.valeur)) : QString::number(lu.valeur, 'g', 15)) + u' ' +
+               Replie(lu.devise.trimmed());
+    }
+    return Replie(ApostrophesDroites(v));
 }
 
 // The import fields naming a wine (country, region, appellation, name,
