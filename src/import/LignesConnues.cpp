@@ -164,7 +164,9 @@ QString ValeurEcrite(const QString& champ)
     QString v = champ;
     v.replace(u'\t', u' ');
     v = UneForme(SansBlancs(v));
-    if (const NombreLu lu = LitNombre(v, kNombre); lu.ok()) {
+    // A number holds a digit (of any script).
+    const bool chiffre = std::any_of(v.cbegin(), v.cend(), [](QChar c) { return c.isDigit(); });
+    if (const NombreLu lu = chiffre ? LitNombre(v, kNombre) : NombreLu{}; lu.ok()) {
         // A whole number as 'g' writes it, sooner.
         const bool entier = std::trunc(lu.valeur) == lu.valeur && std::abs(lu.valeur) < 1e15 &&
                             !(lu.valeur == 0 && std::signbit(lu.valeur));
