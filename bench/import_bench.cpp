@@ -43,6 +43,7 @@
 #include "db/access/Client.h"
 #include "db/access/Devise.h"
 #include "import/Import.h"
+#include "import/LignesConnues.h"
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Connection.h"
 
@@ -220,8 +221,10 @@ bool CopieAvecCles(const QString& source, const QString& copie, int n)
     const QByteArray table = db::CreeTableLignesImportees(c).toUtf8();
     const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                            QByteArray::number(n) + ") INSERT INTO " + table +
-                           " (cle, nombre) SELECT lower(hex(randomblob(16))), 1 FROM n";
+                           " (cle, nombre) SELECT random(), 1 FROM n";
     const bool ok = n == 0 || sqlite3_exec(c.Handle(), sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(c.Handle()));
     c.Close();
     return ok;
 }
@@ -243,8 +246,7 @@ double RechercheBrute(const std::vector<CleLigne>& cles, int& trouvees)
     const QByteArray sql = "SELECT nombre FROM " + table.toUtf8() + " WHERE cle = ?";
     sqlite3_prepare_v2(gCnx->Handle(), sql.constData(), -1, &s, nullptr);
     for (const CleLigne& k : cles) {
-        const QByteArray hex = k.toHex();
-        sqlite3_bind_text(s, 1, hex.constData(), int(hex.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(s, 1, import_run::CleEnCave(k));
         if (sqlite3_step(s) == SQLITE_ROW)
             ++trouvees;
         sqlite3_reset(s);

@@ -284,6 +284,10 @@ QString Pluriel(const QString& libelle)
 
 bool EnCapitales(const QString& texte)
 {
+    // ASCII without a copy of the text.
+    if (std::all_of(texte.cbegin(), texte.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return std::none_of(texte.cbegin(), texte.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; }) &&
+               std::any_of(texte.cbegin(), texte.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; });
     return texte != texte.toLower() && texte == texte.toUpper();
 }
 

@@ -354,8 +354,10 @@ QString CreeTableLignesImportees(adodb::Connection& cnx)
     if (cnx.Has(adodb::Feature::SharedByUsers))
         return t;
     const QString qualifiee = TableDuFichier(cnx, t);
-    cnx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (cle TEXT PRIMARY KEY, "
-                               "nombre INTEGER NOT NULL CHECK (nombre > 0))")
+    // One tree of the keys (64-bit numbers, not row ids: the program's ids
+    // stay small).
+    cnx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (cle INTEGER PRIMARY KEY, "
+                               "nombre INTEGER NOT NULL CHECK (nombre > 0)) WITHOUT ROWID")
                     .arg(qualifiee));
     return qualifiee;
 }

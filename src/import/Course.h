@@ -230,15 +230,20 @@ using CleNom = std::pair<QString, int32_t>;  // name's key, parent id
 // as the cellar finds it (a dotless ı in small letters stays apart from i).
 inline std::array<CleNom, 2> ClesDeNom(const QString& nom, int32_t parent)
 {
-    return {CleNom{CleDeRecherche(nom, false), parent}, CleNom{CleDeRecherche(nom, EnCapitales(nom)), parent}};
+    const QString cle = CleDeRecherche(nom, false);
+    return {CleNom{cle, parent}, CleNom{EnCapitales(nom) ? CleDeRecherche(nom, true) : cle, parent}};
 }
 // (The records held apart: a table that grows moves its entries, not the records.)
 template <class Rec> using Memo = QHash<CleNom, std::shared_ptr<const Rec>>;
 // The record known under a name (none when it is not).
 template <class Rec> std::shared_ptr<const Rec> Connu(const Memo<Rec>& m, const QString& nom, int32_t parent)
 {
-    for (const CleNom& k : ClesDeNom(nom, parent))
-        if (const auto it = m.constFind(k); it != m.cend())
+    // Most names are known under their first key: the second made only when not.
+    const QString cle = CleDeRecherche(nom, false);
+    if (const auto it = m.constFind(CleNom{cle, parent}); it != m.cend())
+        return *it;
+    if (EnCapitales(nom))
+        if (const auto it = m.constFind(CleNom{CleDeRecherche(nom, true), parent}); it != m.cend())
             return *it;
     return nullptr;
 }

@@ -4,7 +4,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
+#include <QtCore/QtEndian>
 #include <algorithm>
+#include <cmath>
 
 #include "base/MVadu1.h"
 #include "base/Nombres.h"
@@ -144,15 +146,34 @@ namespace {
 // (12.5 for 12,50, its currency aside), any other text as a name is looked
 // up (case and apostrophes aside). A number read either way (1.234) stays as
 // written, so that the key is the same on every computer and in any order.
+// The text case-folded: ASCII's by hand, sooner.
+QString Replie(QString t)
+{
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() >= 0x80; }))
+        return t.toCaseFolded();
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'A' && c <= u'Z'; }))
+        for (QChar& c : t)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+    return t;
+}
+
 QString ValeurEcrite(const QString& champ)
 {
     constexpr FormeNombre kNombre{0, 1e12, -1, false, false, true};
     QString v = champ;
     v.replace(u'\t', u' ');
     v = UneForme(SansBlancs(v));
-    if (const NombreLu lu = LitNombre(v, kNombre); lu.ok())
-        return QString::number(lu.valeur, 'g', 15) + u' ' + lu.devise.trimmed().toCaseFolded();
-    return ApostrophesDroites(v).toCaseFolded();
+    // A number holds a digit (of any script).
+    const bool chiffre = std::any_of(v.cbegin(), v.cend(), [](QChar c) { return c.isDigit(); });
+    if (const NombreLu lu = chiffre ? LitNombre(v, kNombre) : NombreLu{}; lu.ok()) {
+        // A whole number as 'g' writes it, sooner.
+        const bool entier = std::trunc(lu.valeur) == lu.valeur && std::abs(lu.valeur) < 1e15 &&
+                            !(lu.valeur == 0 && std::signbit(lu.valeur));
+        return (entier ? QString::number(qint64(lu.valeur)) : QString::number(lu.valeur, 'g', 15)) + u' ' +
+               Replie(lu.devise.trimmed());
+    }
+    return Replie(ApostrophesDroites(v));
 }
 
 // The import fields naming a wine (country, region, appellation, name,
@@ -220,31 +241,30 @@ void RetablitConnexion()
 }
 
 
+qint64 CleEnCave(const CleLigne& k)
+{
+    // The first 64 bits of its hash (after a wine's first byte).
+    char octets[8] = {};
+    const qsizetype debut = std::max<qsizetype>(0, k.size() - 16);
+    std::copy_n(k.constData() + debut, std::min<qsizetype>(8, k.size() - debut), octets);
+    return qint64((qFromBigEndian<quint64>(octets) & ~quint64(1)) | quint64(k.size() > 16));
+}
+
 namespace {
 
-// Keys in one statement, as a JSON array of their hexadecimal forms.
+// Keys in one statement, as a JSON array of their forms in the cellar.
 template <class Cles> QString TableauJson(const Cles& cles)
 {
-    static constexpr char16_t kChiffres[] = u"0123456789abcdef";
-    qsizetype taille = 2;
-    for (const CleLigne& k : cles)
-        taille += 2 * k.size() + 3;
-    QString tableau(taille, Qt::Uninitialized);
-    char16_t* c = reinterpret_cast<char16_t*>(tableau.data());
-    *c++ = u'[';
+    QByteArray tableau;
+    tableau.reserve(2 + 21 * qsizetype(std::size(cles)));
+    tableau += '[';
     for (const CleLigne& k : cles) {
-        if (c[-1] != u'[')
-            *c++ = u',';
-        *c++ = u'"';
-        for (const char o : k) {
-            *c++ = kChiffres[uchar(o) >> 4];
-            *c++ = kChiffres[uchar(o) & 0xF];
-        }
-        *c++ = u'"';
+        if (tableau.size() > 1)
+            tableau += ',';
+        tableau += QByteArray::number(CleEnCave(k));
     }
-    *c++ = u']';
-    tableau.truncate(c - reinterpret_cast<const char16_t*>(tableau.constData()));
-    return tableau;
+    tableau += ']';
+    return QString::fromLatin1(tableau);
 }
 
 }  // namespace
@@ -256,20 +276,24 @@ template <class Cles> QString TableauJson(const Cles& cles)
 // cellar has it from its design. Read by the keys asked for alone: a file's
 // by its table's key (one row a key), a server's by its index (rows only
 // added, summed), so that a look costs what the list holds, not what every
-// run stored.
+// run stored. A key is held as a 64-bit number (CleEnCave): a file's table is
+// then one tree of small rows, whose pages a commit's keys touch fewer of.
 ClesComptees LignesStockees(const QList<CleLigne>& cles)
 {
     ClesComptees n;
     const QString table = db::TableLignesImportees(*gCnx);
     if (table.isEmpty() || cles.isEmpty())
         return n;
+    QHash<qint64, CleLigne> parCle;
+    for (const CleLigne& k : cles)
+        parCle.insert(CleEnCave(k), k);
     const QString sql =
         gCnx->Has(adodb::Feature::SharedByUsers)
             ? QStringLiteral("SELECT cle, sum(nombre) FROM %1 WHERE cle IN "
-                             "(SELECT json_array_elements_text(?::json)) GROUP BY cle")
+                             "(SELECT json_array_elements_text(?::json)::bigint) GROUP BY cle")
             : QStringLiteral("SELECT cle, nombre FROM %1 WHERE cle IN (SELECT value FROM json_each(?))");
     for (const QVariantList& r : gCnx->Query(sql.arg(table), {TableauJson(cles)}))
-        n.insert(QByteArray::fromHex(r.value(0).toString().toLatin1()), r.value(1).toInt());
+        n.insert(parCle.value(r.value(0).toLongLong()), r.value(1).toInt());
     return n;
 }
 
@@ -280,7 +304,7 @@ void EcritLignesStockees(const std::vector<CleLigne>& cles)
     const QString table = db::CreeTableLignesImportees(*gCnx);
     // A server's rows are only added to; a file's, one per key.
     if (gCnx->Has(adodb::Feature::SharedByUsers))
-        gCnx->Execute(QStringLiteral("INSERT INTO %1 (cle, nombre) SELECT value, count(*) "
+        gCnx->Execute(QStringLiteral("INSERT INTO %1 (cle, nombre) SELECT value::bigint, count(*) "
                                      "FROM json_array_elements_text(?::json) value GROUP BY value")
                           .arg(table),
                       {TableauJson(cles)});

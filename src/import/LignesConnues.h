@@ -48,6 +48,9 @@ private:
     Etat* m_etat;
 };
 
+// A key as the cellar's table holds it: 64 bits of its hash, even for a
+// line's, odd for a wine's.
+qint64 CleEnCave(const CleLigne& k);
 // The lines stored into the open cellar of these keys (each once), and how
 // many times each, as the transaction under way reads them; a key of no line
 // stored is left out.

@@ -207,6 +207,16 @@ TEST(Capitalise, NamesInCapitals)
     }
 }
 
+TEST(EnCapitales, LettersAllCapitalsAndAtLeastOne)
+{
+    const std::pair<const char*, bool> cas[] = {{"CHATEAU MARGAUX 1990", true}, {"Chateau", false}, {"A", true},
+                                                {"a", false}, {"1990", false}, {"", false}, {"D'YQUEM", true},
+                                                {"ÉCHÉZEAUX", true}, {"Échézeaux", false}, {"IŞIK", true},
+                                                {"STRAßE", false}, {"ÉCHÉZEAUx", false}};
+    for (auto [texte, capitales] : cas)
+        EXPECT_EQ(EnCapitales(QString::fromUtf8(texte)), capitales) << texte;
+}
+
 // One wine is written one way wherever it shows: lists, windows, the report
 // (no-break blanks) and printouts (a capital first).
 TEST(NomCompletVin, TitleArticleAndName)

@@ -127,7 +127,7 @@ protected:
         f.write((kTitres + Ligne("Autre 1") + Ligne("Autre 2") + Ligne("Autre 3")).toUtf8());
         f.close();
         ASSERT_TRUE(ImporterFichier(Parametres(autre)).lance);
-        ASSERT_EQ(SqlValeur(QStringLiteral("SELECT sum(nombre) FROM %1 WHERE length(cle) = 32")
+        ASSERT_EQ(SqlValeur(QStringLiteral("SELECT sum(nombre) FROM %1 WHERE cle % 2 = 0")
                             .arg(QLatin1String(db::kTableLignesImportees)))
                       .toInt(),
                   3);

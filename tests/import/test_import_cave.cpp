@@ -118,8 +118,8 @@ TEST_F(ImpExpCave, ACellarCopiedToAServerAndBackKeepsItsLines)
     ASSERT_TRUE(ImporterFichier(Parametres(Csv(Liste(3) + Ligne("Vin 1")))).lance);
     const QString cles = QStringLiteral("SELECT cle || ':' || nombre FROM vadu_ligne_importee ORDER BY cle");
     const QString avant = Rangees(cles);
-    // The lines' keys (a wine's is a byte longer).
-    ASSERT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee WHERE length(cle) = 32"), QStringLiteral("4"));
+    // The lines' keys (even; a wine's odd).
+    ASSERT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee WHERE cle % 2 = 0"), QStringLiteral("4"));
     DB_Close();
     const QString base = testsupport::ServeurPg::Commun().nouvelleBase(QStringLiteral("lignes"));
     const QString serveur = testsupport::AdresseCave(base);
@@ -195,7 +195,7 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
     Valide(f, Lire_Lang("Import2510mes", {{"|1", "3"}}) + u' ' + Lire_Lang("Import2706mes", {{"|1", "2"}}), ui::vbYes, fin);
     f.Unload();
     EXPECT_EQ(Bouteilles(), QStringLiteral("5 20")) << fin.toStdString();
-    const QString cles = QStringLiteral("SELECT cle || ':' || sum(nombre) FROM vadu_ligne_importee GROUP BY cle ORDER BY cle");
+    const QString cles = QStringLiteral("SELECT cle || ':' || sum(nombre) FROM vadu_ligne_importee GROUP BY cle ORDER BY cle <> 0, cle");
     const QString avant = Rangees(cles);
     // Five lines, naming five wines.
     ASSERT_EQ(avant.count(u','), 9);
@@ -233,20 +233,20 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
         const char* sql;
         std::optional<qsizetype> donne;
     } cas[] = {
-        {"ecrit", "INSERT INTO vadu_ligne_importee VALUES ('00', 1)", 0},
-        {"ecrit", "UPDATE vadu_ligne_importee SET cle = md5(cle)", std::nullopt},
+        {"ecrit", "INSERT INTO vadu_ligne_importee VALUES (0, 1)", 0},
+        {"ecrit", "UPDATE vadu_ligne_importee SET cle = cle + 2", std::nullopt},
         {"ecrit", "UPDATE vadu_ligne_importee SET nombre = 1000", std::nullopt},
         {"ecrit", "DELETE FROM vadu_ligne_importee", std::nullopt},
         {"ecrit", "TRUNCATE vadu_ligne_importee", std::nullopt},
-        {"ecrit", "INSERT INTO vadu_ligne_importee VALUES ('01', 0)", std::nullopt},
-        {"lit", "SELECT * FROM vadu_ligne_importee", 11},  // each run's lines and wines, and '00'
-        {"lit", "INSERT INTO vadu_ligne_importee VALUES ('02', 1)", std::nullopt},
+        {"ecrit", "INSERT INTO vadu_ligne_importee VALUES (1, 0)", std::nullopt},
+        {"lit", "SELECT * FROM vadu_ligne_importee", 11},  // each run's lines and wines, and 0
+        {"lit", "INSERT INTO vadu_ligne_importee VALUES (2, 1)", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN ACCESS EXCLUSIVE MODE; COMMIT", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN SHARE MODE; COMMIT", std::nullopt},
         {"lit", "SELECT * FROM vadu_ligne_importee FOR UPDATE", std::nullopt},
         {"lit", "SELECT * FROM vadu_ligne_importee FOR SHARE", std::nullopt},
         {"aucun", "SELECT * FROM vadu_ligne_importee", 0},
-        {"aucun", "INSERT INTO vadu_ligne_importee VALUES ('03', 1)", std::nullopt},
+        {"aucun", "INSERT INTO vadu_ligne_importee VALUES (3, 1)", std::nullopt},
         {"aucun", "BEGIN; LOCK TABLE vadu_ligne_importee IN ACCESS EXCLUSIVE MODE; COMMIT", std::nullopt},
         {"ecrit", "BEGIN; LOCK TABLE vadu_ligne_importee IN ROW EXCLUSIVE MODE; COMMIT", 0},
     };
@@ -254,7 +254,7 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
         SCOPED_TRACE(std::string(c.login) + ": " + c.sql);
         EXPECT_EQ(essaie(c.login, QString::fromLatin1(c.sql)), c.donne);
     }
-    EXPECT_EQ(Rangees(cles), QStringLiteral("00:1,") + avant);
+    EXPECT_EQ(Rangees(cles), QStringLiteral("0:1,") + avant);
 }
 
 }  // namespace

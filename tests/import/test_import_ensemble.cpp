@@ -197,7 +197,7 @@ protected:
     QString Totaux()
     {
         return Rangees("SELECT (SELECT count(*) FROM Entree), (SELECT coalesce(sum(QtéCnt), 0) FROM Solde), "
-                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE length(cle) = 32)",
+                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE cle % 2 = 0)",
                        QStringLiteral(" "));
     }
     void UneFois(const QString& avant = QStringLiteral("0 0 0"))

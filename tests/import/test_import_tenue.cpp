@@ -36,7 +36,7 @@ protected:
     {
         return Rangees("SELECT (SELECT count(*) FROM Entree), (SELECT coalesce(sum(QtéCnt), 0) FROM Solde), "
                        "(SELECT count(*) FROM Cru), "
-                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE length(cle) = 32)",
+                       "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE cle % 2 = 0)",
                        QStringLiteral(" "));
     }
     int attente = 0;

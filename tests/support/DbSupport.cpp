@@ -380,12 +380,15 @@ QByteArray EmpreinteDonnees(const QString& fichier)
         return h.result();
     }
     const auto tables = c.Query(QStringLiteral(
-        "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        "SELECT name, sql LIKE '%WITHOUT ROWID' FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%' "
+        "ORDER BY name"));
     for (const QVariantList& t : tables) {
         const QString table = t.value(0).toString();
         h.addData(table.toUtf8());
+        // A table without row ids by its key, its first column.
         for (const QVariantList& ligne :
-             c.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+             c.Query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2")
+                         .arg(table, t.value(1).toBool() ? QStringLiteral("1") : QStringLiteral("rowid"))))
             for (const QVariant& v : ligne)
                 h.addData((v.isNull() ? QStringLiteral("<null>") : v.toString()).toUtf8() + '\x1f');
     }

@@ -530,7 +530,7 @@ void InstallImportedLines(Connection& cnx)
         // member changes or takes away none, and may lock it against nobody.
         cnx.ExecuteScript(
             QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS %1 (cle text NOT NULL, nombre integer NOT NULL CHECK (nombre > 0)); "
+                "CREATE TABLE IF NOT EXISTS %1 (cle bigint NOT NULL, nombre integer NOT NULL CHECK (nombre > 0)); "
                 // A list's keys are looked up, not the whole table read.
                 "CREATE INDEX IF NOT EXISTS %1_cle ON %1 (cle); "
                 // Who may read one of the cellar's tables, as the caller.
