@@ -31,7 +31,7 @@ struct ResultatCopie {
         ServeurAPreparer, // the server's superuser has not prepared the database for the accounts
         ProprietaireAPreparer, // nor its owner, who may do it himself (he may create roles)
         ProprietaireNonSeul,   // nor may its owner, for the server's other databases and roles (detail:
-                               // what the keeper's script found there, as adodb::pg::OwnerMayKeep gives it)
+                               // what the keeper's script found there, as the server's owner check gives it)
         Echec,            // anything else, in the engine's or the system's words
     };
     Issue issue = Issue::Faite;
@@ -84,7 +84,7 @@ using TextesCopie = std::function<QString(const QString& cle)>;
 // The copy's texts in the language of the program.
 QString TexteCopieProgramme(const QString& cle);
 // What the keeper's script found on a server besides the cellar, as
-// adodb::pg::OwnerMayKeep gives it, in the words of textes; with what the
+// the server's owner check gives it, in the words of textes; with what the
 // household may do where its own other cellars are among it.
 QString TexteTrouvesSurLeServeur(const QString& trouves, const TextesCopie& textes = {});
 // What a copy came to, in one sentence.

@@ -98,7 +98,7 @@ TEST_F(NouveauFichierTest, FirstSaveNamesTheOwnerOfANewFile)
         const QString ancien = gFicOuvert;
         ui::ModalScript script;
         script.saveFile(chemin);
-        script.message(c.modele ? ui::vbYes : ui::vbNo, "template");
+        script.message(c.modele ? ui::vbYes : ui::vbNo, Lire_Lang(QStringLiteral("Fvadu11962mes")));
         if (!c.modele)
             script.window("FvaduK", [&c](QWidget* w) {
                 if (c.choix)
