@@ -99,8 +99,8 @@ TEST(CommandesBase, NameOfANewDatabase)
         bool accepte;
     };
     // A name that differs from an existing file only in case is taken too.
-    for (const Cas& c : {Cas{"cave", "cave.Mdb", true}, Cas{"x.MDB", "x.MDB", true},
-                         Cas{"old.mdb", "old.mdb", false}, Cas{"old", "old.Mdb", false},
+    for (const Cas& c : {Cas{"cave", "cave.mdb", true}, Cas{"x.MDB", "x.MDB", true},
+                         Cas{"old.mdb", "old.mdb", false}, Cas{"old", "old.mdb", false},
                          Cas{"OLD.MDB", "OLD.MDB", false}, Cas{"notes.txt", "notes.txt", false}}) {
         QString chemin = d.filePath(c.nom);
         QString titre = c.nom;
@@ -126,11 +126,11 @@ TEST_F(CommandesBaseTest, NewDatabaseRefusesBadNamesThenRunsTheAccountsCommand)
     script.saveFile(folder->file("notes.txt"));
     script.message(ui::vbOK, "notes.txt");
     script.saveFile(folder->file("cave2"));
-    script.message(ui::vbYes, "template");
+    script.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu11962mes")));
     principale->MFNou_Click();
     EXPECT_TRUE(script.done());
     EXPECT_EQ(ui::beepCount() - bips, 4);  // each refusal and each message
-    EXPECT_EQ(gFicPath, folder->file("cave2.Mdb"));
+    EXPECT_EQ(gFicPath, folder->file("cave2.mdb"));
     EXPECT_TRUE(QFileInfo::exists(gFicPath));
     EXPECT_EQ(settings::Get("FicPath"), gFicPath);
     EXPECT_TRUE(gNouvBase);
@@ -146,7 +146,7 @@ TEST_F(CommandesBaseTest, FailedNewFromTheTemplateLeavesNoNewFileState)
     gNouvBase = false;
     ui::ModalScript script;
     script.saveFile(folder->file("cave3"));
-    script.message(ui::vbYes, "template");
+    script.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu11962mes")));
     script.window("Fvadu20", [](QWidget* w) { w->close(); });  // the error report
     principale->MFNou_Click();
     EXPECT_TRUE(script.done());
@@ -308,7 +308,7 @@ TEST_F(CommandesBaseTest, ACancelledOrFailedNewComesBackUnderTheSameUser)
         {"failed",
          [this](ui::ModalScript& s) {
              s.saveFile(folder->file("cave3"));
-             s.message(ui::vbYes, "template");
+             s.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu11962mes")));
              s.window("Fvadu20", [](QWidget* w) { w->close(); });
          }},
     };
@@ -323,7 +323,7 @@ TEST_F(CommandesBaseTest, ACancelledOrFailedNewComesBackUnderTheSameUser)
         EXPECT_EQ(gBaseOuverte, -1) << c.quoi;
         EXPECT_EQ(gFicOuvert, fichier) << c.quoi;
         EXPECT_EQ(settings::Get("FicPath"), fichier) << c.quoi;
-        EXPECT_FALSE(QFileInfo::exists(folder->file("cave3.Mdb"))) << c.quoi;
+        EXPECT_FALSE(QFileInfo::exists(folder->file("cave3.mdb"))) << c.quoi;
     }
 }
 
@@ -398,7 +398,7 @@ TEST_F(CommandesBaseTest, ANewCellarIsOfferedInTheDocumentsFolder)
     script.saveFile("");
     principale->MFNou_Click();
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].defaultText, documents + "/*.Mdb");
+    EXPECT_EQ(script.shown()[0].defaultText, documents + "/*.mdb");
     qputenv("HOME", home);
     if (config.isNull())
         qunsetenv("XDG_CONFIG_HOME");

@@ -206,7 +206,7 @@ TEST_F(FvaduCopTest, AServerCellarIsCopiedToTheNewFileTheSaveDialogGives)
     gFicOuvert = ouverte;
     EXPECT_TRUE(s.done());
     adodb::Connection copie;
-    copie.Open(cible + QStringLiteral(".Mdb"));
+    copie.Open(cible + QStringLiteral(".mdb"));
     EXPECT_EQ(copie.Scalar(QStringLiteral("SELECT count(*) FROM Entree")).toLongLong(), entrees);
 }
 

@@ -678,6 +678,8 @@ protected:
     void TearDown() override
     {
         Libere();
+        // A server cellar is no file to back up: no question at the close.
+        gModifBase = QStringLiteral("0");
         if (principale && principale->estCharge())
             principale->Unload();
         principale.reset();
