@@ -603,6 +603,15 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                     continue;
                 return r;
             }
+            // Another run made it since it was looked for: that one serves.
+            if (adodb::FaultOf(e) == adodb::Fault::Constraint) {
+                TypFou_Close();
+                gTypFou = {};
+                gTypFou.TFoLib = texte("Import0776lab");
+                TypFou_FindByLib(gTypFou);
+                if (gEtatTypFou.Fin == 0)
+                    break;
+            }
             // Nothing imported: said in the program's words.
             r.erreur = TexteErreurUtilisateur(e);
             return r;
