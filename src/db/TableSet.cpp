@@ -419,14 +419,43 @@ void Recompte(Rec_EtatTable& e)
 }
 
 namespace {
+// On a server a rollback often follows another session's lock, already
+// waited for once: while one lives, a family held still is not waited for
+// again but read anew at its next opening.
+struct AttenteBreve {
+    bool active = false;
+    AttenteBreve()
+    {
+        try {
+            if (CaveServeur() && !gCnx->IsLost()) {
+                gCnx->SetLockWait(1);
+                active = true;
+            }
+        } catch (...) {
+        }
+    }
+    ~AttenteBreve()
+    {
+        try {
+            if (active && gCnx && gCnx->IsOpen() && !gCnx->IsLost())
+                gCnx->SetLockWait(-1);
+        } catch (...) {
+        }
+    }
+    AttenteBreve(const AttenteBreve&) = delete;
+    AttenteBreve& operator=(const AttenteBreve&) = delete;
+};
+
 // The rows counted by the writes are gone: count the families again.
-void RecompteEcrites()
+void RecompteEcrites(bool breve)
 {
     const SansDemande sans;
     for (Rec_EtatTable* e : EcritesEnTransaction()) {
         try {
             Recompte(*e);
         } catch (...) {
+            if (breve)
+                e->ferme(true);
         }
     }
 }
@@ -459,7 +488,8 @@ void Trans_Rollback()
             gCnx->RollbackTrans();
     } catch (...) {
     }
-    RecompteEcrites();
+    const AttenteBreve breve;
+    RecompteEcrites(breve.active);
     EcritesEnTransaction().clear();
     CompteDifferes();
 }

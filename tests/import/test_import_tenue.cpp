@@ -110,9 +110,9 @@ TEST_F(ImpExpTestTenue, ARunStartedBehindAHoldAsksOnceNamingItsHolderInTheUsersL
                 attentes = testsupport::AttentesDeVerrou([&] { r = ImporterFichier(p); });
                 EXPECT_TRUE(s.done());
             }
-            // Left: behind the stock lines held whole, the rollback's count of
-            // the stock lines it wrote to waits a second time before the question.
-            EXPECT_EQ(attentes, surServeur && t == 0 ? 2 : 1);
+            // Behind the stock lines held whole too: the rollback's count of
+            // the families it wrote waits for nobody a second time.
+            EXPECT_EQ(attentes, 1);
             EXPECT_EQ(r.stockees, 0);
             {
                 ui::ModalScript s;

@@ -121,7 +121,7 @@ int AttentesDeVerrou(const std::function<void()>& work)
         work();
         return int(adodb::LockWaits() - avant);
     }
-    return Refus(static_cast<pg_conn*>(gCnx->Driver().NativeHandle()), "55P03", work);
+    return AttentesDeVerrouPg(static_cast<pg_conn*>(gCnx->Driver().NativeHandle()), work);
 }
 
 vb::Error ErreurConnexionPerdue()

@@ -290,4 +290,17 @@ int Refus(pg_conn* connexion, const char* etat, const std::function<void()>& wor
     return n;
 }
 
+int AttentesDeVerrouPg(pg_conn* connexion, const std::function<void()>& work)
+{
+    // A try under a lock wait of 1 ms (the program looking without waiting) is no wait.
+    int n = 0;
+    bool breve = false;
+    for (const QByteArray& l : Trace(connexion, work).split('\n')) {
+        if (l.startsWith("F\t") && l.contains("SET lock_timeout = "))
+            breve = l.contains("SET lock_timeout = 1\"");
+        n += !breve && l.startsWith("B\t") && l.contains("\tErrorResponse\t") && l.contains(" C \"55P03\"");
+    }
+    return n;
+}
+
 }  // namespace testsupport

@@ -78,6 +78,8 @@ int AllersRetour(pg_conn* connexion, const std::function<void()>& work);
 // libpq connection ("55P03": a lock not had within the lock wait), read from
 // libpq's trace of it.
 int Refus(pg_conn* connexion, const char* etat, const std::function<void()>& work);
+// The waits for another session's lock that ended refused (55P03) while work ran.
+int AttentesDeVerrouPg(pg_conn* connexion, const std::function<void()>& work);
 
 // Skips the running test when the run has no PostgreSQL server.
 #define VADU_EXIGE_POSTGRESQL()                                                  \

@@ -685,6 +685,12 @@ void Connection::LeaveTurn(const QString& name)
     d->engine->LeaveTurn(name);
 }
 
+void Connection::SetLockWait(int ms)
+{
+    d->requireOpen();
+    d->engine->SetLockWait(ms);
+}
+
 void Connection::CommitTrans()
 {
     d->requireOpen();

@@ -162,6 +162,8 @@ public:
     // connection's last one and this one. LeaveTurn gives the turn back.
     bool BeginTransInTurn(const QString& name);
     void LeaveTurn(const QString& name);
+    // Another session's lock waited for at most ms (-1: the lock wait), outside a transaction.
+    void SetLockWait(int ms);
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;

@@ -267,6 +267,10 @@ public:
     }
     // Outside a transaction.
     virtual void LeaveTurn(const QString& /*name*/) {}
+    // Another session's lock waited for at most ms from now on (-1: the lock
+    // wait, BusyTimeout), outside a transaction. An engine whose reads wait
+    // for nobody's lock ignores it.
+    virtual void SetLockWait(int /*ms*/) {}
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;

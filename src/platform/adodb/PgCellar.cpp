@@ -48,6 +48,12 @@ void PgEngine::LeaveTurn(const QString& name)
     raised([&] { pg::LeaveTurn(m_cnx, pg::TurnKey(name)); });
 }
 
+void PgEngine::SetLockWait(int ms)
+{
+    // lock_timeout 0 would wait for ever.
+    raised([&] { m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1").arg(ms < 0 ? BusyTimeout() : std::max(ms, 1))); });
+}
+
 int PgEngine::DesignVersion(int stored) const
 {
     return pg::DesignOfSchema(stored);

@@ -297,6 +297,7 @@ public:
     // transaction begins; kept while no other session waits for it.
     bool BeginInTurn(const QString& name) override;
     void LeaveTurn(const QString& name) override;
+    void SetLockWait(int ms) override;
     void Commit() override
     {
         m_marksRead = false;
