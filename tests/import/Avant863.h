@@ -117,6 +117,16 @@ protected:
         Setting_Open();
     }
 
+    // The list on csv as 8.6.3 left it stopped at line 6, lines 2 to 5
+    // stored, its note of the stop alone.
+    void ArreteParLe863(const QString& csv)
+    {
+        ASSERT_NO_FATAL_FAILURE(ArreteA(csv, 6));
+        ASSERT_NO_FATAL_FAILURE(CommeLaisse863());
+        SansNotes();
+        NoteArret863(csv, 6, 4);
+    }
+
     // A list of three wines imported by this release since the upgrade: the
     // cellar holds the keys of their lines, none of the list's.
     void AutreListe()
@@ -142,8 +152,7 @@ protected:
         Ouvre(f, csv);
         ui::ModalScript script;
         avant(script);
-        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        JeanEnEuros(script);
         if (pendant)
             pendant(script);
         script.message(ui::vbOK, fin.isEmpty() ? Lire_Lang(QStringLiteral("Import2030mes")) : fin);

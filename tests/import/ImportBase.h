@@ -43,6 +43,7 @@
 #include "import/LecteurCsv.h"
 #include "import/LibErr.h"
 #include "platform/adodb/Connection.h"
+#include "platform/ui/Modal.h"
 
 namespace importtest {
 
@@ -138,6 +139,89 @@ protected:
         auto* c = static_cast<ChoixImport*>(w);
         c->cbb->setCurrentIndex(c->cbb->findText(QString::fromUtf8(debut), Qt::MatchStartsWith));
         c->btnVal->click();
+    }
+    // The owner (Jean) and the currency (EUR) a run from the window asks for.
+    static void JeanEnEuros(ui::ModalScript& s)
+    {
+        s.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        s.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    }
+    // OK in the window: its question answered `reponse` (none asked when
+    // empty); when the run starts (`importe`), the owner and the currency
+    // chosen and the closing message, which starts as a run's end does and
+    // is checked by `fin`.
+    static void ValideFenetre(ImpExp& f, const QString& question = {}, int reponse = ui::vbOK, bool importe = true,
+                              const std::function<void(const QString&)>& fin = {})
+    {
+        ui::ModalScript script;
+        if (!question.isEmpty())
+            script.message(reponse, question);
+        if (importe) {
+            JeanEnEuros(script);
+            script.message(ui::vbOK, {}, [&fin](const ui::ModalCall& m) {
+                EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("Import2030mes")))) << m.text.toStdString();
+                if (fin)
+                    fin(m.text);
+            });
+        }
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    // The same in a window opened on csv, its pairs changed by `paires`, closed after.
+    static void Passe(const QString& csv, const QString& question = {}, int reponse = ui::vbOK, bool importe = true,
+                      const std::function<void(ImpExp&)>& paires = {},
+                      const std::function<void(const QString&)>& fin = {})
+    {
+        ImpExp f;
+        Ouvre(f, csv);
+        if (paires)
+            paires(f);
+        ValideFenetre(f, question, reponse, importe, fin);
+        f.Unload();
+    }
+    // The question OK asks about the list on csv, in English, French and
+    // Spanish (English again after): Cancel answered, its text checked by
+    // `verifie` with the language's index.
+    void QuestionEnLangues(const QString& csv, const char* nom,
+                           const std::function<void(int, const QString&)>& verifie)
+    {
+        const char* langues[] = {"English", "French", "Spanish"};
+        struct Remet {
+            ~Remet()
+            {
+                gLangue = QStringLiteral("English");
+                gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
+            }
+        } remet;
+        for (int l = 0; l < 3; ++l) {
+            SCOPED_TRACE(testing::Message() << nom << ", " << langues[l]);
+            gLangue = QLatin1String(langues[l]);
+            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+            ImpExp f;
+            Ouvre(f, csv);
+            ui::ModalScript script;
+            script.message(ui::vbCancel, {}, [&verifie, l](const ui::ModalCall& m) { verifie(l, m.text); });
+            f.btnValider->click();
+            EXPECT_TRUE(script.done());
+            f.Unload();
+        }
+    }
+    // A run of csv stopped before its `ligne`th line read (titles aside):
+    // the lines before it stored, the run to resume there.
+    static void ArreteA(const QString& csv, int ligne)
+    {
+        DialoguesImport d;
+        int appels = 0;
+        d.arret = [&appels, ligne] { return ++appels == ligne - 1; };
+        const ResultatImport r = ImporterFichier(Parametres(csv), d);
+        ASSERT_EQ(r.reprise, ligne);
+        ASSERT_EQ(r.stockees, ligne - 2);
+    }
+    // The rows the runs stored deleted, and the keys of their lines.
+    void VideStock()
+    {
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+        OublieLignesStockees();
     }
     // The log's first note: its title and the file's name.
     static QString Titre()

@@ -27,14 +27,7 @@ TEST_F(ImpExpAvant, AStopAnEarlierReleaseLeftResumesThere)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         const QString csv = Csv(Liste(14, kFaux));
-        // The lines 8.6.3 stored: lines 2 to 5, its run stopped at line 6.
-        DialoguesImport d;
-        int appels = 0;
-        d.arret = [&appels] { return ++appels == 5; };
-        ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 6);
-        CommeLaisse863();
-        SansNotes();
-        NoteArret863(csv, 6, 4);
+        ASSERT_NO_FATAL_FAILURE(ArreteParLe863(csv));
         if (c.autreListe)
             AutreListe();
         ASSERT_EQ(Stock(), QStringLiteral("4 16 4 4"));
@@ -56,8 +49,7 @@ TEST_F(ImpExpAvant, AStopAnEarlierReleaseLeftResumesThere)
         // Lines 2 to 14 but the refused one, each once.
         EXPECT_EQ(Stock(), QStringLiteral("12 48 12 12"));
         EXPECT_EQ(RepriseImport(csv), 0);
-        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-        OublieLignesStockees();
+        VideStock();
         SansNotes();
     }
 }
@@ -81,20 +73,9 @@ TEST_F(ImpExpAvant, AListAnEarlierReleaseImportedIsAskedAbout)
                 AutreListe();
             const QString question = Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", "03/03/2026 10:30"}, {"|2", "12"}}) +
                                      u'\n' + Lire_Lang(QStringLiteral("Import2396mes"));
-            if (reponse == ui::vbNo) {
-                ImpExp f;
-                Ouvre(f, csv);
-                ui::ModalScript script;
-                script.message(ui::vbNo, question);
-                f.btnValider->click();
-                EXPECT_TRUE(script.done());
-                f.Unload();
-            } else {
-                Valide(csv, [&](ui::ModalScript& s) { s.message(ui::vbYes, question); });
-            }
+            Passe(csv, question, reponse, reponse == ui::vbYes);
             EXPECT_EQ(Stock(), reponse == ui::vbNo ? QStringLiteral("12 48 12 12") : QStringLiteral("12 96 24 12"));
-            Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-            OublieLignesStockees();
+            VideStock();
             SansNotes();
         }
     }

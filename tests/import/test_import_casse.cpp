@@ -50,33 +50,6 @@ protected:
     // The first words of the question about a file imported to its end.
     static QString Deja() { return Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", "@"}}).section(u'@', 0, 0); }
 
-    // OK in the window on csv, its pairs changed by `paires`: the question
-    // answered (none when empty); when `importe`, the owner, the currency and
-    // the closing message, checked by `fin`.
-    static void Passe(const QString& csv, const QString& question, int reponse, bool importe,
-                      const std::function<void(ImpExp&)>& paires = {},
-                      const std::function<void(const QString&)>& fin = {})
-    {
-        ImpExp f;
-        Ouvre(f, csv);
-        if (paires)
-            paires(f);
-        ui::ModalScript script;
-        if (!question.isEmpty())
-            script.message(reponse, question);
-        if (importe) {
-            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-            script.message(ui::vbOK, {}, [&fin](const ui::ModalCall& m) {
-                EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("Import2030mes")))) << m.text.toStdString();
-                if (fin)
-                    fin(m.text);
-            });
-        }
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
-        f.Unload();
-    }
     // Each wine's bottles in stock, by name.
     QString Bouteilles()
     {
@@ -86,19 +59,8 @@ protected:
     }
     void Efface()
     {
-        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-        OublieLignesStockees();
+        VideStock();
         SansNotes();
-    }
-    // Line 8 reached, lines 2 to 7 stored: the run stopped there.
-    static void ArreteALaLigne8(const QString& csv)
-    {
-        DialoguesImport d;
-        int appels = 0;
-        d.arret = [&appels] { return ++appels == 7; };
-        const ResultatImport r = ImporterFichier(Parametres(csv), d);
-        ASSERT_EQ(r.reprise, 8);
-        ASSERT_EQ(r.stockees, 6);
     }
 };
 
@@ -252,17 +214,7 @@ TEST_F(ImpExpCasse, AListWhoseEveryLineIsCorrectedIsAskedAbout)
         for (int i = 1; i <= n; ++i)
             corriges[i] = 4;
         Csv(Mois(n, corriges));
-        ImpExp f;
-        Ouvre(f, csv);
-        ui::ModalScript script;
-        if (n > 1)
-            script.message(ui::vbYes, N("Import2702mes", n));
-        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
-        f.Unload();
+        Passe(csv, n > 1 ? N("Import2702mes", n) : QString(), ui::vbYes);
         EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), n > 1 ? 6 * n : 10);
         Efface();
     }
@@ -289,7 +241,7 @@ TEST_F(ImpExpCasse, AStopThenAnEditThenOkStoresEveryLineOnce)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         const QString csv = Csv(Mois(12));
-        ArreteALaLigne8(csv);
+        ASSERT_NO_FATAL_FAILURE(ArreteA(csv, 8));
         QString editee = Mois(12, c.quantites);
         if (c.copie)
             editee.insert(editee.indexOf(Vin(3)), Vin(3));
@@ -330,24 +282,8 @@ TEST_F(ImpExpCasse, AListAnEarlierReleaseStoppedResumesWithOtherPairs)
         {
             SCOPED_TRACE("stopped, then resumed");
             const QString csv = Csv(Liste(14));
-            DialoguesImport d;
-            int appels = 0;
-            d.arret = [&appels] { return ++appels == 5; };
-            ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 6);
-            CommeLaisse863();
-            SansNotes();
-            NoteArret863(csv, 6, 4);
-            ImpExp f;
-            Ouvre(f, csv);
-            p.paires(f);
-            ui::ModalScript script;
-            script.message(ui::vbYes, N("Import2320mes", 6, 4));
-            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-            f.btnValider->click();
-            EXPECT_TRUE(script.done());
-            f.Unload();
+            ASSERT_NO_FATAL_FAILURE(ArreteParLe863(csv));
+            Passe(csv, N("Import2320mes", 6, 4), ui::vbYes, true, p.paires);
             EXPECT_EQ(Stock().section(u' ', 0, 0) + u' ' + Stock().section(u' ', 3, 3), QStringLiteral("13 13"));
             EXPECT_EQ(RepriseImport(csv), 0);
             Efface();
@@ -361,7 +297,7 @@ TEST_F(ImpExpCasse, AListAnEarlierReleaseStoppedResumesWithOtherPairs)
 TEST_F(ImpExpCasse, ASecondComputerFinishesAListTheFirstStopped)
 {
     const QString csv = Csv(Mois(12));
-    ArreteALaLigne8(csv);
+    ASSERT_NO_FATAL_FAILURE(ArreteA(csv, 8));
     const QStringList cles = {"ImportsFaits", "ImportReprise", "ImportRepriseLignes", "ImportRepriseJeton"};
     QStringList premier;
     for (const QString& cle : cles)
@@ -422,38 +358,13 @@ TEST_F(ImpExpCasse, TheQuestionAfterAChangedStopSaysItsCountsAsAPersonWould)
           "Ninguna línea es nueva.\n"
           "Aceptar: no importar ninguna línea, al no ser nueva ninguna."}},
     };
-    const char* langues[] = {"English", "French", "Spanish"};
-    struct Remet {
-        ~Remet()
-        {
-            gLangue = QStringLiteral("English");
-            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-        }
-    } remet;
     for (const auto& x : cas) {
         const QString csv = Csv(kTitres + Vin(1) + Vin(2) + Vin(3) + Vin(4));
-        DialoguesImport d;
-        int appels = 0;
-        d.arret = [&appels] { return ++appels == 3; };
-        ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 4);
+        ASSERT_NO_FATAL_FAILURE(ArreteA(csv, 4));
         Csv(x.editee);
-        for (int l = 0; l < 3; ++l) {
-            SCOPED_TRACE(testing::Message() << x.nom << ", " << langues[l]);
-            gLangue = QLatin1String(langues[l]);
-            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
-            ImpExp f;
-            Ouvre(f, csv);
-            ui::ModalScript script;
-            script.message(ui::vbCancel, {}, [&x, l](const ui::ModalCall& m) {
-                const QString attendu = QString::fromUtf8(x.textes[l]);
-                EXPECT_TRUE(m.text.contains(attendu)) << m.text.toStdString();
-            });
-            f.btnValider->click();
-            EXPECT_TRUE(script.done());
-            f.Unload();
-        }
-        gLangue = QStringLiteral("English");
-        gFicLang = folder->file(QStringLiteral("English.lang"));
+        QuestionEnLangues(csv, x.nom, [&x](int l, const QString& t) {
+            EXPECT_TRUE(t.contains(QString::fromUtf8(x.textes[l]))) << t.toStdString();
+        });
         Efface();
     }
 }
@@ -488,12 +399,7 @@ TEST_F(ImpExpCasse, AWesternListInCapitalsIsNotReadAsTheFarEast)
     if (!g.Page)
         g.cbbCodage->setCurrentIndex(int(PageDeCode::Japonais));
     ASSERT_EQ(g.Page, PageDeCode::Japonais);
-    ui::ModalScript script;
-    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-    g.btnValider->click();
-    EXPECT_TRUE(script.done());
+    ValideFenetre(g);
     g.Unload();
     EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id", QStringLiteral("|")),
               QStringLiteral("マスカット・ベーリーA,甲州ワイン"));

@@ -200,6 +200,38 @@ protected:
                        "(SELECT coalesce(sum(nombre), 0) FROM vadu_ligne_importee WHERE cle % 2 = 0)",
                        QStringLiteral(" "));
     }
+    // Two copies importing at the same moment, each once both have read the
+    // list against the cellar: the first `premiere` (on a server behind a
+    // slow link), the second `seconde` (its environment's other names given).
+    // The closing message of the one that stored the list whole, then the other's.
+    void AEnsemble(const QString& premiere, const QString& seconde, const QList<std::pair<const char*, QString>>& autres,
+                   QStringList& fins)
+    {
+        std::unique_ptr<testsupport::Relais> relais;
+        QString lent;
+        if (surServeur) {
+            relais = std::make_unique<testsupport::Relais>(baseServeur);
+            ASSERT_TRUE(relais->pret());
+            relais->retarde(std::chrono::milliseconds(3));
+            lent = relais->adresse(testsupport::NomBase(baseServeur));
+        }
+        const QString lue[] = {folder->file(QStringLiteral("lue0")), folder->file(QStringLiteral("lue1"))};
+        Copie copies[] = {
+            Lance(0, premiere, lent, {{"VADU_IMPORT_LUE", lue[0]}, {"VADU_IMPORT_ENSEMBLE", lue[1]}}),
+            Lance(1, seconde, {}, QList<std::pair<const char*, QString>>{{"VADU_IMPORT_LUE", lue[1]},
+                                                                           {"VADU_IMPORT_ENSEMBLE", lue[0]}} +
+                                     autres),
+        };
+        fins.clear();
+        for (Copie& c : copies) {
+            const QStringList montres = Fin(c);
+            ASSERT_EQ(montres.size(), 1) << montres.join(u'\n').toStdString();
+            fins << montres.front();
+        }
+        if (!Finie(fins[0], kLignes))
+            fins.swapItemsAt(0, 1);
+        EXPECT_TRUE(Finie(fins[0], kLignes)) << fins[0].toStdString();
+    }
     void UneFois(const QString& avant = QStringLiteral("0 0 0"))
     {
         const QStringList a = avant.split(u' ');
@@ -227,32 +259,10 @@ TEST_F(ImpExpTestEnsemble, TwoImportingOneListAtOnceStoreItOnce)
     OublieLignesStockees();
     const QString avant = Totaux();
     const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
-    std::unique_ptr<testsupport::Relais> relais;
-    QString lent;
-    if (surServeur) {
-        relais = std::make_unique<testsupport::Relais>(baseServeur);
-        ASSERT_TRUE(relais->pret());
-        relais->retarde(std::chrono::milliseconds(3));
-        lent = relais->adresse(testsupport::NomBase(baseServeur));
-    }
-    const QString lue[] = {folder->file(QStringLiteral("lue0")), folder->file(QStringLiteral("lue1"))};
-    Copie copies[] = {
-        Lance(0, liste, lent, {{"VADU_IMPORT_LUE", lue[0]}, {"VADU_IMPORT_ENSEMBLE", lue[1]}}),
-        Lance(1, liste, {},
-              {{"VADU_IMPORT_LUE", lue[1]},
-               {"VADU_IMPORT_ENSEMBLE", lue[0]},
-               {"VADU_IMPORT_PROPRIETAIRE", "Eva"}}),
-    };
     QStringList fins;
-    for (Copie& c : copies) {
-        const QStringList montres = Fin(c);
-        ASSERT_EQ(montres.size(), 1) << montres.join(u'\n').toStdString();
-        fins << montres.front();
-    }
-    const int finie = Finie(fins[0], kLignes) ? 0 : 1;
-    EXPECT_TRUE(Finie(fins[finie], kLignes)) << fins[finie].toStdString();
-    const int trouvees = Trouvees(fins[1 - finie], 0, 1);
-    EXPECT_GT(trouvees, 0) << fins[1 - finie].toStdString();
+    ASSERT_NO_FATAL_FAILURE(AEnsemble(liste, liste, {{"VADU_IMPORT_PROPRIETAIRE", "Eva"}}, fins));
+    const int trouvees = Trouvees(fins[1], 0, 1);
+    EXPECT_GT(trouvees, 0) << fins[1].toStdString();
     EXPECT_LE(trouvees, kLignes);
     UneFois(avant);
 }
@@ -282,28 +292,9 @@ TEST_F(ImpExpTestEnsemble, TheListSavedAgainByASpreadsheetAndImportedAtOnceIsSto
 {
     const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
     const QString tableur = Ecrit(QStringLiteral("tableur.csv"), CommeUnTableur(Liste()));
-    std::unique_ptr<testsupport::Relais> relais;
-    QString lent;
-    if (surServeur) {
-        relais = std::make_unique<testsupport::Relais>(baseServeur);
-        ASSERT_TRUE(relais->pret());
-        relais->retarde(std::chrono::milliseconds(3));
-        lent = relais->adresse(testsupport::NomBase(baseServeur));
-    }
-    const QString lue[] = {folder->file(QStringLiteral("lue0")), folder->file(QStringLiteral("lue1"))};
-    Copie copies[] = {
-        Lance(0, liste, lent, {{"VADU_IMPORT_LUE", lue[0]}, {"VADU_IMPORT_ENSEMBLE", lue[1]}}),
-        Lance(1, tableur, {}, {{"VADU_IMPORT_LUE", lue[1]}, {"VADU_IMPORT_ENSEMBLE", lue[0]}}),
-    };
     QStringList fins;
-    for (Copie& c : copies) {
-        const QStringList montres = Fin(c);
-        ASSERT_EQ(montres.size(), 1) << montres.join(u'\n').toStdString();
-        fins << montres.front();
-    }
-    const int finie = Finie(fins[0], kLignes) ? 0 : 1;
-    EXPECT_TRUE(Finie(fins[finie], kLignes)) << fins[finie].toStdString();
-    EXPECT_GT(Trouvees(fins[1 - finie], 0, 1), 0) << fins[1 - finie].toStdString();
+    ASSERT_NO_FATAL_FAILURE(AEnsemble(liste, tableur, {}, fins));
+    EXPECT_GT(Trouvees(fins[1], 0, 1), 0) << fins[1].toStdString();
     UneFois();
     EXPECT_EQ(Rangees("SELECT count(*) FROM Entree WHERE PrixUn <> 12.5").toStdString(), "0");
 }
@@ -471,51 +462,6 @@ TEST_F(ImpExpTestEnsemble, ARunKeptFromItsTurnAsksNamingItsHolder)
 
 int g_blocs = 0;
 
-// On a server, another user's run asks for the turn while this one stores its
-// first lot: this one gives it up after its commit, and its next lot reads the
-// lines the other stored meanwhile (the last half of the list): it stops
-// there, told, none stored twice.
-TEST_F(ImpExpTestEnsemble, ALotAfterAnotherRunsTurnMeetsItsLines)
-{
-    if (!surServeur)
-        GTEST_SKIP() << "on a file each commit reads the lines of its lot";
-    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
-    const QString reste = Ecrit(QStringLiteral("reste.csv"), Liste(kLignes / 2 + 2));
-    std::optional<Copie> autre;
-    g_blocs = 0;
-    static std::function<void()> lanceAutre;
-    lanceAutre = [&] {
-        autre.emplace(Lance(0, reste, {}, {}));
-        // Until the other waits for the turn (the run's server serves other tests' cellars too).
-        adodb::pg::Connection c;
-        c.Open(baseServeur);
-        const qint64 tour = adodb::pg::TurnKey(QString::fromLatin1(db::kTableLignesImportees));
-        for (int i = 0; i < 1200 && c.Scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = "
-                                                            "'advisory' AND NOT granted AND classid::bigint = $1 "
-                                                            "AND objid::bigint = $2 AND database = (SELECT oid "
-                                                            "FROM pg_database WHERE datname = current_database())"),
-                                             {tour >> 32, tour & 0xFFFFFFFF})
-                                            .toInt() == 0;
-             ++i)
-            QThread::msleep(50);
-    };
-    gAvantBlocImport = [](int) {
-        if (++g_blocs == 2)
-            lanceAutre();
-    };
-    ParametresImport p = Parametres(liste);
-    p.connues = EtatDeLaListe(p).clesStockees;
-    const ResultatImport r = ImporterFichier(p);
-    ASSERT_TRUE(autre);
-    const QStringList montres = Fin(*autre);
-    EXPECT_TRUE(!montres.isEmpty() && Finie(montres.front(), kLignes / 2))
-        << montres.join(u'\n').toStdString();
-    EXPECT_EQ(r.stockees, kLignes / 2);
-    EXPECT_EQ(r.reprise, kLignes / 2 + 2);
-    EXPECT_EQ(r.ailleurs, kLignes / 2);
-    UneFois();
-}
-
 // Whether the other copy waits for the turn of the imports of the cellar.
 bool AttendLeTour(const QString& base)
 {
@@ -532,6 +478,41 @@ bool AttendLeTour(const QString& base)
         QThread::msleep(50);
     }
     return false;
+}
+
+// On a server, another user's run asks for the turn while this one stores its
+// first lot: this one gives it up after its commit, and its next lot reads the
+// lines the other stored meanwhile (the last half of the list): it stops
+// there, told, none stored twice.
+TEST_F(ImpExpTestEnsemble, ALotAfterAnotherRunsTurnMeetsItsLines)
+{
+    if (!surServeur)
+        GTEST_SKIP() << "on a file each commit reads the lines of its lot";
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), Liste());
+    const QString reste = Ecrit(QStringLiteral("reste.csv"), Liste(kLignes / 2 + 2));
+    std::optional<Copie> autre;
+    g_blocs = 0;
+    static std::function<void()> lanceAutre;
+    lanceAutre = [&] {
+        autre.emplace(Lance(0, reste, {}, {}));
+        // Until the other waits for the turn (the run's server serves other tests' cellars too).
+        AttendLeTour(baseServeur);
+    };
+    gAvantBlocImport = [](int) {
+        if (++g_blocs == 2)
+            lanceAutre();
+    };
+    ParametresImport p = Parametres(liste);
+    p.connues = EtatDeLaListe(p).clesStockees;
+    const ResultatImport r = ImporterFichier(p);
+    ASSERT_TRUE(autre);
+    const QStringList montres = Fin(*autre);
+    EXPECT_TRUE(!montres.isEmpty() && Finie(montres.front(), kLignes / 2))
+        << montres.join(u'\n').toStdString();
+    EXPECT_EQ(r.stockees, kLignes / 2);
+    EXPECT_EQ(r.reprise, kLignes / 2 + 2);
+    EXPECT_EQ(r.ailleurs, kLignes / 2);
+    UneFois();
 }
 
 testsupport::Relais* g_relais = nullptr;
@@ -589,8 +570,7 @@ TEST_F(ImpExpTestEnsemble, ALinkResetInTheMiddleOfALotWhileAnotherStoresTheList)
     script.message(ui::vbYes,
                    Lire_Lang(QStringLiteral("Import2510mes"), {{"|1", QString::number(kLignes)}, {"|2", "@"}})
                        .section(u'@', 0, 0));
-    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+    JeanEnEuros(script);
     script.message(ui::vbOK, QString(), [](const ui::ModalCall& m) { EXPECT_TRUE(Finie(m.text, 0)) << m.text.toStdString(); });
     f.btnValider->click();
     EXPECT_TRUE(script.done());

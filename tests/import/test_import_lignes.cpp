@@ -31,21 +31,12 @@ protected:
                          "(SELECT count(*) FROM Entree) || ' ' || (SELECT sum(QtéCnt) FROM Solde)")
             .toString();
     }
-    // The window on the list, OK pressed: the script's answers to its
-    // question (none when empty), then the owner and currency, then the
-    // closing message, checked by fin.
-    void Valide(ImpExp& f, const QString& question, int reponse, std::function<void(const QString&)> fin)
+    // OK in the window: its question answered (none when empty), then,
+    // unless Cancel, the owner and currency and the closing message, checked
+    // by fin.
+    static void Valide(ImpExp& f, const QString& question, int reponse, const std::function<void(const QString&)>& fin)
     {
-        ui::ModalScript script;
-        if (!question.isEmpty())
-            script.message(reponse, question);
-        if (reponse != ui::vbCancel) {
-            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-            script.message(ui::vbOK, {}, [&fin](const ui::ModalCall& m) { fin(m.text); });
-        }
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
+        ValideFenetre(f, question, reponse, reponse != ui::vbCancel, fin);
     }
     static QString Texte(const char* cle, int a, int b = 0, int c = 0)
     {
@@ -89,12 +80,7 @@ TEST_F(ImpExpTestLignes, AStoppedListEditedSinceImportsEachLineOnce)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         const QString csv = Csv(kTitres + base.join(QString()));
-        DialoguesImport d;
-        int appels = 0;
-        d.arret = [&appels] { return ++appels == 7; };  // the 7th line, line 8
-        const ResultatImport r = ImporterFichier(Parametres(csv), d);
-        ASSERT_EQ(r.reprise, 8);
-        ASSERT_EQ(r.stockees, 6);
+        ASSERT_NO_FATAL_FAILURE(ArreteA(csv, 8));
 
         Csv(kTitres + c.lignes.join(QString()));
         ImpExp f;
@@ -111,8 +97,7 @@ TEST_F(ImpExpTestLignes, AStoppedListEditedSinceImportsEachLineOnce)
         // No wine twice.
         EXPECT_EQ(SqlValeur("SELECT count(*) FROM (SELECT CruLib FROM Cru GROUP BY CruLib HAVING count(*) > 1) AS d").toInt(), 0);
         EXPECT_EQ(RepriseImport(csv), c.reponse == ui::vbCancel ? 8 : 0);
-        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-        OublieLignesStockees();
+        VideStock();
     }
 }
 
@@ -157,8 +142,7 @@ TEST_F(ImpExpTestLignes, ALineStoredBeforeIsAskedAboutWithTheCounts)
             });
             f.Unload();
             EXPECT_EQ(Stock(), QLatin1String(x.stock[reponse == ui::vbYes ? 0 : reponse == ui::vbNo ? 1 : 2]));
-            Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-            OublieLignesStockees();
+            VideStock();
         }
     }
 }
@@ -231,8 +215,7 @@ TEST_F(ImpExpTestLignes, TheSameListPairedOtherwiseIsAskedAbout)
         f.Unload();
         EXPECT_EQ(Totaux(), QStringLiteral("20 20 20 80"));
         EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Entree").toInt(), 120);
-        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-        OublieLignesStockees();
+        VideStock();
     }
 }
 
@@ -278,8 +261,7 @@ TEST_F(ImpExpTestLignes, ACorrectedLineIsCountedApartAndNotAddedUnderNewLinesOnl
         EXPECT_EQ(Rangees("SELECT sum(S.QtéCnt) FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id "
                           "WHERE trim(C.CruLib) IN ('Vin 01', 'Vin 02', 'Vin 03') GROUP BY C.CruLib ORDER BY C.CruLib"),
                   QLatin1String(c.corriges));
-        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-        OublieLignesStockees();
+        VideStock();
     }
 }
 
@@ -378,35 +360,11 @@ TEST_F(ImpExpTestLignes, TheQuestionSaysItsCountsAsAPersonWould)
           "segunda vez. Las de la línea corregida se sumarían a las botellas importadas la primera vez.\n"
           "Cancelar: no importar nada."}},
     };
-    const char* langues[] = {"English", "French", "Spanish"};
-    struct Remet {
-        ~Remet()
-        {
-            gLangue = QStringLiteral("English");
-            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-        }
-    } remet;
     for (const auto& x : cas) {
         ASSERT_TRUE(ImporterFichier(Parametres(Csv(kTitres + x.premiere))).lance);
-        Csv(kTitres + x.seconde);
-        for (int l = 0; l < 3; ++l) {
-            SCOPED_TRACE(testing::Message() << x.nom << ", " << langues[l]);
-            gLangue = QLatin1String(langues[l]);
-            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
-            ImpExp f;
-            Ouvre(f, folder->file(QStringLiteral("vins.csv")));
-            ui::ModalScript script;
-            script.message(ui::vbCancel, {}, [&x, l](const ui::ModalCall& m) {
-                EXPECT_EQ(m.text, QString::fromUtf8(x.textes[l]));
-            });
-            f.btnValider->click();
-            EXPECT_TRUE(script.done());
-            f.Unload();
-        }
-        gLangue = QStringLiteral("English");
-        gFicLang = folder->file(QStringLiteral("English.lang"));
-        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
-        OublieLignesStockees();
+        QuestionEnLangues(Csv(kTitres + x.seconde), x.nom,
+                          [&x](int l, const QString& t) { EXPECT_EQ(t, QString::fromUtf8(x.textes[l])); });
+        VideStock();
     }
 }
 
@@ -433,8 +391,7 @@ TEST_F(ImpExpTestLignes, AfterAStopOkResumesWithThePairingsKept)
     const Appariement paires = f.appariement;
     {
         ui::ModalScript script;
-        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        JeanEnEuros(script);
         script.message(ui::vbOK, Texte("Import2328mes", 1000, 1002).section(u'.', 0, 0));
         f.btnValider->click();
         EXPECT_TRUE(script.done());
@@ -496,16 +453,7 @@ TEST_F(ImpExpTestLignesServeur, TheLinesOfACommitWhoseAnswerWasLostCountOnceItIs
     EXPECT_TRUE(etat.lignes[0].connue);
     EXPECT_EQ(etat.connues(0), 1);
 
-    ImpExp f;
-    Ouvre(f, csv);
-    ui::ModalScript script;
-    script.message(ui::vbYes, Texte("Import2320mes", 4, 1));
-    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-    f.btnValider->click();
-    EXPECT_TRUE(script.done());
-    f.Unload();
+    Passe(csv, Texte("Import2320mes", 4, 1), ui::vbYes);
     EXPECT_EQ(Stock(), QStringLiteral("Alpha|4|1,Beta|4|1"));
 }
 

@@ -340,12 +340,7 @@ TEST_F(ImpExpTestPages, NamesOfTheFarEastWithLatinLettersAreStoredAsWritten)
         ASSERT_TRUE(f.Page.has_value());
         EXPECT_EQ(Lu(*f.Page, octets), Liste13(c.texte)) << ClePage(*f.Page);
         ASSERT_TRUE(f.btnValider->isEnabled());
-        ui::ModalScript script;
-        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
+        ValideFenetre(f);
         f.Unload();
         QStringList pays, regions;
         for (const QString& l : c.texte.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
@@ -414,12 +409,7 @@ TEST_F(ImpExpTestPages, SeveralPagesReadingAListAreShownAndOneIsChosenByKeyboard
     EXPECT_TRUE(f.btnValider->isEnabled());
     EXPECT_EQ(f.lblApercu->text(), Lire_Lang(QStringLiteral("Import2496lab")));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
-    ui::ModalScript script;
-    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-    f.btnValider->click();
-    EXPECT_TRUE(script.done());
+    ValideFenetre(f);
     f.Unload();
     EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs),
               QStringLiteral("Crâmpoşie Selecţionată,Fetească Neagră"));

@@ -692,6 +692,26 @@ protected:
             verrou->RollbackTrans();
         verrou.reset();
     }
+    // The stock report, opened from the main window.
+    Fvadu5* OuvreRapport()
+    {
+        {
+            ui::ModalScript s;
+            principale->Commande_Click(QStringLiteral("MEStd"));
+        }
+        return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    }
+    // The menu of the report's row of this stock line, opened by the right button.
+    static void MenuDeLaLigne(Fvadu5* rapport, int32_t ligne)
+    {
+        const int rangee = RangeeRapport(rapport, ligne);
+        ASSERT_GE(rangee, 0);
+        const QPoint p = rapport->ListView1->visualItemRect(rapport->ListView1->topLevelItem(rangee)).center();
+        rapport->ListView1_MouseMove(p);
+        ui::ModalScript popup;
+        popup.window("PopMnu", [](QWidget*) {});
+        rapport->ListView1_MouseDown(Qt::RightButton, p);
+    }
     std::unique_ptr<Fvadu1> principale;
     std::unique_ptr<adodb::Connection> verrou;
     int attente = 0;
@@ -906,24 +926,12 @@ TEST_F(CaveServeurVerrouillee, AWindowOpenedFromTheReportBehindAPsqlLockAsksTheS
     if (!principale)
         return;
     const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
-    {
-        ui::ModalScript s;
-        principale->Commande_Click(QStringLiteral("MEStd"));
-    }
-    auto* rapport = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    Fvadu5* rapport = OuvreRapport();
     ASSERT_NE(rapport, nullptr);
-    const int rangee = RangeeRapport(
+    ASSERT_NO_FATAL_FAILURE(MenuDeLaLigne(
         rapport,
         SqlValeur(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0"), {gCliId})
-            .toInt());
-    ASSERT_GE(rangee, 0);
-    const QPoint p = rapport->ListView1->visualItemRect(rapport->ListView1->topLevelItem(rangee)).center();
-    rapport->ListView1_MouseMove(p);
-    {
-        ui::ModalScript popup;
-        popup.window("PopMnu", [](QWidget*) {});
-        rapport->ListView1_MouseDown(Qt::RightButton, p);
-    }
+            .toInt()));
     adodb::pg::Connection psqlMarc;
     psqlMarc.Open(marc.adresse);
     psqlMarc.Begin();
@@ -957,11 +965,7 @@ TEST_F(CaveServeurVerrouillee, EveryWindowOfTheReportsRowBehindAPsqlHoldAsksOnce
     if (!principale)
         return;
     const testsupport::LoginPsql marc = testsupport::NouveauLoginPsql(adresse, QStringLiteral("marc"));
-    {
-        ui::ModalScript s;
-        principale->Commande_Click(QStringLiteral("MEStd"));
-    }
-    auto* rapport = qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
+    Fvadu5* rapport = OuvreRapport();
     ASSERT_NE(rapport, nullptr);
     const int32_t ligne =
         SqlValeur(QStringLiteral("SELECT min(Sol_Id) FROM Solde WHERE Cli_Id = ? AND QtéCnt > 0"), {gCliId}).toInt();
@@ -979,16 +983,7 @@ TEST_F(CaveServeurVerrouillee, EveryWindowOfTheReportsRowBehindAPsqlHoldAsksOnce
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
         for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
-            const int rangee = RangeeRapport(rapport, ligne);
-            ASSERT_GE(rangee, 0);
-            const QPoint p =
-                rapport->ListView1->visualItemRect(rapport->ListView1->topLevelItem(rangee)).center();
-            rapport->ListView1_MouseMove(p);
-            {
-                ui::ModalScript popup;
-                popup.window("PopMnu", [](QWidget*) {});
-                rapport->ListView1_MouseDown(Qt::RightButton, p);
-            }
+            ASSERT_NO_FATAL_FAILURE(MenuDeLaLigne(rapport, ligne));
             const size_t avant = FormBase::Formes().size();
             verrou = std::make_unique<adodb::Connection>();
             verrou->Open(marc.adresse);

@@ -35,6 +35,20 @@ protected:
             r << vb::Trim(c.NomRng) + u'|' + vb::Trim(c.Cellule);
         return r;
     }
+    // The main rack chosen as the entry's place: in its plan the first n
+    // cells free taken. Those cells.
+    static QStringList PrendLibres(Fvadu2& f, int n)
+    {
+        QStringList prises;
+        ui::ModalScript s;
+        s.window(QStringLiteral("FvaduZ"), [&prises, n](QWidget* p) {
+            prises = Libres(n);
+            Prend(prises)(p);
+        });
+        Choisit(f.Empl, "Main rack");
+        EXPECT_TRUE(s.done());
+        return prises;
+    }
 };
 
 class FvaduZTest : public RangementTest {};
@@ -115,15 +129,7 @@ TEST_F(FvaduZTest, SaveWritesOneCellPerBottleOrNothing)
     const QStringList avant = CasesLigne(ligne, "Main rack");
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("2"));
-    QStringList prises;
-    {
-        ui::ModalScript s;
-        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
-            prises = Libres(2);
-            Prend(prises)(p);
-        });
-        Choisit(f.Empl, "Main rack");
-    }
+    QStringList prises = PrendLibres(f, 2);
     ASSERT_TRUE(f.PlacementFait);
     f.Enregistrer_Entree();
     EXPECT_EQ(CasesLigne(ligne, "Main rack"), avant + prises);
@@ -137,14 +143,7 @@ TEST_F(FvaduZTest, SaveWritesOneCellPerBottleOrNothing)
     const long long cases = N("SELECT count(*) FROM RDt");
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("2"));
-    {
-        ui::ModalScript s;
-        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
-            prises = Libres(2);
-            Prend(prises)(p);
-        });
-        Choisit(f.Empl, "Main rack");
-    }
+    prises = PrendLibres(f, 2);
     const QStringList lc = prises[1].split(QStringLiteral(", "));
     Sql("INSERT INTO RDt (Lig, Col, Sol_Id, Rng_Id, RDtMaj) SELECT ?, ?, ?, Rng_Id, 'x' FROM Rng WHERE Nom = 'Main rack'",
         {lc[0], lc[1], ligne});
@@ -259,16 +258,7 @@ TEST_F(Fvadu2TestRangement, ANewWineLeavesNoCellChosen)
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("6"));
-    QStringList prises;
-    {
-        ui::ModalScript s;
-        s.window(QStringLiteral("FvaduZ"), [&prises](QWidget* p) {
-            prises = Libres(6);
-            Prend(prises)(p);
-        });
-        Choisit(f.Empl, "Main rack");
-        EXPECT_TRUE(s.done());
-    }
+    const QStringList prises = PrendLibres(f, 6);
     ASSERT_EQ(f.LC->count(), 6);
     f.LCru->setCurrentIndex(-1);
     f.LCru->setEditText(QStringLiteral("Beta"));
