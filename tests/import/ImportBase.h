@@ -69,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        EnLangue("English");
         Solde_Close();
         Entree_Close();
         Sortie_Close();
@@ -170,6 +171,15 @@ protected:
             .arg(entree);
     }
     static const QString kTitres;
+
+    // The program's languages, each of the window's texts read in them.
+    static constexpr const char* kLangues[] = {"English", "French", "Spanish"};
+    // The program's texts in this language, until another is set (English again when the test ends).
+    void EnLangue(const char* langue)
+    {
+        gLangue = QLatin1String(langue);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+    }
 
 public:
     // New connections to the cellar's database refused by the server, or taken again.

@@ -422,14 +422,6 @@ TEST_F(ImpExpCasse, TheQuestionAfterAChangedStopSaysItsCountsAsAPersonWould)
           "Ninguna línea es nueva.\n"
           "Aceptar: no importar ninguna línea, al no ser nueva ninguna."}},
     };
-    const char* langues[] = {"English", "French", "Spanish"};
-    struct Remet {
-        ~Remet()
-        {
-            gLangue = QStringLiteral("English");
-            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-        }
-    } remet;
     for (const auto& x : cas) {
         const QString csv = Csv(kTitres + Vin(1) + Vin(2) + Vin(3) + Vin(4));
         DialoguesImport d;
@@ -438,9 +430,8 @@ TEST_F(ImpExpCasse, TheQuestionAfterAChangedStopSaysItsCountsAsAPersonWould)
         ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 4);
         Csv(x.editee);
         for (int l = 0; l < 3; ++l) {
-            SCOPED_TRACE(testing::Message() << x.nom << ", " << langues[l]);
-            gLangue = QLatin1String(langues[l]);
-            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+            SCOPED_TRACE(testing::Message() << x.nom << ", " << kLangues[l]);
+            EnLangue(kLangues[l]);
             ImpExp f;
             Ouvre(f, csv);
             ui::ModalScript script;
@@ -452,8 +443,7 @@ TEST_F(ImpExpCasse, TheQuestionAfterAChangedStopSaysItsCountsAsAPersonWould)
             EXPECT_TRUE(script.done());
             f.Unload();
         }
-        gLangue = QStringLiteral("English");
-        gFicLang = folder->file(QStringLiteral("English.lang"));
+        EnLangue("English");
         Efface();
     }
 }

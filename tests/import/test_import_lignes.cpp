@@ -378,21 +378,12 @@ TEST_F(ImpExpTestLignes, TheQuestionSaysItsCountsAsAPersonWould)
           "segunda vez. Las de la línea corregida se sumarían a las botellas importadas la primera vez.\n"
           "Cancelar: no importar nada."}},
     };
-    const char* langues[] = {"English", "French", "Spanish"};
-    struct Remet {
-        ~Remet()
-        {
-            gLangue = QStringLiteral("English");
-            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-        }
-    } remet;
     for (const auto& x : cas) {
         ASSERT_TRUE(ImporterFichier(Parametres(Csv(kTitres + x.premiere))).lance);
         Csv(kTitres + x.seconde);
         for (int l = 0; l < 3; ++l) {
-            SCOPED_TRACE(testing::Message() << x.nom << ", " << langues[l]);
-            gLangue = QLatin1String(langues[l]);
-            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+            SCOPED_TRACE(testing::Message() << x.nom << ", " << kLangues[l]);
+            EnLangue(kLangues[l]);
             ImpExp f;
             Ouvre(f, folder->file(QStringLiteral("vins.csv")));
             ui::ModalScript script;
@@ -403,8 +394,7 @@ TEST_F(ImpExpTestLignes, TheQuestionSaysItsCountsAsAPersonWould)
             EXPECT_TRUE(script.done());
             f.Unload();
         }
-        gLangue = QStringLiteral("English");
-        gFicLang = folder->file(QStringLiteral("English.lang"));
+        EnLangue("English");
         Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
         OublieLignesStockees();
     }

@@ -469,18 +469,9 @@ TEST_F(ImpExpTestPages, AUnicodeListReadAfterOneAskedAboutShowsWhatReadsIt)
         return Vu{testsupport::TexteFermee(w.cbbCodage), w.cbbCodage->isEnabled(), w.cbbCodage->grab().toImage(),
                   w.lblApercu->text(), int(w.lstApercu->count()), w.btnValider->isEnabled()};
     };
-    const char* langues[] = {"English", "French", "Spanish"};
-    struct Remet {
-        ~Remet()
-        {
-            gLangue = QStringLiteral("English");
-            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-        }
-    } remet;
     const QString suivante = folder->file(QStringLiteral("unicode.csv"));
-    for (const char* langue : langues) {
-        gLangue = QLatin1String(langue);
-        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+    for (const char* langue : kLangues) {
+        EnLangue(langue);
         const QString question = Lire_Lang(QStringLiteral("Import2582lst"));
         for (const auto& s : suivantes) {
             QFile f(suivante);
