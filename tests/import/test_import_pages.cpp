@@ -429,8 +429,6 @@ TEST_F(ImpExpTestPages, SeveralPagesReadingAListAreShownAndOneIsChosenByKeyboard
               QStringLiteral("Drăgăşani,Dealu Mare"));
 }
 
-
-
 // A list in Unicode read after one several pages read, its page chosen or
 // not: the code-page box shows what reads it, greyed, with the preview's
 // words and OK as when it is read first, in each language; never the
@@ -441,9 +439,10 @@ TEST_F(ImpExpTestPages, AUnicodeListReadAfterOneAskedAboutShowsWhatReadsIt)
         const char* nom;
         QByteArray octets;
     } demandees[] = {
-        {"Windows-1250, Romanian",
-         Ecrit("CP1250", Liste13(Liste({"România;Drăgăşani;Crâmpoşie Selecţionată", "România;Dealu Mare;Fetească Neagră"})))},
-        {"ISO-8859-16, Romanian", Ecrit("ISO-8859-16", Liste13(Liste({"România;Drăgășani;Crâmpoșie Selecționată"})))},
+        {"Windows-1250, Romanian", Ecrit("CP1250", Liste13(Liste({"România;Drăgăşani;Crâmpoşie Selecţionată",
+                                                                  "România;Dealu Mare;Fetească Neagră"})))},
+        {"ISO-8859-16, Romanian",
+         Ecrit("ISO-8859-16", Liste13(Liste({"România;Drăgășani;Crâmpoșie Selecționată"})))},
     };
     const QString unicode = Liste13(Liste({"France;Rhône;Côte Rôtie", "España;Rioja;Añada"}));
     const struct {
@@ -452,7 +451,8 @@ TEST_F(ImpExpTestPages, AUnicodeListReadAfterOneAskedAboutShowsWhatReadsIt)
         const char* montre;  // the box's text
     } suivantes[] = {
         {"UTF-8", unicode.toUtf8(), "Unicode (UTF-8)"},
-        {"UTF-16 with its mark", QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(unicode),
+        {"UTF-16 with its mark",
+         QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(unicode),
          "Unicode (UTF-16)"},
     };
     // What the window shows of the code page once a list's header is read.
@@ -466,8 +466,12 @@ TEST_F(ImpExpTestPages, AUnicodeListReadAfterOneAskedAboutShowsWhatReadsIt)
         bool operator==(const Vu&) const = default;
     };
     const auto vu = [](ImpExp& w) {
-        return Vu{testsupport::TexteFermee(w.cbbCodage), w.cbbCodage->isEnabled(), w.cbbCodage->grab().toImage(),
-                  w.lblApercu->text(), int(w.lstApercu->count()), w.btnValider->isEnabled()};
+        return Vu{testsupport::TexteFermee(w.cbbCodage),
+                  w.cbbCodage->isEnabled(),
+                  w.cbbCodage->grab().toImage(),
+                  w.lblApercu->text(),
+                  int(w.lstApercu->count()),
+                  w.btnValider->isEnabled()};
     };
     const QString suivante = folder->file(QStringLiteral("unicode.csv"));
     for (const char* langue : kLangues) {
