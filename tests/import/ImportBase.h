@@ -69,7 +69,8 @@ protected:
     }
     void TearDown() override
     {
-        EnLangue("English");
+        if (m_langueChoisie)
+            EnLangue("English");
         Solde_Close();
         Entree_Close();
         Sortie_Close();
@@ -179,7 +180,11 @@ protected:
     {
         gLangue = QLatin1String(langue);
         gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        m_langueChoisie = true;
     }
+
+private:
+    bool m_langueChoisie = false;
 
 public:
     // New connections to the cellar's database refused by the server, or taken again.
