@@ -70,6 +70,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_langueChoisie)
+            EnLangue("English");
         Solde_Close();
         Entree_Close();
         Sortie_Close();
@@ -185,18 +187,9 @@ protected:
     void QuestionEnLangues(const QString& csv, const char* nom,
                            const std::function<void(int, const QString&)>& verifie)
     {
-        const char* langues[] = {"English", "French", "Spanish"};
-        struct Remet {
-            ~Remet()
-            {
-                gLangue = QStringLiteral("English");
-                gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-            }
-        } remet;
         for (int l = 0; l < 3; ++l) {
-            SCOPED_TRACE(testing::Message() << nom << ", " << langues[l]);
-            gLangue = QLatin1String(langues[l]);
-            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+            SCOPED_TRACE(testing::Message() << nom << ", " << kLangues[l]);
+            EnLangue(kLangues[l]);
             ImpExp f;
             Ouvre(f, csv);
             ui::ModalScript script;
@@ -205,6 +198,7 @@ protected:
             EXPECT_TRUE(script.done());
             f.Unload();
         }
+        EnLangue("English");
     }
     // A run of csv stopped before its `ligne`th line read (titles aside):
     // the lines before it stored, the run to resume there.
@@ -254,6 +248,19 @@ protected:
             .arg(entree);
     }
     static const QString kTitres;
+
+    // The program's languages, each of the window's texts read in them.
+    static constexpr const char* kLangues[] = {"English", "French", "Spanish"};
+    // The program's texts in this language, until another is set (English again when the test ends).
+    void EnLangue(const char* langue)
+    {
+        gLangue = QLatin1String(langue);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        m_langueChoisie = true;
+    }
+
+private:
+    bool m_langueChoisie = false;
 
 public:
     // New connections to the cellar's database refused by the server, or taken again.

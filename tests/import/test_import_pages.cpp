@@ -2,10 +2,12 @@
 // languages would, asked where several pages read it, told where none does;
 // never stored garbled without his choice.
 #include <QtCore/QBuffer>
+#include <QtCore/QStringEncoder>
 #include <QtTest/QTest>
 #include <iconv.h>
 
 #include "ImportBase.h"
+#include "ListeLue.h"
 #include "import/Vraisemblance.h"
 
 using namespace importtest;
@@ -417,7 +419,102 @@ TEST_F(ImpExpTestPages, SeveralPagesReadingAListAreShownAndOneIsChosenByKeyboard
               QStringLiteral("Drăgăşani,Dealu Mare"));
 }
 
-
+// A list in Unicode read after one several pages read, its page chosen or
+// not: the code-page box shows what reads it, greyed, with the preview's
+// words and OK as when it is read first, in each language; never the
+// question of the list before.
+TEST_F(ImpExpTestPages, AUnicodeListReadAfterOneAskedAboutShowsWhatReadsIt)
+{
+    const struct {
+        const char* nom;
+        QByteArray octets;
+    } demandees[] = {
+        {"Windows-1250, Romanian", Ecrit("CP1250", Liste13(Liste({"România;Drăgăşani;Crâmpoşie Selecţionată",
+                                                                  "România;Dealu Mare;Fetească Neagră"})))},
+        {"ISO-8859-16, Romanian",
+         Ecrit("ISO-8859-16", Liste13(Liste({"România;Drăgășani;Crâmpoșie Selecționată"})))},
+    };
+    const QString unicode = Liste13(Liste({"France;Rhône;Côte Rôtie", "España;Rioja;Añada"}));
+    const struct {
+        const char* nom;
+        QByteArray octets;
+        const char* montre;  // the box's text
+    } suivantes[] = {
+        {"UTF-8", unicode.toUtf8(), "Unicode (UTF-8)"},
+        {"UTF-16 with its mark",
+         QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom).encode(unicode),
+         "Unicode (UTF-16)"},
+    };
+    // What the window shows of the code page once a list's header is read.
+    struct Vu {
+        QString boite;
+        bool active;
+        QImage image;
+        QString apercu;
+        int lignes;
+        bool ok;
+        bool operator==(const Vu&) const = default;
+    };
+    const auto vu = [](ImpExp& w) {
+        return Vu{testsupport::TexteFermee(w.cbbCodage),
+                  w.cbbCodage->isEnabled(),
+                  w.cbbCodage->grab().toImage(),
+                  w.lblApercu->text(),
+                  int(w.lstApercu->count()),
+                  w.btnValider->isEnabled()};
+    };
+    const QString suivante = folder->file(QStringLiteral("unicode.csv"));
+    for (const char* langue : kLangues) {
+        EnLangue(langue);
+        const QString question = Lire_Lang(QStringLiteral("Import2582lst"));
+        for (const auto& s : suivantes) {
+            QFile f(suivante);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(s.octets);
+            f.close();
+            // Read first: what the window shows of it.
+            Vu seule;
+            {
+                ImpExp w;
+                ui::ModalScript aucun;
+                Ouvre(w, suivante);
+                EXPECT_TRUE(aucun.done());
+                seule = vu(w);
+                w.Unload();
+            }
+            EXPECT_EQ(seule.boite.toStdString(), s.montre);
+            EXPECT_FALSE(seule.active);
+            EXPECT_EQ(seule.apercu, Lire_Lang(QStringLiteral("Import2496lab")));
+            EXPECT_TRUE(seule.ok);
+            for (const auto& d : demandees) {
+                for (const bool choisie : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << langue << ", " << d.nom << (choisie ? ", chosen" : "")
+                                                    << ", then " << s.nom);
+                    ImpExp w;
+                    ui::ModalScript aucun;
+                    Ouvre(w, CsvOctets(d.octets));
+                    ASSERT_FALSE(w.Page.has_value()) << "not asked";
+                    ASSERT_TRUE(w.cbbCodage->isEnabled());
+                    ASSERT_EQ(testsupport::TexteFermee(w.cbbCodage), question);
+                    if (choisie) {
+                        testsupport::ChoixUtilisateur(w.cbbCodage, 0);
+                        ASSERT_TRUE(w.Page.has_value());
+                    }
+                    // The next list named, its header read.
+                    w.txtCSV->setText(suivante);
+                    w.btnAct->click();
+                    EXPECT_TRUE(aucun.done());
+                    const Vu ensuite = vu(w);
+                    EXPECT_EQ(ensuite.boite.toStdString(), seule.boite.toStdString());
+                    EXPECT_EQ(ensuite.active, seule.active);
+                    EXPECT_TRUE(ensuite == seule) << "drawn or told otherwise";
+                    EXPECT_FALSE(w.Page.has_value());
+                    w.Unload();
+                }
+            }
+        }
+    }
+}
 
 // Windows-1250 lists whose Hungarian names read in Western too (ő as õ, ű as
 // û): OK is offered only once the page is Central European or chosen.
@@ -487,4 +584,3 @@ TEST_F(ImpExpTestPages, ABarSeparatedListInAMultiBytePageKeepsItsNamesWhole)
         Vide({"Entree", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
     }
 }
-

@@ -32,6 +32,13 @@ inline bool FermeeEntiere(QComboBox* l)
     return texte + 2 <= champ.width();
 }
 
+// The text the closed box draws: its entry's, or its question while none is
+// chosen (as QComboBox paints it).
+inline QString TexteFermee(const QComboBox* l)
+{
+    return l->currentIndex() < 0 && !l->placeholderText().isEmpty() ? l->placeholderText() : l->currentText();
+}
+
 // Each entry of the open list gets the room its text asks.
 inline QStringList EntreesCoupees(QComboBox* l)
 {
