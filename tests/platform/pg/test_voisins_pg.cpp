@@ -9,6 +9,9 @@
 
 #include "BasePg.h"
 #include "CaveAvecComptes.h"
+#include "DbSupport.h"
+#include "TestSupport.h"
+#include "db/cellar/Copie.h"
 #include "db/cellar/Upgrade.h"
 #include "platform/adodb/Connection.h"
 
@@ -231,5 +234,48 @@ TEST_F(VoisinsComptes, NoAccountLeavesInTheDatabaseWhatOtherSessionsWouldRun)
             EXPECT_EQ(kindOf([&] { lui.ExecuteScript(sql); }), ErrorKind::Denied) << sql.toStdString();
             lui.Rollback();
         }
+    }
+}
+
+// The program's own lock on the database a cellar is to be copied into,
+// held by a session the copy may not end (the server's superuser's, the
+// owner's own other session): the copy goes through, or its refusal names
+// the login that holds it; never "in use" by nobody.
+TEST(VoisinsEtCopie, WhoeverHoldsThePreparedDatabaseTheCopyNamesHim)
+{
+    VADU_EXIGE_POSTGRESQL();
+    ServeurPg& serveur = ServeurPg::Commun();
+    testsupport::ProgramFolder dossier;
+    const QString exemple = dossier.file(QStringLiteral("exemple.mdb"));
+    testsupport::CopieBaseExemple(dossier, exemple);
+    const struct {
+        const char* qui;
+        bool superutilisateur;
+    } tenants[] = {{"the server's superuser", true}, {"the owner's other session", false}};
+    for (const auto& t : tenants) {
+        SCOPED_TRACE(t.qui);
+        const QString base = serveur.nouvelleBase(QStringLiteral("tenue"));
+        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
+        const QString db = databaseOf(base);
+        const QString owner = db + QStringLiteral("_owner");
+        PgCnx su;
+        su.Open(base);
+        su.ExecuteScript(
+            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
+        ASSERT_EQ(serveur.prepareBase(base), QString());
+        PgCnx tient;
+        tient.Open(t.superutilisateur ? base : asRole(base, owner));
+        tient.Execute(QStringLiteral("SELECT pg_advisory_lock_shared(1449223285, 1)"));
+        OptionsCopie options;
+        options.administrateur = QStringLiteral("Léa");
+        options.motDePasse = QStringLiteral("Sésame 1");
+        const ResultatCopie r =
+            CopieCave(exemple, testsupport::AdresseCave(asRole(base, owner).remove(u'\'')), {}, options);
+        const QString nom = t.superutilisateur ? QStringLiteral("vadu") : owner;
+        EXPECT_TRUE(r.issue == ResultatCopie::Issue::Faite || r.detail.contains(nom))
+            << int(r.issue) << " " << r.detail.toStdString();
+        tient.Close();
+        su.Close();
+        serveur.supprimeBase(base);
     }
 }
