@@ -279,3 +279,25 @@ TEST(VoisinsEtCopie, WhoeverHoldsThePreparedDatabaseTheCopyNamesHim)
         serveur.supprimeBase(base);
     }
 }
+
+// A writer, who adds save tokens and imported lines, takes no lock on them
+// or on the log of changes that would keep another writer's save waiting:
+// neither on the table nor on its rows.
+TEST_F(VoisinsComptes, AWriterLocksNoTokenImportedLineOrLogAgainstTheOthers)
+{
+    PgCnx paul;
+    paul.Open(cave->as(QStringLiteral("Paul")));
+    for (const char* table : {"vadu_jeton", "vadu_ligne_importee", "vadu_change"}) {
+        QStringList prises;
+        for (const char* mode : {"SHARE", "SHARE ROW EXCLUSIVE", "EXCLUSIVE", "ACCESS EXCLUSIVE"})
+            prises << QStringLiteral("LOCK TABLE %1 IN %2 MODE NOWAIT").arg(QLatin1String(table), QLatin1String(mode));
+        for (const char* force : {"UPDATE", "NO KEY UPDATE", "SHARE", "KEY SHARE"})
+            prises << QStringLiteral("SELECT 1 FROM %1 FOR %2").arg(QLatin1String(table), QLatin1String(force));
+        for (const QString& sql : prises) {
+            SCOPED_TRACE(sql.toStdString());
+            paul.Begin();
+            EXPECT_EQ(kindOf([&] { paul.Execute(sql); }), ErrorKind::Denied);
+            paul.Rollback();
+        }
+    }
+}
