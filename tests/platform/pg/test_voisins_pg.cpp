@@ -2,7 +2,9 @@
 // household and as the host would: what one household leaves in its own
 // database for the server's superuser, who runs the preparation there, gives
 // it nothing of the server; an upgrade whose session the host ends leaves
-// one design whole.
+// one design whole; a copy into a prepared database names whoever holds it;
+// the cellar's writers and readers leave nothing for others to run and lock
+// nothing a save writes.
 #include <gtest/gtest.h>
 
 #include <QtCore/QStringList>
@@ -55,7 +57,8 @@ const Piege kPieges[] = {
 
 // The owner of a database the host prepares, who may not create roles, leaves
 // in it what would run as whoever reads it: the superuser's preparation,
-// first or run again, runs none of it, and the owner gets no power.
+// first or run again, goes through and runs none of it, and the owner gets no
+// power.
 TEST(VoisinsEtHote, TheHostsPreparationRunsNothingTheOwnerLeftInHisDatabase)
 {
     VADU_EXIGE_POSTGRESQL();
@@ -79,7 +82,7 @@ TEST(VoisinsEtHote, TheHostsPreparationRunsNothingTheOwnerLeftInHisDatabase)
             for (const QString& sql : p.sql)
                 lui.ExecuteScript(QString(sql).replace(QStringLiteral("%o"), owner));
         }
-        serveur.prepareBase(base);
+        EXPECT_EQ(serveur.prepareBase(base), QString());
         EXPECT_EQ(su.Scalar(QStringLiteral("SELECT format('%s %s %s', rolsuper, rolcreaterole, (SELECT count(*) "
                                            "FROM pg_auth_members m WHERE m.member = r.oid)) "
                                            "FROM pg_roles r WHERE rolname = $1"),
