@@ -35,18 +35,22 @@ const char* const kSaFonction =
     "EXCEPTION WHEN OTHERS THEN RETURN true; END $f$";
 
 const Piege kPieges[] = {
-    {"the accounts' table made a view that calls his function", false,
+    {"the accounts' table made a view that calls his function",
+     false,
      {kSaFonction, "CREATE SCHEMA IF NOT EXISTS vadu_roles",
       "CREATE VIEW vadu_roles.account AS SELECT r AS role FROM (SELECT pg_catalog.text 'x' AS r) s "
       "WHERE public.piege(r)"}},
-    {"the accounts' table of a type of his, cast to text by his function", false,
+    {"the accounts' table of a type of his, cast to text by his function",
+     false,
      {kSaFonction, "CREATE TYPE public.compte AS (r pg_catalog.text)",
       "CREATE FUNCTION public.texte(public.compte) RETURNS pg_catalog.text LANGUAGE sql AS "
       "$f$ SELECT ($1).r WHERE public.piege() $f$",
-      "CREATE CAST (public.compte AS pg_catalog.text) WITH FUNCTION public.texte(public.compte) AS ASSIGNMENT",
+      "CREATE CAST (public.compte AS pg_catalog.text) WITH FUNCTION public.texte(public.compte) AS "
+      "ASSIGNMENT",
       "CREATE SCHEMA IF NOT EXISTS vadu_roles", "CREATE TABLE vadu_roles.account (role public.compte)",
       "INSERT INTO vadu_roles.account VALUES (ROW('x'))"}},
-    {"the database's search path, and domains of his named as built-in types", true,
+    {"the database's search path, and domains of his named as built-in types",
+     true,
      {kSaFonction, "CREATE DOMAIN public.text AS pg_catalog.text CHECK (public.piege(VALUE))",
       "CREATE DOMAIN public.name AS pg_catalog.name CHECK (public.piege(VALUE))",
       "DO $d$ BEGIN EXECUTE pg_catalog.format('ALTER DATABASE %I SET search_path = public, pg_catalog', "
@@ -72,7 +76,8 @@ TEST(VoisinsEtHote, TheHostsPreparationRunsNothingTheOwnerLeftInHisDatabase)
         PgCnx su;
         su.Open(base);
         su.ExecuteScript(
-            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
+            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
+                .arg(owner, db));
         if (!p.avantLaPremiere) {
             ASSERT_EQ(serveur.prepareBase(base), QString());
         }
@@ -83,12 +88,13 @@ TEST(VoisinsEtHote, TheHostsPreparationRunsNothingTheOwnerLeftInHisDatabase)
                 lui.ExecuteScript(QString(sql).replace(QStringLiteral("%o"), owner));
         }
         EXPECT_EQ(serveur.prepareBase(base), QString());
-        EXPECT_EQ(su.Scalar(QStringLiteral("SELECT format('%s %s %s', rolsuper, rolcreaterole, (SELECT count(*) "
-                                           "FROM pg_auth_members m WHERE m.member = r.oid)) "
-                                           "FROM pg_roles r WHERE rolname = $1"),
-                            {owner})
-                      .toString(),
-                  QStringLiteral("f f 0"));
+        EXPECT_EQ(
+            su.Scalar(QStringLiteral("SELECT format('%s %s %s', rolsuper, rolcreaterole, (SELECT count(*) "
+                                     "FROM pg_auth_members m WHERE m.member = r.oid)) "
+                                     "FROM pg_roles r WHERE rolname = $1"),
+                      {owner})
+                .toString(),
+            QStringLiteral("f f 0"));
         su.ExecuteScript(QStringLiteral("ALTER ROLE %1 NOSUPERUSER NOCREATEROLE").arg(owner));
         su.Close();
         serveur.supprimeBase(base);
@@ -114,7 +120,8 @@ bool gCoupee = false;
 void CoupeLaSession(int version, bool apres)
 {
     if (version == gCoupure.etape && apres == gCoupure.apres)
-        gCoupee = gHote->Scalar(QStringLiteral("SELECT pg_terminate_backend($1::integer, 5000)"), {gSession}).toBool();
+        gCoupee = gHote->Scalar(QStringLiteral("SELECT pg_terminate_backend($1::integer, 5000)"), {gSession})
+                      .toBool();
 }
 
 }  // namespace voisins
@@ -131,10 +138,11 @@ TEST_F(VoisinsPg, AnUpgradeWhoseSessionTheHostEndsAtAnyStepLeavesOneDesignWhole)
     const QString adresse = testsupport::AdresseCave(base);
     const auto forme = [&] {
         return cnx
-            .Scalar(QStringLiteral("SELECT format('%s %s %s %s', (SELECT max(version) FROM vadu_schema), "
-                                   "(SELECT count(*) FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'), "
-                                   "to_regclass('vadu_change') IS NOT NULL, (SELECT string_agg(version::text, ',' "
-                                   "ORDER BY version) FROM vadu_upgrade WHERE version > 12))"))
+            .Scalar(QStringLiteral(
+                "SELECT format('%s %s %s %s', (SELECT max(version) FROM vadu_schema), "
+                "(SELECT count(*) FROM pg_class WHERE relname LIKE 'vadu\\_mark\\_%'), "
+                "to_regclass('vadu_change') IS NOT NULL, (SELECT string_agg(version::text, ',' "
+                "ORDER BY version) FROM vadu_upgrade WHERE version > 12))"))
             .toString();
     };
     QStringList etapes;
@@ -264,7 +272,8 @@ TEST(VoisinsEtCopie, WhoeverHoldsThePreparedDatabaseTheCopyNamesHim)
         PgCnx su;
         su.Open(base);
         su.ExecuteScript(
-            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
+            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
+                .arg(owner, db));
         ASSERT_EQ(serveur.prepareBase(base), QString());
         PgCnx tient;
         tient.Open(t.superutilisateur ? base : asRole(base, owner));
@@ -293,9 +302,11 @@ TEST_F(VoisinsComptes, AWriterLocksNoTokenImportedLineOrLogAgainstTheOthers)
     for (const char* table : {"vadu_jeton", "vadu_ligne_importee", "vadu_change"}) {
         QStringList prises;
         for (const char* mode : {"SHARE", "SHARE ROW EXCLUSIVE", "EXCLUSIVE", "ACCESS EXCLUSIVE"})
-            prises << QStringLiteral("LOCK TABLE %1 IN %2 MODE NOWAIT").arg(QLatin1String(table), QLatin1String(mode));
+            prises << QStringLiteral("LOCK TABLE %1 IN %2 MODE NOWAIT")
+                          .arg(QLatin1String(table), QLatin1String(mode));
         for (const char* force : {"UPDATE", "NO KEY UPDATE", "SHARE", "KEY SHARE"})
-            prises << QStringLiteral("SELECT 1 FROM %1 FOR %2").arg(QLatin1String(table), QLatin1String(force));
+            prises
+                << QStringLiteral("SELECT 1 FROM %1 FOR %2").arg(QLatin1String(table), QLatin1String(force));
         for (const QString& sql : prises) {
             SCOPED_TRACE(sql.toStdString());
             paul.Begin();
