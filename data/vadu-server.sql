@@ -43,6 +43,9 @@
 -- Whole or not at all, stopped at the first error.
 \set ON_ERROR_STOP on
 BEGIN;
+-- Before any name is looked up: the search path the database's owner may set
+-- for his database would put his types and functions first.
+SET LOCAL search_path = pg_catalog, pg_temp;
 
 -- Every statement names the schema of what it uses, and the blocks below read
 -- the catalog alone, whatever objects the database's owner made. Who runs it
@@ -267,6 +270,24 @@ BEGIN
     END IF;
 END $f$;
 
+-- The roles the cellar's account functions recorded, read only from their
+-- plain table of names: what else the database's owner may leave there (a
+-- view, a type of his cast by a function of his) would run his code as
+-- whoever reads it, the server's superuser too.
+CREATE OR REPLACE FUNCTION vadu_keeper.recorded() RETURNS text[]
+LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    accounts text[] := '{}';
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                 JOIN pg_attribute a ON a.attrelid = c.oid
+                WHERE n.nspname = 'vadu_roles' AND c.relname = 'account' AND c.relkind = 'r'
+                  AND a.attname = 'role' AND a.atttypid = 'text'::regtype AND NOT a.attisdropped) THEN
+        EXECUTE 'SELECT coalesce(array_agg(role), ''{}'') FROM ONLY vadu_roles.account' INTO accounts;
+    END IF;
+    RETURN accounts;
+END $f$;
+
 -- The cellar's roles that log in, whoever made them.
 CREATE OR REPLACE FUNCTION vadu_keeper.logins() RETURNS integer
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
@@ -310,10 +331,7 @@ BEGIN
     END IF;
     -- The cellar's own roles are those its functions recorded: a role named
     -- like them that they did not make may be anybody's.
-    IF to_regclass('vadu_roles.account') IS NOT NULL THEN
-        EXECUTE 'SELECT coalesce(array_agg(role), ''{}'') FROM vadu_roles.account WHERE starts_with(role, $1)'
-           INTO ours USING p;
-    END IF;
+    ours := ARRAY(SELECT r FROM unnest(vadu_keeper.recorded()) r WHERE starts_with(r, p));
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vadu_keeper') THEN
         found := found || 'the role vadu_keeper (a superuser has prepared cellars on this server)'::text;
         detail := detail || 'keeper'::text;
@@ -483,9 +501,7 @@ DECLARE
     left_ text[];
 BEGIN
     EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
-    IF to_regclass('vadu_roles.account') IS NOT NULL THEN
-        EXECUTE 'SELECT coalesce(array_agg(role), ''{}'') FROM vadu_roles.account' INTO accounts;
-    END IF;
+    accounts := vadu_keeper.recorded();
     FOR r IN SELECT pg_get_userbyid(x.grantee) FROM pg_database d CROSS JOIN LATERAL aclexplode(d.datacl) x
               WHERE d.datname = current_database() AND x.privilege_type = 'CONNECT' AND x.grantee <> 0
                 AND x.grantee <> d.datdba AND pg_get_userbyid(x.grantee) <> ALL (accounts) LOOP
@@ -536,7 +552,8 @@ BEGIN
                              'FUNCTION vadu_keeper.version()', 'FUNCTION vadu_keeper.connection_limit()',
                              'FUNCTION vadu_keeper.prefix_of(text)', 'FUNCTION vadu_keeper.prefix()',
                              'FUNCTION vadu_keeper.tied_elsewhere(text)', 'FUNCTION vadu_keeper.require_account(text)',
-                             'FUNCTION vadu_keeper.require_verifier(text)', 'FUNCTION vadu_keeper.logins()',
+                             'FUNCTION vadu_keeper.require_verifier(text)', 'FUNCTION vadu_keeper.recorded()',
+                             'FUNCTION vadu_keeper.logins()',
                              'FUNCTION vadu_keeper.require_alone(boolean)',
                              'FUNCTION vadu_keeper.create_role(text, boolean, text)',
                              'FUNCTION vadu_keeper.limit_role(text)', 'FUNCTION vadu_keeper.drop_role(text)',
@@ -554,7 +571,7 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.release(), vadu_keeper.version(), vadu_keeper.connection_limit(),
     vadu_keeper.prefix_of(text), vadu_keeper.prefix(),
     vadu_keeper.tied_elsewhere(text), vadu_keeper.require_account(text), vadu_keeper.require_verifier(text),
-    vadu_keeper.logins(),
+    vadu_keeper.recorded(), vadu_keeper.logins(),
     vadu_keeper.require_alone(boolean) TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
     vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text),
