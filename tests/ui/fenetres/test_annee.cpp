@@ -1,0 +1,130 @@
+// An owner's year through the windows: a new cellar's first account typed
+// where the message says, the import's code page told for each list read.
+#include <QtTest/QTest>
+#include <iconv.h>
+#include <QtWidgets/QApplication>
+
+#include "../../import/ImportBase.h"
+#include "CaveExemple.h"
+#include "db/cellar/Ouverture.h"
+#include "platform/settings/Settings.h"
+#include "ui/main/Commandes.h"
+#include "ui/main/Fvadu1.h"
+#include "ui/refdata/FvaduG.h"
+
+namespace {
+
+FvaduG* ComptesDeLAnnee()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* g = qobject_cast<FvaduG*>(w); g && g->isVisible())
+            return g;
+    return nullptr;
+}
+
+class AnneeTest : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        CreeModeleLangue(folder->file("English.lang"), folder->file("TemplateEN.mdb"));
+        zzInitvadu();
+        principale = std::make_unique<Fvadu1>();
+        principale->Load();
+        principale->show();
+        settings::Save("FicPath", fichier);
+        gModifBase = "0";
+    }
+    void TearDown() override
+    {
+        if (FvaduG* g = ComptesDeLAnnee())
+            g->close();
+        gNouvBase = false;
+        gModifBase = "0";
+        if (principale->estCharge())
+            principale->Unload();
+        principale.reset();
+        BaseTest::TearDown();
+    }
+    std::unique_ptr<Fvadu1> principale;
+};
+
+// A new cellar has no account: the message asks for the owner's name, and
+// the name he then types lands in the Name field, not in the empty list of
+// accounts.
+TEST_F(AnneeTest, TheFirstAccountsNameIsTypedWhereTheMessageSays)
+{
+    ui::ModalScript script;
+    script.saveFile(folder->file("annee.mdb"));
+    script.message(ui::vbYes, Lire_Lang(QStringLiteral("Fvadu11962mes")));
+    script.message(ui::vbOK, Lire_Lang("FVaduG0808mes"));
+    principale->MFNou_Click();
+    ASSERT_TRUE(script.done());
+    FvaduG* g = ComptesDeLAnnee();
+    ASSERT_TRUE(g);
+    QApplication::setActiveWindow(g);
+    QApplication::processEvents();
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Martin"));
+    EXPECT_EQ(g->CNom->text(), QStringLiteral("Martin"));
+}
+
+}  // namespace
+
+namespace {
+
+using importtest::ImportBaseTest;
+
+// The text in a code page, through the system's converter.
+QByteArray EnPage(const char* page, const QString& texte)
+{
+    iconv_t cd = iconv_open(page, "UTF-8");
+    EXPECT_NE(cd, iconv_t(-1)) << page;
+    QByteArray entree = texte.toUtf8();
+    QByteArray sortie(entree.size() * 4 + 16, '\0');
+    char* e = entree.data();
+    char* s = sortie.data();
+    size_t ne = size_t(entree.size()), ns = size_t(sortie.size());
+    EXPECT_NE(iconv(cd, &e, &ne, &s, &ns), size_t(-1)) << page;
+    iconv_close(cd);
+    sortie.resize(sortie.size() - qsizetype(ns));
+    return sortie;
+}
+
+class AnneeTestImport : public ImportBaseTest {};
+
+// The code-page box says what each list read in the same window holds: after a
+// list several pages read (none chosen yet), a list in UTF-8 shows UTF-8,
+// greyed, and a list in one page shows that page, to be changed.
+TEST_F(AnneeTestImport, TheCodePageBoxTellsEachListReadInTurn)
+{
+    const QString titres = QStringLiteral("Country;Region;Wine\n");
+    const QByteArray roumaine =
+        EnPage("CP1250", titres + QString::fromUtf8("România;Drăgăşani;Crâmpoşie Selecţionată\n"));
+    const QByteArray utf8 = (titres + QString::fromUtf8("France;Rhône;Côte-Rôtie\n")).toUtf8();
+    ImpExp f;
+    {
+        ui::ModalScript aucun;
+        Ouvre(f, CsvOctets(roumaine));
+        EXPECT_TRUE(aucun.done());
+    }
+    ASSERT_EQ(f.cbbCodage->currentIndex(), -1);
+    ASSERT_TRUE(f.cbbCodage->isEnabled());
+    {
+        ui::ModalScript aucun;
+        const QString autre = folder->file(QStringLiteral("vins-utf8.csv"));
+        QFile fichier(autre);
+        ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+        fichier.write(utf8);
+        fichier.close();
+        f.txtCSV->setText(autre);
+        f.btnAct->click();
+        EXPECT_TRUE(aucun.done());
+    }
+    EXPECT_FALSE(f.cbbCodage->isEnabled());
+    EXPECT_EQ(f.cbbCodage->currentText(), Lire_Lang(QStringLiteral("Import2492lst")));
+    EXPECT_TRUE(f.btnValider->isEnabled());
+    f.Unload();
+}
+
+}  // namespace
