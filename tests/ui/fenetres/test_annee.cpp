@@ -11,6 +11,7 @@
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/refdata/FvaduG.h"
+#include "ui/refdata/FvaduJ.h"
 
 namespace {
 
@@ -67,6 +68,40 @@ TEST_F(AnneeTest, TheFirstAccountsNameIsTypedWhereTheMessageSays)
     ASSERT_TRUE(QApplication::focusWidget());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Martin"));
     EXPECT_EQ(g->CNom->text(), QStringLiteral("Martin"));
+}
+
+class AnneeTestDevises : public testsupport::BaseTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        OuvreExemple();
+    }
+};
+
+// A currency added in the middle of the year, its code typed after the
+// dollar's row was looked at: the boxes keep nothing of the dollar, whose
+// name and rate the new code would otherwise be saved with, and the rate's
+// line names no dollar.
+TEST_F(AnneeTestDevises, ACodeTypedAfterARowWasShownKeepsNothingOfThatRow)
+{
+    FvaduJ f;
+    f.Load();
+    f.show();
+    const int dollar = f.CDev->findText(QStringLiteral("USD"));
+    ASSERT_GE(dollar, 0);
+    f.CDev->setCurrentIndex(dollar);
+    emit f.CDev->activated(dollar);
+    ASSERT_FALSE(f.LDev->text().isEmpty());
+    f.CDev->lineEdit()->selectAll();
+    QTest::keyClicks(f.CDev->lineEdit(), QStringLiteral("ZAR"));
+    emit f.CDev->lineEdit()->editingFinished();
+    EXPECT_EQ(f.CDev->currentText(), QStringLiteral("ZAR"));
+    EXPECT_EQ(f.LDev->text(), QString());
+    EXPECT_EQ(f.Taux->text(), QString());
+    EXPECT_EQ(f.DVal->text(), QString());
+    EXPECT_FALSE(f.Label4->text().contains(QStringLiteral("USD"))) << f.Label4->text().toStdString();
+    f.Unload();
 }
 
 }  // namespace
