@@ -3,6 +3,8 @@
 #include <QtTest/QTest>
 #include <iconv.h>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 
 #include "../../import/ImportBase.h"
 #include "CaveExemple.h"
@@ -12,6 +14,7 @@
 #include "ui/main/Fvadu1.h"
 #include "ui/refdata/FvaduG.h"
 #include "ui/refdata/FvaduJ.h"
+#include "reports/Fvadu5.h"
 
 namespace {
 
@@ -102,6 +105,33 @@ TEST_F(AnneeTestDevises, ACodeTypedAfterARowWasShownKeepsNothingOfThatRow)
     EXPECT_EQ(f.DVal->text(), QString());
     EXPECT_FALSE(f.Label4->text().contains(QStringLiteral("USD"))) << f.Label4->text().toStdString();
     f.Unload();
+}
+
+// The stock report of a new cellar's first purchases, opened the first time:
+// its columns, fitted to their short texts, stand inside the list, the last
+// one (the price) whole, with no scrolling sideways.
+TEST_F(AnneeTestDevises, AFirstReportOfAFewShortLinesShowsEveryColumnWhole)
+{
+    Sql("DELETE FROM Solde WHERE Sol_Id NOT IN (SELECT Sol_Id FROM Solde ORDER BY Sol_Id LIMIT 2)");
+    Sql("UPDATE Cru SET CruLib = 'Essai'");
+    Sql("UPDATE App SET AppLib = 'Pauillac'");
+    gModeEtat = QStringLiteral("0");
+    auto f = std::make_unique<Fvadu5>();
+    f->Load();
+    f->show();
+    f->Form_Activate();
+    QApplication::processEvents();
+    QTreeWidget* l = f->ListView1;
+    int total = 0, derniere = -1;
+    for (int c = 0; c < l->columnCount(); ++c)
+        if (!l->header()->isSectionHidden(c) && l->header()->sectionSize(c) > 0) {
+            total += l->header()->sectionSize(c);
+            derniere = c;
+        }
+    ASSERT_GE(derniere, 0);
+    EXPECT_LE(total, l->viewport()->width()) << l->headerItem()->text(derniere).toStdString();
+    EXPECT_FALSE(l->horizontalScrollBar()->isVisible());
+    f->Unload();
 }
 
 }  // namespace
