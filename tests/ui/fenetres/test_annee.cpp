@@ -1,20 +1,21 @@
 // An owner's year through the windows: a new cellar's first account typed
-// where the message says, the import's code page told for each list read.
+// where the message says, a currency added in the middle of the year, the
+// first stock report, the import's code page told for each list read.
 #include <QtTest/QTest>
-#include <iconv.h>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
+#include <iconv.h>
 
 #include "../../import/ImportBase.h"
 #include "CaveExemple.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/settings/Settings.h"
+#include "reports/Fvadu5.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
 #include "ui/refdata/FvaduG.h"
 #include "ui/refdata/FvaduJ.h"
-#include "reports/Fvadu5.h"
 
 namespace {
 
