@@ -369,6 +369,9 @@ void ImpExp::btnAct_Click()
 void ImpExp::afficheCodage(const Apercu& a)
 {
     cbbCodage->clear();
+    // A list read before may have asked for a choice: its prompt goes, so the
+    // box shows the entry it is given.
+    cbbCodage->setPlaceholderText(QString());
     lstApercu->clear();
     m_aChoisir = a.aChoisir();
     lblApercu->setText(texteImpExp(m_aChoisir ? "Import2584lab" : "Import2496lab"));

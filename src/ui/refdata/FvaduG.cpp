@@ -173,6 +173,8 @@ void FvaduG::Form_Load()
     } else {
         AffMessage(texte("FVaduG0808mes"), 48);
         setBoutonDefaut(CreCli);
+        // The name the message asks for, not the empty list of accounts.
+        CNom->setFocus();
     }
 }
 

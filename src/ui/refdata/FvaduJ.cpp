@@ -121,6 +121,9 @@ FvaduJ::FvaduJ(QWidget* parent)
     });
     // A code typed means no entry chosen: a new currency.
     connect(CDev->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        // What a chosen row filled in is that row's, not the new code's.
+        if (m_choix >= 0)
+            VideBoites();
         m_choix = -1;
         m_devId = 0;
         Enreg->setEnabled(true);
@@ -215,12 +218,7 @@ void FvaduJ::CDev_Click()
         // Gone meanwhile: nothing of the currency shown before stays to be saved.
         m_choix = -1;
         m_devId = 0;
-        m_remplissage = true;
-        for (QLineEdit* b : {LDev, Taux, DVal})
-            b->clear();
-        m_remplissage = false;
-        Label4->clear();
-        Check1->setChecked(false);
+        VideBoites();
         Enreg->setEnabled(false);
         return;
     }
@@ -238,6 +236,16 @@ void FvaduJ::CDev_Click()
     m_remplissage = true;
     DVal->setText(DateEffetAffichee(gDevise.DatEff.str(), gFmtDate));
     m_remplissage = false;
+}
+
+void FvaduJ::VideBoites()
+{
+    m_remplissage = true;
+    for (QLineEdit* b : {LDev, Taux, DVal})
+        b->clear();
+    m_remplissage = false;
+    Label4->clear();
+    Check1->setChecked(false);
 }
 
 void FvaduJ::CDev_Tape()

@@ -44,6 +44,8 @@ protected:
 
 private:
     QString CodeSaisi() const;
+    // The boxes emptied of the row they showed.
+    void VideBoites();
     int m_choix = -1;
     int32_t m_devId = 0;  // the currency shown, 0 for a new one
     Rec_Devise m_lu;         // the row chosen, as read
