@@ -389,8 +389,6 @@ void ImpExp::afficheCodage(const Apercu& a)
                                               {QStringLiteral("|2"), lues[qsizetype(k)]}}));
         return;
     }
-    // The question of a list read before goes with it: the box shows the page taken.
-    cbbCodage->setPlaceholderText(QString());
     if (!a.page) {
         cbbCodage->addItem(texteImpExp(a.utf16 ? "Import2494lst" : "Import2492lst"));
         cbbCodage->setCurrentIndex(0);
