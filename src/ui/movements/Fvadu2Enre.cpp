@@ -364,7 +364,7 @@ void Fvadu2::Enregistrer_Entree()
     Rng_Open();
     // Asked only when the storage list offers one of the owner's racks to place them in.
     if (gPlan && Empl->count() > 0 && gNbCasesPlacees != quantite) {
-        const int r = ui::MsgBox(LFvadu2Enre("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, TitreMessage());
+        const int r = ui::MsgBox(LFvadu2Enre("1318mes"), ui::vbYesNoCancel | ui::vbQuestion, TitreMessage(this));
         if (r == ui::vbCancel)
             return;
         if (r == ui::vbNo) {
@@ -447,9 +447,9 @@ void Fvadu2::Enregistrer_Entree()
     // C. After the commit.
     if (enregistre) {
         if (gMesCnf)
-            AffMessage(LFvadu2Enre("0158mes"), 64, QString());
+            AffMessage(LFvadu2Enre("0158mes"), 64, TitreMessage(this));
         if (gCoupon && gPlan && PlacementFait &&
-            ui::MsgBox(LFvadu2Enre("1516mes"), ui::vbYesNo | ui::vbQuestion, TitreMessage()) == ui::vbYes) {
+            ui::MsgBox(LFvadu2Enre("1516mes"), ui::vbYesNo | ui::vbQuestion, TitreMessage(this)) == ui::vbYes) {
             // A printer fault is told; the purchase is recorded and the window goes on.
             if (ImprimantePrete(this)) {
                 try {
@@ -608,7 +608,7 @@ void Fvadu2::Empl_LostFocus()
     // Asked again as long as the wizard is left before the rack is stored.
     QString casier;
     do {
-        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, TitreMessage()) != ui::vbYes) {
+        if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, TitreMessage(this)) != ui::vbYes) {
             // No rack of that name: the text stays as the line's place.
             m_placeSansCasier = nom;
             gRngSaisie = false;

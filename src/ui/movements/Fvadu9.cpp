@@ -863,7 +863,7 @@ bool Fvadu9::DemandeCases(int32_t quantite, bool venues)
         const int r = ui::MsgBox(Lire_Lang(QStringLiteral("Fvadu91214mes"),
                                            {{QStringLiteral("|1"), QString::number(gNbCasesSortie)},
                                             {QStringLiteral("|2"), QString::number(quantite)}}),
-                                 ui::vbYesNo | ui::vbQuestion, TitreMessage());
+                                 ui::vbYesNo | ui::vbQuestion, TitreMessage(this));
         if (r != ui::vbYes)
             return false;
         CasesOubliees();
@@ -877,7 +877,7 @@ bool Fvadu9::DemandeCases(int32_t quantite, bool venues)
         RemplitCasiers();
         const int r = ui::MsgBox((venues ? LFvadu9("1216mes") + QStringLiteral("\r\n") : QString()) +
                                      LFvadu9("1212mes"),
-                                 ui::vbYesNoCancel | ui::vbQuestion, TitreMessage());
+                                 ui::vbYesNoCancel | ui::vbQuestion, TitreMessage(this));
         if (r == ui::vbCancel)
             return false;
         // A picker cancelled stores nothing: the exit stays as typed.
@@ -954,7 +954,7 @@ void Fvadu9::Enregistrer_Sortie()
     if (!ecrit)
         return;
     if (gMesCnf)
-        AffMessage(LFvadu9("0158mes"), 64, QString());
+        AffMessage(LFvadu9("0158mes"), 64, TitreMessage(this));
     // Cleared for the next exit.
     Qté->clear();
     PUA->clear();

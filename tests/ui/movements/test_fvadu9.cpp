@@ -567,6 +567,23 @@ TEST_F(Fvadu9Test, CellsQuestionAnsweredNoYesOrPickerCancelled)
     EXPECT_EQ(Solde(ligne), 1);
     EXPECT_EQ(CasesLigne(ligne, "Main rack"), cases.mid(2));
     EXPECT_EQ(gNbCasesSortie, 0);
+    // The confirmation after the picker closed is titled with the exit
+    // window, as its question was, not with the main window's.
+    gMesCnf = true;
+    ChoisitPauillac();
+    d.Qté->setText(QStringLiteral("1"));
+    {
+        ui::ModalScript s;
+        QString titre;
+        s.message(ui::vbYes, Lire_Lang("Fvadu91212mes"), [&titre](const ui::ModalCall& m) { titre = m.title; })
+            .window(QStringLiteral("FvaduZ4"), Prend({cases[2]}))
+            .message(ui::vbOK, Lire_Lang("Fvadu90158mes"),
+                     [&titre](const ui::ModalCall& m) { EXPECT_EQ(m.title, titre); });
+        d.Enregistrer_Sortie();
+        EXPECT_TRUE(s.done());
+        EXPECT_EQ(titre, TitreMessage(&d));
+    }
+    EXPECT_EQ(Solde(ligne), 0);
 }
 
 // A write the engine refuses (a constraint, a locked file, a full disk at any
