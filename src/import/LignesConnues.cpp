@@ -7,6 +7,7 @@
 #include <QtCore/QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "base/MVadu1.h"
 #include "base/Nombres.h"
@@ -164,9 +165,11 @@ QString ValeurEcrite(const QString& champ)
 }
 
 // An ASCII field written straight into a key: as ValeurLue reads a name, or
-// as ValeurEcrite writes a text without a digit or digits alone (a whole
-// number within its bound). False for any other, left to them.
-bool EcritAscii(QByteArray& o, const QString& champ, bool nombre)
+// as ValeurEcrite writes digits alone (a whole number within its bound) or a
+// text that no number can be (without a digit, or with a word of five letters
+// or more, which neither a currency nor an exponent is). False for any other,
+// left to them.
+bool EcritAscii(std::string& o, const QString& champ, bool nombre)
 {
     const QChar* d = champ.constData();
     qsizetype a = 0, b = champ.size();
@@ -176,6 +179,7 @@ bool EcritAscii(QByteArray& o, const QString& champ, bool nombre)
     while (b > a && blanc(d[b - 1]))
         --b;
     bool chiffres = a < b, chiffre = false;
+    int lettres = 0, mot = 0;
     for (qsizetype i = a; i < b; ++i) {
         const char16_t c = d[i].unicode();
         if (c >= 0x80)
@@ -183,6 +187,8 @@ bool EcritAscii(QByteArray& o, const QString& champ, bool nombre)
         const bool ch = c >= u'0' && c <= u'9';
         chiffre = chiffre || ch;
         chiffres = chiffres && ch;
+        lettres = (c | 0x20) >= u'a' && (c | 0x20) <= u'z' ? lettres + 1 : 0;
+        mot = std::max(mot, lettres);
     }
     if (nombre && chiffres) {
         while (a < b - 1 && d[a] == u'0')
@@ -194,7 +200,7 @@ bool EcritAscii(QByteArray& o, const QString& champ, bool nombre)
         o += ' ';
         return true;
     }
-    if (nombre && chiffre)
+    if (nombre && chiffre && mot < 5)
         return false;
     for (qsizetype i = a; i < b; ++i) {
         char c = char(d[i].unicode());
@@ -211,7 +217,7 @@ bool EcritAscii(QByteArray& o, const QString& champ, bool nombre)
 
 // 128 bits of bytes: MurmurHash3's x64 128-bit function, its words read
 // little-endian so that a key is the same on every computer.
-CleLigne Hache128(const QByteArray& o)
+CleLigne Hache128(const std::string& o)
 {
     constexpr quint64 c1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
     const auto rotl = [](quint64 x, int r) { return (x << r) | (x >> (64 - r)); };
@@ -224,8 +230,8 @@ CleLigne Hache128(const QByteArray& o)
     };
     const auto premier = [&](quint64 k) { return rotl(k * c1, 31) * c2; };
     const auto second = [&](quint64 k) { return rotl(k * c2, 33) * c1; };
-    const auto* p = reinterpret_cast<const uchar*>(o.constData());
-    const qsizetype n = o.size();
+    const auto* p = reinterpret_cast<const uchar*>(o.data());
+    const auto n = qsizetype(o.size());
     quint64 h1 = 0, h2 = 0;
     qsizetype i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -271,7 +277,7 @@ struct EmpreinteValeurs::Etat {
     static constexpr qsizetype kGardees = 20000;
     const ParametresImport& p;
     Empreinte liste;
-    QByteArray octets;
+    std::string octets;
     QHash<QString, QByteArray> ecrites, noms, millesimes;
 };
 
@@ -286,20 +292,20 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
 {
     Etat& s = *m_etat;
     // A field's form written straight, or as met before, or made (and kept).
-    const auto forme = [](QByteArray& o, QHash<QString, QByteArray>& faites, const QString& t, auto fait) {
-        if (const auto k = faites.constFind(t); k != faites.cend()) {
-            o += *k;
-        } else {
-            const QByteArray f = fait().toUtf8();
+    const auto forme = [](std::string& o, QHash<QString, QByteArray>& faites, const QString& t, auto fait) {
+        auto k = faites.constFind(t);
+        if (k == faites.cend()) {
             if (faites.size() >= Etat::kGardees)
                 faites.clear();
-            o += *faites.insert(t, f);
+            k = faites.insert(t, fait().toUtf8());
         }
+        o.append(k->constData(), size_t(k->size()));
         o += '\x1F';
     };
-    QByteArray& octets = s.octets;
+    std::string& octets = s.octets;
     octets.clear();
-    for (const QString& c : ChampsLus(e, lecteur)) {
+    const QStringList champs = ChampsLus(e, lecteur);
+    for (const QString& c : champs) {
         if (EcritAscii(octets, c, true))
             octets += '\x1F';
         else
@@ -314,7 +320,7 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
     if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != s.p.nbColonnes || !e.illisible.isEmpty() ||
         nom < 0 || nom >= e.champs.size() || SansBlancs(e.champs[nom]).isEmpty())
         return cles;
-    octets = "\x1C";
+    octets.assign(1, '\x1C');
     MarqueDecimale marque;
     for (const int n : kChampsDuVin) {
         const int colonne = a.colonne[n];

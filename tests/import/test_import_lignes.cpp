@@ -2,6 +2,8 @@
 // a list edited since, a list imported again with lines added, changed or
 // sorted, and the resume offered at once after a stop, its pairings kept.
 #include "ImportBase.h"
+#include "import/LecteurCsv.h"
+#include "import/LignesConnues.h"
 #include "platform/settings/Settings.h"
 
 using namespace importtest;
@@ -63,6 +65,53 @@ protected:
         EXPECT_TRUE(texte.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 0")));
     }
 };
+
+// The keys of a list's lines, three columns (name, price, quantity), read as
+// the run reads them.
+std::vector<CleLigne> ClesDesLignes(const QByteArray& csv)
+{
+    ParametresImport p;
+    p.nbColonnes = 3;
+    p.appariement.colonne[5] = 0;
+    p.appariement.colonne[11] = 1;
+    p.appariement.colonne[13] = 2;
+    LecteurCsv lecteur(csv, ';');
+    lecteur.colonnes(p.nbColonnes);
+    import_run::EmpreinteValeurs empreinte(p);
+    std::vector<CleLigne> cles;
+    EnregistrementCsv e;
+    while (lecteur.suivant(e))
+        cles.push_back(empreinte.ajoute(e, lecteur).ligne);
+    return cles;
+}
+
+// A line is known by what its fields hold, however written: case, trailing
+// blanks, a number's zeros, marks or currency; one holding other values is
+// another line. Each pair read in one list, then in two.
+TEST(ClesDesLignes, AFieldWrittenOtherwiseKeepsItsLinesKey)
+{
+    const struct {
+        const char *a, *b;
+        bool meme;
+    } cas[] = {
+        {"Vin;12,50;6", "VIN ;12.5;006", true},
+        {"Chateau D`Yquem 2;1 234;0", "chateau d'yquem 2\t;1234;000000000000000", true},
+        {"Fournisseur 3;EUR 12;6", "FOURNISSEUR\t3;12 EUR;6.0", true},
+        {"Côte Rôtie;12;6", "CÔTE RÔTIE ;12,00;6", true},
+        {"Nouveau vin 7;12;6", "Nouveau vin 7;12;6 ", true},
+        {"Vin;12;6", "Vin;12;60", false},
+        {"Vin;6;12", "Vin;12;6", false},
+        {"Vin 7;12;6", "Vin 71;12;6", false},
+        {"Abc 12;1;1", "ABC 12;1;1", false},  // ABC: a currency code
+    };
+    for (const auto& c : cas) {
+        const QByteArray a(c.a), b(c.b);
+        const std::vector<CleLigne> ensemble = ClesDesLignes(a + '\n' + b + '\n');
+        ASSERT_EQ(ensemble.size(), 2u) << c.a;
+        EXPECT_EQ(ensemble[0] == ensemble[1], c.meme) << c.a << " | " << c.b;
+        EXPECT_EQ(ClesDesLignes(b), std::vector<CleLigne>{ensemble[1]}) << c.b;
+    }
+}
 
 // A run stopped at line 8 (lines 2 to 7 stored), then the list edited and
 // imported again: unchanged before the stop, it resumes there; a line deleted
