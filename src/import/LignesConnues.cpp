@@ -7,6 +7,7 @@
 #include <QtCore/QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <string>
 
 #include "base/MVadu1.h"
@@ -146,15 +147,26 @@ QString Replie(QString t)
     return t;
 }
 
-QString ValeurEcrite(const QString& champ)
+// A field as a number, from its text as written (v).
+NombreLu LuCommeNombre(const QString& v)
 {
     constexpr FormeNombre kNombre{0, 1e12, -1, false, false, true};
-    QString v = champ;
-    v.replace(u'\t', u' ');
-    v = UneForme(SansBlancs(v));
     // A number holds a digit (of any script).
     const bool chiffre = std::any_of(v.cbegin(), v.cend(), [](QChar c) { return c.isDigit(); });
-    if (const NombreLu lu = chiffre ? LitNombre(v, kNombre) : NombreLu{}; lu.ok()) {
+    return chiffre ? LitNombre(v, kNombre) : NombreLu{};
+}
+
+QString Ecrit(const QString& champ)
+{
+    QString v = champ;
+    v.replace(u'\t', u' ');
+    return UneForme(SansBlancs(v));
+}
+
+QString ValeurEcrite(const QString& champ)
+{
+    const QString v = Ecrit(champ);
+    if (const NombreLu lu = LuCommeNombre(v); lu.ok()) {
         // A whole number as 'g' writes it, sooner.
         const bool entier = std::trunc(lu.valeur) == lu.valeur && std::abs(lu.valeur) < 1e15 &&
                             !(lu.valeur == 0 && std::signbit(lu.valeur));
@@ -273,15 +285,23 @@ constexpr int kChampsDuVin[] = {1, 2, 3, 5, 6, 7, 8};
 // What the lines of the list hold, each line's key with the list's. The
 // forms of the fields met already kept by their text (a list repeats its
 // countries, colours, containers...), up to kGardees of each kind.
+// A list whose titles name each column otherwise, none a number, has its
+// lines' fields taken by their titles, in the titles' order: the same line
+// whatever the order of the file's columns.
 struct EmpreinteValeurs::Etat {
     static constexpr qsizetype kGardees = 20000;
+    explicit Etat(const ParametresImport& q) : p(q) {}
     const ParametresImport& p;
     Empreinte liste;
-    std::string octets;
+    std::string octets, parTitres;
+    std::vector<std::pair<size_t, size_t>> champs;  // each field's form in octets
+    bool premier = true;
+    std::vector<std::string> titres;  // the forms of the titles, when they order the fields
+    std::vector<size_t> ordre;        // the columns in their titles' order
     QHash<QString, QByteArray> ecrites, noms, millesimes;
 };
 
-EmpreinteValeurs::EmpreinteValeurs(const ParametresImport& p) : m_etat(new Etat{p, {}, {}, {}, {}, {}}) {}
+EmpreinteValeurs::EmpreinteValeurs(const ParametresImport& p) : m_etat(new Etat(p)) {}
 
 EmpreinteValeurs::~EmpreinteValeurs()
 {
@@ -304,12 +324,37 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
     };
     std::string& octets = s.octets;
     octets.clear();
+    s.champs.clear();
     const QStringList champs = ChampsLus(e, lecteur);
     for (const QString& c : champs) {
+        const size_t debut = octets.size();
         if (EcritAscii(octets, c, true))
             octets += '\x1F';
         else
             forme(octets, s.ecrites, c, [&c] { return ValeurEcrite(c); });
+        s.champs.emplace_back(debut, octets.size() - debut);
+    }
+    const bool entiere = e.defaut == EnregistrementCsv::Aucun && e.illisible.isEmpty();
+    if (std::exchange(s.premier, false) && s.p.titres && entiere &&
+        std::none_of(champs.cbegin(), champs.cend(), [](const QString& c) { return LuCommeNombre(Ecrit(c)).ok(); })) {
+        for (const auto& [debut, taille] : s.champs)
+            s.titres.push_back(octets.substr(debut, taille));
+        s.ordre.resize(s.titres.size());
+        std::iota(s.ordre.begin(), s.ordre.end(), size_t(0));
+        std::sort(s.ordre.begin(), s.ordre.end(), [&s](size_t a, size_t b) { return s.titres[a] < s.titres[b]; });
+        if (std::adjacent_find(s.ordre.cbegin(), s.ordre.cend(), [&s](size_t a, size_t b) {
+                return s.titres[a] == s.titres[b];
+            }) != s.ordre.cend())
+            s.titres.clear();
+    }
+    // A line of as many fields as titles: each field after its title's form.
+    if (!s.titres.empty() && entiere && s.champs.size() == s.titres.size() && e.nbChamps == int(s.titres.size())) {
+        s.parTitres.assign(1, '\x1D');
+        for (const size_t i : s.ordre) {
+            s.parTitres += s.titres[i];
+            s.parTitres.append(octets, s.champs[i].first, s.champs[i].second);
+        }
+        octets.swap(s.parTitres);
     }
     ClesLigne cles{Hache128(octets), {}};
     s.liste.ajouteOctets(cles.ligne);

@@ -66,11 +66,12 @@ protected:
     }
 };
 
-// The keys of a list's lines, three columns (name, price, quantity), read as
-// the run reads them.
-std::vector<CleLigne> ClesDesLignes(const QByteArray& csv)
+// The keys of a list's lines, three columns (name, price, quantity; the
+// first line's as titles or not), read as the run reads them.
+std::vector<CleLigne> ClesDesLignes(const QByteArray& csv, bool titres = false)
 {
     ParametresImport p;
+    p.titres = titres;
     p.nbColonnes = 3;
     p.appariement.colonne[5] = 0;
     p.appariement.colonne[11] = 1;
@@ -110,6 +111,30 @@ TEST(ClesDesLignes, AFieldWrittenOtherwiseKeepsItsLinesKey)
         ASSERT_EQ(ensemble.size(), 2u) << c.a;
         EXPECT_EQ(ensemble[0] == ensemble[1], c.meme) << c.a << " | " << c.b;
         EXPECT_EQ(ClesDesLignes(b), std::vector<CleLigne>{ensemble[1]}) << c.b;
+    }
+}
+
+// A list whose titles name its columns, none alike nor a number, has the same
+// lines whatever the order of its columns; two values moved under each
+// other's titles make another line. Titles alike, or a first line taken as
+// titles that holds numbers, leave the fields in the file's order.
+TEST(ClesDesLignes, ColumnsMovedUnderTheirTitlesKeepTheLinesKeys)
+{
+    const struct {
+        const char *a, *b;
+        bool titresB;  // b's first line taken as titles (a's always)
+        bool meme;     // b's last line has a's last line's key
+    } cas[] = {
+        {"nom;prix;qte\nVin;12;6", "QTE;Nom;prix \n6;Vin;12,00", true, true},
+        {"nom;entree;sortie\nVin;6;0", "nom;sortie;entree\nVin;6;0", true, false},
+        {"nom;entree;sortie\nVin;6;0", "nom;sortie;entree\nVin;0;6", true, true},
+        {"nom;x;x\nVin;12;6", "x;nom;x\n12;Vin;6", true, false},
+        {"Vin 1;12;6\nVin 2;12;6", "Vin 2;12;6", false, true},
+    };
+    for (const auto& c : cas) {
+        const std::vector<CleLigne> a = ClesDesLignes(c.a, true), b = ClesDesLignes(c.b, c.titresB);
+        ASSERT_EQ(a.size(), 2u) << c.a;
+        EXPECT_EQ(a.back() == b.back(), c.meme) << c.a << " | " << c.b;
     }
 }
 
