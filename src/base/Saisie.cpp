@@ -355,6 +355,19 @@ QString IsTurcs(const QString& texte, CasseTurque casse)
 
 QString CleDeRecherche(const QString& nom, bool turque)
 {
+    // An ASCII name in one pass: its apostrophes straight, blanks cut at its
+    // end, its capitals small (turque changes only I there).
+    if (!turque && std::all_of(nom.cbegin(), nom.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        qsizetype n = nom.size();
+        while (n > 0 && nom[n - 1].isSpace())
+            --n;
+        QString t(n, Qt::Uninitialized);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = nom[i].unicode();
+            t[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c == u'`' ? u'\'' : c);
+        }
+        return t;
+    }
     QString t = ApostrophesDroites(nom);
     while (!t.isEmpty() && t.back().isSpace())
         t.chop(1);

@@ -7,6 +7,8 @@
 #include <QtCore/QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <string>
 
 #include "base/MVadu1.h"
 #include "base/Nombres.h"
@@ -127,19 +129,6 @@ QString CleOctets(const QString& fichier)
 }
 
 
-// What the lines of the list hold, each line's key with the list's.
-struct EmpreinteValeurs::Etat {
-    const ParametresImport& p;
-    Empreinte liste;
-};
-
-EmpreinteValeurs::EmpreinteValeurs(const ParametresImport& p) : m_etat(new Etat{p, {}}) {}
-
-EmpreinteValeurs::~EmpreinteValeurs()
-{
-    delete m_etat;
-}
-
 namespace {
 
 // A field as written, whatever the columns' pairing: a number by its value
@@ -158,15 +147,26 @@ QString Replie(QString t)
     return t;
 }
 
-QString ValeurEcrite(const QString& champ)
+// A field as a number, from its text as written (v).
+NombreLu LuCommeNombre(const QString& v)
 {
     constexpr FormeNombre kNombre{0, 1e12, -1, false, false, true};
-    QString v = champ;
-    v.replace(u'\t', u' ');
-    v = UneForme(SansBlancs(v));
     // A number holds a digit (of any script).
     const bool chiffre = std::any_of(v.cbegin(), v.cend(), [](QChar c) { return c.isDigit(); });
-    if (const NombreLu lu = chiffre ? LitNombre(v, kNombre) : NombreLu{}; lu.ok()) {
+    return chiffre ? LitNombre(v, kNombre) : NombreLu{};
+}
+
+QString Ecrit(const QString& champ)
+{
+    QString v = champ;
+    v.replace(u'\t', u' ');
+    return UneForme(SansBlancs(v));
+}
+
+QString ValeurEcrite(const QString& champ)
+{
+    const QString v = Ecrit(champ);
+    if (const NombreLu lu = LuCommeNombre(v); lu.ok()) {
         // A whole number as 'g' writes it, sooner.
         const bool entier = std::trunc(lu.valeur) == lu.valeur && std::abs(lu.valeur) < 1e15 &&
                             !(lu.valeur == 0 && std::signbit(lu.valeur));
@@ -176,38 +176,206 @@ QString ValeurEcrite(const QString& champ)
     return Replie(ApostrophesDroites(v));
 }
 
+// An ASCII field written straight into a key: as ValeurLue reads a name, or
+// as ValeurEcrite writes digits alone (a whole number within its bound) or a
+// text that no number can be (without a digit, or with a word of five letters
+// or more, which neither a currency nor an exponent is). False for any other,
+// left to them.
+bool EcritAscii(std::string& o, const QString& champ, bool nombre)
+{
+    const QChar* d = champ.constData();
+    qsizetype a = 0, b = champ.size();
+    const auto blanc = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (a < b && blanc(d[a]))
+        ++a;
+    while (b > a && blanc(d[b - 1]))
+        --b;
+    bool chiffres = a < b, chiffre = false;
+    int lettres = 0, mot = 0;
+    for (qsizetype i = a; i < b; ++i) {
+        const char16_t c = d[i].unicode();
+        if (c >= 0x80)
+            return false;
+        const bool ch = c >= u'0' && c <= u'9';
+        chiffre = chiffre || ch;
+        chiffres = chiffres && ch;
+        lettres = (c | 0x20) >= u'a' && (c | 0x20) <= u'z' ? lettres + 1 : 0;
+        mot = std::max(mot, lettres);
+    }
+    if (nombre && chiffres) {
+        while (a < b - 1 && d[a] == u'0')
+            ++a;
+        if (b - a > 12)
+            return false;
+        for (qsizetype i = a; i < b; ++i)
+            o += char(d[i].unicode());
+        o += ' ';
+        return true;
+    }
+    if (nombre && chiffre && mot < 5)
+        return false;
+    for (qsizetype i = a; i < b; ++i) {
+        char c = char(d[i].unicode());
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+        else if (c == '\t')
+            c = ' ';
+        else if (c == '`')
+            c = '\'';
+        o += c;
+    }
+    return true;
+}
+
+// 128 bits of bytes: MurmurHash3's x64 128-bit function, its words read
+// little-endian so that a key is the same on every computer.
+CleLigne Hache128(const std::string& o)
+{
+    constexpr quint64 c1 = 0x87c37b91114253d5ULL, c2 = 0x4cf5ad432745937fULL;
+    const auto rotl = [](quint64 x, int r) { return (x << r) | (x >> (64 - r)); };
+    const auto melange = [](quint64 k) {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        k *= 0xc4ceb9fe1a85ec53ULL;
+        return k ^ (k >> 33);
+    };
+    const auto premier = [&](quint64 k) { return rotl(k * c1, 31) * c2; };
+    const auto second = [&](quint64 k) { return rotl(k * c2, 33) * c1; };
+    const auto* p = reinterpret_cast<const uchar*>(o.data());
+    const auto n = qsizetype(o.size());
+    quint64 h1 = 0, h2 = 0;
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        h1 ^= premier(qFromLittleEndian<quint64>(p + i));
+        h1 = (rotl(h1, 27) + h2) * 5 + 0x52dce729;
+        h2 ^= second(qFromLittleEndian<quint64>(p + i + 8));
+        h2 = (rotl(h2, 31) + h1) * 5 + 0x38495ab5;
+    }
+    // The last bytes, little-endian.
+    quint64 k1 = 0, k2 = 0;
+    for (qsizetype j = n - 1; j >= i; --j) {
+        quint64& k = j - i >= 8 ? k2 : k1;
+        k = (k << 8) | p[j];
+    }
+    if (n - i > 8)
+        h2 ^= second(k2);
+    if (n - i > 0)
+        h1 ^= premier(k1);
+    h1 ^= quint64(n);
+    h2 ^= quint64(n);
+    h1 += h2;
+    h2 += h1;
+    h1 = melange(h1);
+    h2 = melange(h2);
+    h1 += h2;
+    h2 += h1;
+    CleLigne k(16, Qt::Uninitialized);
+    qToBigEndian(h1, k.data());
+    qToBigEndian(h2, k.data() + 8);
+    return k;
+}
+
 // The import fields naming a wine (country, region, appellation, name,
 // colour), its container and vintage.
 constexpr int kChampsDuVin[] = {1, 2, 3, 5, 6, 7, 8};
 
 }  // namespace
 
+// What the lines of the list hold, each line's key with the list's. The
+// forms of the fields met already kept by their text (a list repeats its
+// countries, colours, containers...), up to kGardees of each kind.
+// A list whose titles name each column otherwise, none a number, has its
+// lines' fields taken by their titles, in the titles' order: the same line
+// whatever the order of the file's columns.
+struct EmpreinteValeurs::Etat {
+    static constexpr qsizetype kGardees = 20000;
+    explicit Etat(const ParametresImport& q) : p(q) {}
+    const ParametresImport& p;
+    Empreinte liste;
+    std::string octets, parTitres;
+    std::vector<std::pair<size_t, size_t>> champs;  // each field's form in octets
+    bool premier = true;
+    std::vector<std::string> titres;  // the forms of the titles, when they order the fields
+    std::vector<size_t> ordre;        // the columns in their titles' order
+    QHash<QString, QByteArray> ecrites, noms, millesimes;
+};
+
+EmpreinteValeurs::EmpreinteValeurs(const ParametresImport& p) : m_etat(new Etat(p)) {}
+
+EmpreinteValeurs::~EmpreinteValeurs()
+{
+    delete m_etat;
+}
+
 ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv& lecteur)
 {
-    QByteArray octets;
-    const auto champ = [](QByteArray& o, const QString& t) {
-        o += t.toUtf8();
+    Etat& s = *m_etat;
+    // A field's form written straight, or as met before, or made (and kept).
+    const auto forme = [](std::string& o, QHash<QString, QByteArray>& faites, const QString& t, auto fait) {
+        auto k = faites.constFind(t);
+        if (k == faites.cend()) {
+            if (faites.size() >= Etat::kGardees)
+                faites.clear();
+            k = faites.insert(t, fait().toUtf8());
+        }
+        o.append(k->constData(), size_t(k->size()));
         o += '\x1F';
     };
-    for (const QString& c : ChampsLus(e, lecteur))
-        champ(octets, ValeurEcrite(c));
-    m_etat->liste.ajouteOctets(octets);
-    m_etat->liste.finLigne();
-    ClesLigne cles{QCryptographicHash::hash(octets, QCryptographicHash::Sha256).left(16), {}};
+    std::string& octets = s.octets;
+    octets.clear();
+    s.champs.clear();
+    const QStringList champs = ChampsLus(e, lecteur);
+    for (const QString& c : champs) {
+        const size_t debut = octets.size();
+        if (EcritAscii(octets, c, true))
+            octets += '\x1F';
+        else
+            forme(octets, s.ecrites, c, [&c] { return ValeurEcrite(c); });
+        s.champs.emplace_back(debut, octets.size() - debut);
+    }
+    const bool entiere = e.defaut == EnregistrementCsv::Aucun && e.illisible.isEmpty();
+    if (std::exchange(s.premier, false) && s.p.titres && entiere &&
+        std::none_of(champs.cbegin(), champs.cend(), [](const QString& c) { return LuCommeNombre(Ecrit(c)).ok(); })) {
+        for (const auto& [debut, taille] : s.champs)
+            s.titres.push_back(octets.substr(debut, taille));
+        s.ordre.resize(s.titres.size());
+        std::iota(s.ordre.begin(), s.ordre.end(), size_t(0));
+        std::sort(s.ordre.begin(), s.ordre.end(), [&s](size_t a, size_t b) { return s.titres[a] < s.titres[b]; });
+        if (std::adjacent_find(s.ordre.cbegin(), s.ordre.cend(), [&s](size_t a, size_t b) {
+                return s.titres[a] == s.titres[b];
+            }) != s.ordre.cend())
+            s.titres.clear();
+    }
+    // A line of as many fields as titles: each field after its title's form.
+    if (!s.titres.empty() && entiere && s.champs.size() == s.titres.size() && e.nbChamps == int(s.titres.size())) {
+        s.parTitres.assign(1, '\x1D');
+        for (const size_t i : s.ordre) {
+            s.parTitres += s.titres[i];
+            s.parTitres.append(octets, s.champs[i].first, s.champs[i].second);
+        }
+        octets.swap(s.parTitres);
+    }
+    ClesLigne cles{Hache128(octets), {}};
+    s.liste.ajouteOctets(cles.ligne);
     // The wine of a line read whole, through the pairing: a line naming it
     // with other numbers corrects the one stored.
-    const Appariement& a = m_etat->p.appariement;
+    const Appariement& a = s.p.appariement;
     const int nom = a.colonne[5];
-    if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != m_etat->p.nbColonnes || !e.illisible.isEmpty() ||
+    if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != s.p.nbColonnes || !e.illisible.isEmpty() ||
         nom < 0 || nom >= e.champs.size() || SansBlancs(e.champs[nom]).isEmpty())
         return cles;
-    QByteArray vin("\x1C");
+    octets.assign(1, '\x1C');
     MarqueDecimale marque;
     for (const int n : kChampsDuVin) {
         const int colonne = a.colonne[n];
-        champ(vin, colonne >= 0 && colonne < e.champs.size() ? ValeurLue(n, e.champs[colonne], marque) : QString());
+        const QString t = colonne >= 0 && colonne < e.champs.size() ? e.champs[colonne] : QString();
+        if (n != 8 && EcritAscii(octets, t, false))
+            octets += '\x1F';
+        else
+            forme(octets, n == 8 ? s.millesimes : s.noms, t, [&] { return ValeurLue(n, t, marque); });
     }
-    cles.vin = "\x1C" + QCryptographicHash::hash(vin, QCryptographicHash::Sha256).left(16);
+    cles.vin = "\x1C" + Hache128(octets);
     return cles;
 }
 

@@ -30,7 +30,8 @@ struct ClesLigne {
 
 // What the lines of the list hold as the run reads them: each one by its
 // fields as written (a number by its value), the same list known however its
-// columns are paired. The first line counts as a line whether it holds the
+// columns are paired, and, where its titles name its columns, in whatever
+// order they come. The first line counts as a line whether it holds the
 // titles or not: a list taken with its first wine as titles holds lines
 // already stored.
 class EmpreinteValeurs {

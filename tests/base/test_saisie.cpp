@@ -217,6 +217,19 @@ TEST(EnCapitales, LettersAllCapitalsAndAtLeastOne)
         EXPECT_EQ(EnCapitales(QString::fromUtf8(texte)), capitales) << texte;
 }
 
+// An ASCII name's key is the one its text gets beside any other letter.
+TEST(CleDeRecherche, AsciiNamesAsEveryName)
+{
+    const std::pair<const char*, const char*> cas[] = {
+        {"CHATEAU Margaux", "chateau margaux"}, {"D`Yquem \t\r\n", "d'yquem"}, {"  l'Ile 12", "  l'ile 12"},
+        {"", ""}, {" ", ""}, {"[Z@a]~", "[z@a]~"}};
+    for (auto [nom, cle] : cas) {
+        EXPECT_EQ(CleDeRecherche(QString::fromLatin1(nom), false), QString::fromLatin1(cle)) << nom;
+        EXPECT_EQ(CleDeRecherche(QChar(0xC9) + QString::fromLatin1(nom), false), QChar(0xE9) + QString::fromLatin1(cle))
+            << nom;
+    }
+}
+
 // One wine is written one way wherever it shows: lists, windows, the report
 // (no-break blanks) and printouts (a capital first).
 TEST(NomCompletVin, TitleArticleAndName)

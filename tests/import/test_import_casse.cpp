@@ -110,9 +110,6 @@ TEST_F(ImpExpCasse, TheSameListBroughtBackOtherwiseIsAskedAbout)
         QByteArray octets;
         std::function<void(ImpExp&)> paires;
         bool meme;  // the same lines in the same order
-        // Its fields in another order: no line the same, each one naming a
-        // wine imported with the list (its numbers read otherwise).
-        bool deplacees = false;
     } cas[] = {
         {"one pair fewer", premiere.toUtf8(), [](ImpExp& f) { f.appariement.colonne[15] = -1; }, true},
         {"one pair more", premiere.toUtf8(), [](ImpExp& f) { f.appariement.colonne[12] = 9; }, true},
@@ -121,7 +118,7 @@ TEST_F(ImpExpCasse, TheSameListBroughtBackOtherwiseIsAskedAbout)
              for (int i = 0; i < 13; ++i)
                  f.appariement.colonne[kChamps[ordre[i]]] = i;
          },
-         false, true},
+         true},
         {"sorted backwards", triee.toUtf8(), {}, false},
         {"a spreadsheet's: commas, quotes, 12.5, trailing blanks, CRLF", tableur(premiere).toUtf8(), {}, true},
         {"the same in Windows-1252", EncodePage(PageDeCode::Occidentale, tableur(premiere)), {}, true},
@@ -137,7 +134,7 @@ TEST_F(ImpExpCasse, TheSameListBroughtBackOtherwiseIsAskedAbout)
             if (c.meme && !autre)
                 Passe(csv, Deja(), ui::vbNo, false, c.paires);
             else
-                Passe(csv, c.deplacees ? Question(0, 6, 0) : Question(6, 0, 0), ui::vbYes, true, c.paires,
+                Passe(csv, Question(6, 0, 0), ui::vbYes, true, c.paires,
                       [](const QString& t) {
                     EXPECT_TRUE(t.contains(N("Import2500mes", 6))) << t.toStdString();
                 });

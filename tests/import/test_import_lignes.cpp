@@ -2,6 +2,8 @@
 // a list edited since, a list imported again with lines added, changed or
 // sorted, and the resume offered at once after a stop, its pairings kept.
 #include "ImportBase.h"
+#include "import/LecteurCsv.h"
+#include "import/LignesConnues.h"
 #include "platform/settings/Settings.h"
 
 using namespace importtest;
@@ -54,6 +56,78 @@ protected:
         EXPECT_TRUE(texte.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 0")));
     }
 };
+
+// The keys of a list's lines, three columns (name, price, quantity; the
+// first line's as titles or not), read as the run reads them.
+std::vector<CleLigne> ClesDesLignes(const QByteArray& csv, bool titres = false)
+{
+    ParametresImport p;
+    p.titres = titres;
+    p.nbColonnes = 3;
+    p.appariement.colonne[5] = 0;
+    p.appariement.colonne[11] = 1;
+    p.appariement.colonne[13] = 2;
+    LecteurCsv lecteur(csv, ';');
+    lecteur.colonnes(p.nbColonnes);
+    import_run::EmpreinteValeurs empreinte(p);
+    std::vector<CleLigne> cles;
+    EnregistrementCsv e;
+    while (lecteur.suivant(e))
+        cles.push_back(empreinte.ajoute(e, lecteur).ligne);
+    return cles;
+}
+
+// A line is known by what its fields hold, however written: case, trailing
+// blanks, a number's zeros, marks or currency; one holding other values is
+// another line. Each pair read in one list, then in two.
+TEST(ClesDesLignes, AFieldWrittenOtherwiseKeepsItsLinesKey)
+{
+    const struct {
+        const char *a, *b;
+        bool meme;
+    } cas[] = {
+        {"Vin;12,50;6", "VIN ;12.5;006", true},
+        {"Chateau D`Yquem 2;1 234;0", "chateau d'yquem 2\t;1234;000000000000000", true},
+        {"Fournisseur 3;EUR 12;6", "FOURNISSEUR\t3;12 EUR;6.0", true},
+        {"Côte Rôtie;12;6", "CÔTE RÔTIE ;12,00;6", true},
+        {"Nouveau vin 7;12;6", "Nouveau vin 7;12;6 ", true},
+        {"Vin;12;6", "Vin;12;60", false},
+        {"Vin;6;12", "Vin;12;6", false},
+        {"Vin 7;12;6", "Vin 71;12;6", false},
+        {"Abc 12;1;1", "ABC 12;1;1", false},  // ABC: a currency code
+    };
+    for (const auto& c : cas) {
+        const QByteArray a(c.a), b(c.b);
+        const std::vector<CleLigne> ensemble = ClesDesLignes(a + '\n' + b + '\n');
+        ASSERT_EQ(ensemble.size(), 2u) << c.a;
+        EXPECT_EQ(ensemble[0] == ensemble[1], c.meme) << c.a << " | " << c.b;
+        EXPECT_EQ(ClesDesLignes(b), std::vector<CleLigne>{ensemble[1]}) << c.b;
+    }
+}
+
+// A list whose titles name its columns, none alike nor a number, has the same
+// lines whatever the order of its columns; two values moved under each
+// other's titles make another line. Titles alike, or a first line taken as
+// titles that holds numbers, leave the fields in the file's order.
+TEST(ClesDesLignes, ColumnsMovedUnderTheirTitlesKeepTheLinesKeys)
+{
+    const struct {
+        const char *a, *b;
+        bool titresB;  // b's first line taken as titles (a's always)
+        bool meme;     // b's last line has a's last line's key
+    } cas[] = {
+        {"nom;prix;qte\nVin;12;6", "QTE;Nom;prix \n6;Vin;12,00", true, true},
+        {"nom;entree;sortie\nVin;6;0", "nom;sortie;entree\nVin;6;0", true, false},
+        {"nom;entree;sortie\nVin;6;0", "nom;sortie;entree\nVin;0;6", true, true},
+        {"nom;x;x\nVin;12;6", "x;nom;x\n12;Vin;6", true, false},
+        {"Vin 1;12;6\nVin 2;12;6", "Vin 2;12;6", false, true},
+    };
+    for (const auto& c : cas) {
+        const std::vector<CleLigne> a = ClesDesLignes(c.a, true), b = ClesDesLignes(c.b, c.titresB);
+        ASSERT_EQ(a.size(), 2u) << c.a;
+        EXPECT_EQ(a.back() == b.back(), c.meme) << c.a << " | " << c.b;
+    }
+}
 
 // A run stopped at line 8 (lines 2 to 7 stored), then the list edited and
 // imported again: unchanged before the stop, it resumes there; a line deleted
