@@ -414,7 +414,11 @@ void Recompte(Rec_EtatTable& e)
         e.Rs->CancelUpdate();
     e.Rs->ClearFilter();
     e.Rs->Requery();
-    e.Nb = CompteFamille(e);
+    // Inside a save on a server, a family that held rows keeps its count, the
+    // rows the save adds or deletes counted as it writes them: the table is
+    // not counted again once the save ends.
+    if (!CaveServeur() || !gCnx->InTransaction() || e.Nb <= 0 || e.Nb >= kNbNonCompte / 2)
+        e.Nb = CompteFamille(e);
     e.Fin = e.Nb <= 0 ? -1 : 0;
 }
 

@@ -371,9 +371,18 @@ long long Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& vale
     return n;
 }
 
+namespace {
+// The reads LitEnsemble notes, while it does.
+std::vector<adodb::Reading>* g_notees = nullptr;
+}  // namespace
+
 bool PremiereLigne(const QString& sql, const QVariantList& valeurs,
                    const std::function<void(const adodb::Row&)>& ligne)
 {
+    if (g_notees) {
+        g_notees->push_back({sql, valeurs});
+        return false;
+    }
     return gCnx->First(sql, valeurs, ligne);
 }
 
@@ -404,6 +413,10 @@ const QString& SelectParTermes(const char* table, const QString& colonnes, const
 
 void ChaqueLigne(const QString& sql, const QVariantList& valeurs, const std::function<void(const adodb::Row&)>& ligne)
 {
+    if (g_notees) {
+        g_notees->push_back({sql, valeurs});
+        return;
+    }
     gCnx->Each(sql, valeurs, ligne);
 }
 
@@ -504,5 +517,23 @@ void NoteModification()
     gModifBase = QStringLiteral("1");
 }
 }  // namespace detail
+
+void LitEnsemble(const std::function<void()>& lire)
+{
+    if (gCnx && gCnx->IsOpen() && gCnx->Has(adodb::Feature::SharedByUsers) && !gCnx->InTransaction() &&
+        !detail::g_notees) {
+        std::vector<adodb::Reading> notees;
+        detail::g_notees = &notees;
+        try {
+            lire();
+        } catch (...) {
+            // Its own run says what fails.
+            notees.clear();
+        }
+        detail::g_notees = nullptr;
+        gCnx->ReadAhead(notees);
+    }
+    lire();
+}
 
 }  // namespace famille

@@ -48,6 +48,12 @@ bool LitParTermes(const char* table, const adodb::Criteria& termes, Rec& r, cons
 // As LitParTermes, the first term a name as FindNom takes it.
 template <class Rec>
 bool LitParNom(const char* table, adodb::Criteria termes, Rec& r, const Champs<Rec>& champs);
+// Reads of the families a caller makes one after another, none hanging on
+// what another finds, sent together where the engine gains by it (a server:
+// one round trip): lire runs once with the reads noted, not made (none finds
+// a row), then those reads are sent, then lire runs and takes their rows.
+// Outside a transaction; on a file lire runs once.
+void LitEnsemble(const std::function<void()>& lire);
 // Positions on Signet when it is set, clearing the filter when it hides that
 // row (a later find that failed, a rename since the find).
 void PositionneSignet(Rec_EtatTable& e);

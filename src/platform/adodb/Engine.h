@@ -133,6 +133,11 @@ public:
     QVariant Value(int i) const;
     // The statement with its values written in, for the trace.
     virtual QString Traced() const = 0;
+    // Whether each real number bound from now on goes to a column of a real
+    // type, or is compared with one, as a caller that knows its columns says:
+    // an engine that sends a value in the form of its column's type need not
+    // ask that type first.
+    virtual void RealsForRealColumns(bool) {}
 };
 
 // RAII: resets its statement, so that no read stays open and blocks another

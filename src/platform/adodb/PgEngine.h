@@ -137,6 +137,7 @@ public:
         return v.typeId() == QMetaType::QString && v.toString().contains(u'\\');
     }
     bool ReadOnly() const override { return m_readOnly; }
+    void RealsForRealColumns(bool yes) override { m_realsForReals = yes; }
     // The statement described by the server (prepared now when it was not),
     // its values then taking the form of their types.
     void Describe();
@@ -232,6 +233,7 @@ private:
     bool m_design = false;
     bool m_returnsId = false;  // the RETURNING the engine added: the id, not rows
     bool m_guarded = false;    // a write the connection's write guard decides on
+    bool m_realsForReals = false;  // its real numbers go to columns of real types (RealsForRealColumns)
     WriteKind m_kind = WriteKind::Update;
     QString m_table;
     PGresult* m_result = nullptr;

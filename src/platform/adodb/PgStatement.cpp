@@ -257,8 +257,12 @@ void PgStatement::described()
 // bytes). A column the engine does not read in binary: run again in text form.
 PGresult* PgStatement::prepareAndRun()
 {
+    // A real number for a column of a real type goes as it is.
+    const auto reel = [](const QVariant& v) {
+        return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+    };
     for (const QVariant& v : m_pending)
-        if (formHangsOnType(v)) {
+        if (formHangsOnType(v) && !(m_realsForReals && reel(v))) {
             Describe();
             return m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly);
         }

@@ -311,6 +311,17 @@ bool Recordset::Impl::keepAdded(qint64 id, const std::vector<QByteArray>& utf8)
     return true;
 }
 
+namespace {
+
+// Whether a value bound for the column is a real number and the column not of a real type.
+bool realOutOfReals(const QVariant& v, const Column& c)
+{
+    const bool real = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+    return real && c.type != adSingle && c.type != adDouble && c.type != adCurrency && c.type != adDate;
+}
+
+}  // namespace
+
 void Recordset::Impl::writeEdit()
 {
     std::vector<int> set;
@@ -327,8 +338,12 @@ void Recordset::Impl::writeEdit()
         utf8.resize(cols.size());
         Statement* s = writeStatement('I', set);
         Use use{s};
-        for (size_t i = 0; i < set.size(); ++i)
+        bool reals = true;
+        for (size_t i = 0; i < set.size(); ++i) {
             bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[size_t(set[i])]);
+            reals = reals && !realOutOfReals(editVals[size_t(set[i])], cols[size_t(set[i])]);
+        }
+        s->RealsForRealColumns(reals);
         // The key the insert returned, where the dialect asks for it.
         const bool returned = step(s) && !dia->returning.isEmpty();
         const qint64 id = returned ? s->Integer(0) : eng->LastInsertId();
@@ -377,11 +392,19 @@ void Recordset::Impl::writeEdit()
         Statement* s = writeStatement('U', set);
         Use use{s};
         const int idParam = int(set.size()) + 1;
-        for (size_t i = 0; i < set.size(); ++i)
+        bool reals = orig.size() == shortCols.size();
+        for (size_t i = 0; i < set.size(); ++i) {
             bindKept(s, int(i) + 1, editVals[size_t(set[i])], utf8[i]);
+            reals = reals && !realOutOfReals(editVals[size_t(set[i])], cols[size_t(set[i])]);
+        }
         bind(s, idParam, QVariant(qlonglong(editId)));
-        for (size_t i = 0; i < orig.size(); ++i)
+        // The values the row is checked to hold still, a column each (unchangedClause; reals is
+        // false unless they are as many as those columns).
+        for (size_t i = 0; i < orig.size(); ++i) {
             bindKept(s, idParam + 1 + int(i), orig[i], utf8[set.size() + i]);
+            reals = reals && !realOutOfReals(orig[i], cols[size_t(shortCols[i])]);
+        }
+        s->RealsForRealColumns(reals);
         step(s);
         if (eng->Changes() == 0)
             stale();

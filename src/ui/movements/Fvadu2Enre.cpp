@@ -32,6 +32,7 @@
 #include "db/access/Cru.h"
 #include "db/access/Devise.h"
 #include "db/access/Entree.h"
+#include "db/access/Famille.h"
 #include "db/access/Fournisseur.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
@@ -260,36 +261,49 @@ void Fvadu2::DitChangees(const Changees& c)
 bool Fvadu2::ChoixAffiches()
 {
     // Each entry shown looked up as its list's Click does, under the parent
-    // shown: the row read straight, the families left as they are.
+    // the window holds (the checks below stop at the first entry that is not
+    // the row held, so the parent of those after it is the one found): the
+    // row read straight, the families left as they are; the eight reads sent
+    // together.
     auto montre = [](const QComboBox* l) { return vb::Trim(mvt::TexteChoisi(l)); };
     Rec_Pays pays;
-    pays.PayLib = montre(LPays);
-    Pays_LitParLib(pays);
     Rec_Terroir region;
-    region.TerLib = montre(LTer);
-    region.Pay_Id = pays.Pay_Id;
-    Terroir_LitParLibPay(region);
     Rec_App app;
-    app.AppLib = montre(LApp);
-    app.Pay_Id = pays.Pay_Id;
-    app.Ter_Id = region.Ter_Id;
-    App_LitParLibTer(app);
     Rec_Cru vin;
-    vin.CruLib = montre(LCru);
-    vin.App_Id = app.App_Id;
-    Cru_TrouveLibApp(vin);
     Rec_Fournisseur fournisseur;
-    fournisseur.FouNom = montre(LFou);
-    Fournisseur_LitParNom(fournisseur);
     Rec_Categ couleur;
-    couleur.CatLib = montre(LCou);
-    Categ_LitParLib(couleur);
     Rec_Cont contenant;
-    contenant.CntLib = montre(LCnt);
-    Cont_LitParLib(contenant);
     Rec_Mill millesime;
-    millesime.MilLib = montre(LMil);
-    Mill_LitParLib(millesime);
+    famille::LitEnsemble([&] {
+        pays = {};
+        pays.PayLib = montre(LPays);
+        Pays_LitParLib(pays);
+        region = {};
+        region.TerLib = montre(LTer);
+        region.Pay_Id = gPays.Pay_Id;
+        Terroir_LitParLibPay(region);
+        app = {};
+        app.AppLib = montre(LApp);
+        app.Pay_Id = gPays.Pay_Id;
+        app.Ter_Id = gTerroir.Ter_Id;
+        App_LitParLibTer(app);
+        vin = {};
+        vin.CruLib = montre(LCru);
+        vin.App_Id = gApp.App_Id;
+        Cru_TrouveLibApp(vin);
+        fournisseur = {};
+        fournisseur.FouNom = montre(LFou);
+        Fournisseur_LitParNom(fournisseur);
+        couleur = {};
+        couleur.CatLib = montre(LCou);
+        Categ_LitParLib(couleur);
+        contenant = {};
+        contenant.CntLib = montre(LCnt);
+        Cont_LitParLib(contenant);
+        millesime = {};
+        millesime.MilLib = montre(LMil);
+        Mill_LitParLib(millesime);
+    });
 
     struct Choix {
         QComboBox* liste;

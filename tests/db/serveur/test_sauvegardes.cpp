@@ -182,6 +182,39 @@ TEST_F(CaveServeur, TwoUsersPlacingABottleInOneCell)
     EXPECT_EQ(autre.Scalar(libre, {casier}).toLongLong(), 1);
 }
 
+// A save reads the owner's lines again without counting them once it ends:
+// the count the family had, with the line the save added, is the table's.
+TEST_F(CaveServeur, ASaveCountsTheLinesItAddsWithoutCountingTheTable)
+{
+    Solde_Open();
+    const int32_t avant = gEtatSolde.Nb;
+    ASSERT_GT(avant, 0);
+    // A container no line of the same wine and vintage holds.
+    const int contenant =
+        autre
+            .Scalar(QStringLiteral(
+                        "SELECT min(c.Cnt_Id) FROM Cont c, Solde l WHERE l.Sol_Id = ? AND NOT EXISTS (SELECT 1 "
+                        "FROM Solde s WHERE s.Cli_Id = l.Cli_Id AND s.Pay_Id = l.Pay_Id AND s.Ter_Id = l.Ter_Id "
+                        "AND s.Cat_Id = l.Cat_Id AND s.App_Id = l.App_Id AND s.Cru_Id = l.Cru_Id "
+                        "AND s.Mil_Id = l.Mil_Id AND s.Cnt_Id = c.Cnt_Id)"),
+                    {ligne})
+            .toInt();
+    ASSERT_NE(contenant, 0);
+    {
+        Transaction t;
+        Solde_Relit();
+        gSolde.Sol_Id = ligne;
+        Solde_FindById(gSolde);
+        Rec_Solde nouvelle = gSolde;
+        nouvelle.Cnt_Id = contenant;
+        nouvelle.QtéCnt = 1;
+        Solde_Insere(nouvelle);
+        t.Commit();
+    }
+    EXPECT_EQ(gEtatSolde.Nb, avant + 1);
+    EXPECT_EQ(gEtatSolde.Nb, autre.Scalar(QStringLiteral("SELECT count(*) FROM Solde WHERE Cli_Id = 1")).toInt());
+}
+
 // A connection ended in the middle of a save: nothing of it stays, the
 // program connects again and its families read the cellar anew.
 TEST_F(CaveServeur, AConnectionLostMidSaveLeavesNothingAndIsOpenedAgain)

@@ -7,6 +7,8 @@
 #include <QtCore/QDate>
 #include <QtCore/QThread>
 #include <libpq-fe.h>
+#include <cmath>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "platform/adodb/Catalog.h"
 #include "platform/adodb/Engine.h"
 #include "platform/adodb/Connection.h"
+#include "platform/adodb/Recordset.h"
 #include "platform/adodb/pg/CellarLock.h"
 #include "platform/vb/Error.h"
 
@@ -288,6 +291,54 @@ TEST_F(MoteurPg, ANewStatementIsPreparedAndRunInOneRoundTrip)
     for (int i = 0; i < 2; ++i)
         EXPECT_THROW(a.Scalar(u"SELECT qte FROM nulle_part WHERE id = ?"_s, {1}), vb::Error);
     EXPECT_EQ(a.Scalar(u"SELECT count(*) FROM stock"_s).toInt(), 1);
+}
+
+// A row a recordset writes goes in as many round trips with real numbers
+// that have a fraction, for columns of real types, as with whole numbers: its
+// values and those it checks the row still holds sent at once, without the
+// statement's description.
+TEST_F(MoteurPg, ARecordsetsRealsForRealColumnsGoWithoutTheDescription)
+{
+    // Each write on a connection of its own: its statement new there.
+    const auto allers = [&](const QString& source, const std::function<void(adodb::Recordset&)>& ecrit) {
+        adodb::Connection b;
+        b.Open(adresse);
+        adodb::Recordset rs;
+        rs.Open(source, b);
+        rs.MoveFirst();
+        return testsupport::AllersRetour(static_cast<pg_conn*>(b.Driver().NativeHandle()), [&] { ecrit(rs); });
+    };
+    const struct {
+        const char* colonne;
+        double fraction;
+    } cas[] = {{"d", 2.25}, {"r", -0.5}, {"n", 12.3456}};
+    for (const auto& k : cas) {
+        const QString colonne = QString::fromLatin1(k.colonne);
+        const auto ajoute = [&](double valeur) {
+            const int n = allers(u"v"_s, [&](adodb::Recordset& rs) {
+                rs.AddNew();
+                rs.Fields(colonne) = valeur;
+                rs.Update();
+            });
+            EXPECT_EQ(cnx.Scalar(u"SELECT %1 FROM v ORDER BY v_id DESC LIMIT 1"_s.arg(colonne)).toDouble(), valeur)
+                << k.colonne;
+            return n;
+        };
+        const int fraction = ajoute(k.fraction);
+        EXPECT_EQ(fraction, ajoute(std::floor(k.fraction))) << k.colonne;
+    }
+    // A row changed, the values it held checked: fractions in its real columns.
+    const auto modifie = [&](const QString& valeur) {
+        const int id =
+            cnx.Scalar(u"INSERT INTO v (i, d, r, n) VALUES (1, %1, %1, %1) RETURNING v_id"_s.arg(valeur)).toInt();
+        const int n = allers(u"SELECT * FROM v WHERE v_id = %1"_s.arg(id), [&](adodb::Recordset& rs) {
+            rs.Fields(u"t"_s) = u"vu"_s;
+            rs.Update();
+        });
+        EXPECT_EQ(cnx.Scalar(u"SELECT t FROM v WHERE v_id = %1"_s.arg(id)).toString(), u"vu"_s) << valeur.toStdString();
+        return n;
+    };
+    EXPECT_EQ(modifie(u"2.75"_s), modifie(u"3"_s));
 }
 
 // Reads announced together go in one round trip, new to the connection or
