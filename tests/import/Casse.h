@@ -1,0 +1,103 @@
+#pragma once
+// Lists brought back otherwise: OK in the window on them, the question
+// about their lines as a person says it, each wine's bottles.
+#include "Avant863.h"
+
+namespace importtest {
+
+class ImpExpCasse : public ImpExpAvant {
+protected:
+    // "Vin 01": `q` bottles bought and in stock.
+    static QString Vin(int i, int q = 6, const char* app = "Pauillac", const char* region = "Bordeaux")
+    {
+        return Ligne(qPrintable(QStringLiteral("Vin %1").arg(i, 2, 10, QChar(u'0'))), app, region, q, 0, q);
+    }
+    // Titles, then wines 1 to n, 6 bottles each but those of `q`.
+    static QString Mois(int n, const std::map<int, int>& q = {})
+    {
+        QString t = kTitres;
+        for (int i = 1; i <= n; ++i)
+            t += Vin(i, q.count(i) ? q.at(i) : 6);
+        return t;
+    }
+    static QString N(const char* cle, int n, int autre = 0)
+    {
+        return Lire_Lang(QString::fromLatin1(cle), {{"|1", QString::number(n)}, {"|2", QString::number(autre)}});
+    }
+    // The question about a list some of whose lines are stored, as a person says it.
+    static QString Question(int connues, int corrigees, int nouvelles)
+    {
+        const int n = connues + corrigees + nouvelles;
+        QString t = N(connues == 0 ? "Import2730mes" : connues == 1 ? "Import2700mes" : "Import2510mes", connues) + u' ';
+        if (corrigees > 0)
+            t += N(corrigees == 1 ? "Import2704mes" : "Import2702mes", corrigees) + u' ';
+        t += N(nouvelles == 0 ? "Import2710mes" : nouvelles == 1 ? "Import2708mes" : "Import2706mes", nouvelles) + u'\n';
+        t += N(nouvelles == 0 ? "Import2714mes" : nouvelles == 1 ? "Import2712mes" : "Import2512mes", nouvelles);
+        if (corrigees > 0)
+            t += u' ' + N(corrigees == 1 ? "Import2718mes" : "Import2716mes", corrigees);
+        t += u'\n' + N(n == 1 ? "Import2720mes" : "Import2514mes", n);
+        if (connues > 0)
+            t += u' ' + N(connues == 1 ? "Import2724mes" : "Import2722mes", connues);
+        if (corrigees > 0)
+            t += u' ' + N(corrigees == 1 ? "Import2728mes" : "Import2726mes", corrigees);
+        return t + u'\n' + Lire_Lang(QStringLiteral("Import2516mes"));
+    }
+    // The first words of the question about a file imported to its end.
+    static QString Deja() { return Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", "@"}}).section(u'@', 0, 0); }
+
+    // OK in the window on csv, its pairs changed by `paires`: the question
+    // answered (none when empty); when `importe`, the owner, the currency and
+    // the closing message, checked by `fin`.
+    static void Passe(const QString& csv, const QString& question, int reponse, bool importe,
+                      const std::function<void(ImpExp&)>& paires = {},
+                      const std::function<void(const QString&)>& fin = {})
+    {
+        ImpExp f;
+        Ouvre(f, csv);
+        if (paires)
+            paires(f);
+        ui::ModalScript script;
+        if (!question.isEmpty())
+            script.message(reponse, question);
+        if (importe) {
+            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+            script.message(ui::vbOK, {}, [&fin](const ui::ModalCall& m) {
+                EXPECT_TRUE(m.text.startsWith(Lire_Lang(QStringLiteral("Import2030mes")))) << m.text.toStdString();
+                if (fin)
+                    fin(m.text);
+            });
+        }
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+    }
+    // Each wine's bottles in stock, by name.
+    QString Bouteilles()
+    {
+        return Rangees("SELECT trim(C.CruLib), sum(S.QtéCnt) FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id "
+                       "GROUP BY C.CruLib ORDER BY C.CruLib",
+                       QStringLiteral(":"));
+    }
+    void Efface()
+    {
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru", "App", "Terroir", "Pays", "Fournisseur"});
+        OublieLignesStockees();
+        SansNotes();
+    }
+    // Line 8 reached, lines 2 to 7 stored: the run stopped there.
+    static void ArreteALaLigne8(const QString& csv)
+    {
+        DialoguesImport d;
+        int appels = 0;
+        d.arret = [&appels] { return ++appels == 7; };
+        const ResultatImport r = ImporterFichier(Parametres(csv), d);
+        ASSERT_EQ(r.reprise, 8);
+        ASSERT_EQ(r.stockees, 6);
+    }
+};
+
+// Columns as Parametres pairs them: the field of each column.
+constexpr int kChamps[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
+
+}  // namespace importtest
