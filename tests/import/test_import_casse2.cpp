@@ -2,6 +2,7 @@
 // his list edited line by line, month lists of corrections only, a household
 // upgrading from 8.6.3 on two computers, short lists in the Far East's pages
 // and in Western ones.
+#include <QtCore/QBuffer>
 #include <QtCore/QStringEncoder>
 #include <QtTest/QTest>
 
@@ -135,6 +136,237 @@ TEST_F(ImpExpCasse2, ANewcomerByKeyboardImportsHisListOnceAndIsAskedTheSecondTim
         Passe(csv, c.demande ? Deja() : QString(), ui::vbNo, !c.demande);
         EXPECT_EQ(Stock(), QLatin1String(c.stock2));
         Efface();
+    }
+}
+
+// His list edited step by step, each step imported with Yes ("only the new
+// lines"): a price edited, two columns swapped in the file and in the pairs,
+// a wine renamed (a new wine), a name typed in capitals or with another
+// apostrophe (the same wine to the cellar), half the lines deleted, a line
+// added at the end. The question says how many are new; the stock is what
+// the lists say, every wine once.
+TEST_F(ImpExpCasse2, AListEditedStepByStepBringsInOnlyItsNewWines)
+{
+    QStringList lignes;
+    for (int i = 1; i <= 10; ++i)
+        lignes << Vin(i);
+    lignes << Ligne("Vin d’Alsace", "Pauillac", "Bordeaux", 6, 0, 6);
+    Passe(Csv(kTitres + lignes.join(QString())), {}, 0, true);
+    ASSERT_EQ(Stock(), QStringLiteral("11 66 11 11"));
+    // The columns out (10) and in (12) swapped.
+    const auto permute = [](const QString& ligne) {
+        QStringList c = ligne.split(u';');
+        std::swap(c[10], c[12]);
+        return c.join(u';').replace(u'\n', QString()) + u'\n';
+    };
+    const struct Etape {
+        const char* nom;
+        std::function<void(QStringList&)> edite;  // on the list the step before left
+        bool permutee;
+        int nouvelles;
+        const char* stock;  // stock lines, bottles, entries, wines
+    } etapes[] = {
+        {"a price edited", [](QStringList& l) { l[3] = Ligne("Vin 04", "Pauillac", "Bordeaux", 6, 0, 6, "14,00"); },
+         false, 0, "11 66 11 11"},
+        {"out and in swapped in the file and in the pairs", {}, true, 0, "11 66 11 11"},
+        {"a wine renamed", [](QStringList& l) { l[4] = Ligne("Vin 05 Réserve", "Pauillac", "Bordeaux", 6, 0, 6); },
+         false, 1, "12 72 12 12"},
+        {"a name typed in capitals", [](QStringList& l) { l[5] = Ligne("VIN 06", "Pauillac", "Bordeaux", 6, 0, 6); },
+         false, 0, "12 72 12 12"},
+        {"an apostrophe typed otherwise",
+         [](QStringList& l) { l[10] = Ligne("Vin d´Alsace", "Pauillac", "Bordeaux", 6, 0, 6); }, false, 0,
+         "12 72 12 12"},
+        {"half the lines deleted", [](QStringList& l) { l = l.mid(0, 5) + l.mid(10); }, false, 0, "12 72 12 12"},
+        {"a line added at the end", [](QStringList& l) { l << Vin(12); }, false, 1, "13 78 13 13"},
+    };
+    for (const Etape& e : etapes) {
+        SCOPED_TRACE(e.nom);
+        if (e.edite)
+            e.edite(lignes);
+        QString texte = kTitres + lignes.join(QString());
+        if (e.permutee) {
+            QString t;
+            for (const QString& l : texte.split(u'\n', Qt::SkipEmptyParts))
+                t += permute(l);
+            texte = t;
+        }
+        const QString question = Lire_Lang(e.nouvelles == 0 ? QStringLiteral("Import2710mes")
+                                                             : QStringLiteral("Import2708mes"));
+        Passe(Csv(texte), question, ui::vbYes, true, [&e](ImpExp& f) {
+            if (e.permutee)
+                std::swap(f.appariement.colonne[13], f.appariement.colonne[15]);
+        });
+        EXPECT_EQ(Stock(), QLatin1String(e.stock));
+        EXPECT_EQ(Rangees("SELECT DISTINCT QtéCnt FROM Solde"), QStringLiteral("6"));
+    }
+}
+
+// Month lists: one holding only corrected lines (6 to 4), answered Yes or
+// No, then one bringing them back to their first numbers; one where a wine
+// comes twice with other quantities (two purchases, the stock what the list
+// says), then again with a wine added.
+TEST_F(ImpExpCasse2, MonthListsOfCorrectionsOnlyOrOfAWineTwice)
+{
+    struct UnMois {
+        QString liste;
+        QString question;  // empty: none
+        int reponse;
+        int bouteilles;  // in the cellar after it
+    };
+    const struct Cas {
+        const char* nom;
+        std::vector<UnMois> mois;
+    } cas[] = {
+        {"corrections only, Yes, then back to 6",
+         {{Mois(4), {}, 0, 24},
+          {kTitres + Vin(2, 4) + Vin(3, 4), Question(0, 2, 0), ui::vbYes, 24},
+          {kTitres + Vin(2) + Vin(3), Question(2, 0, 0), ui::vbYes, 24}}},
+        {"corrections only, No, then back to 6",
+         {{Mois(4), {}, 0, 24},
+          {kTitres + Vin(2, 4) + Vin(3, 4), Question(0, 2, 0), ui::vbNo, 32},
+          {kTitres + Vin(2) + Vin(3), Question(2, 0, 0), ui::vbYes, 32}}},
+        // The line of 6 is the one stored: the line of 4 is a second purchase.
+        {"a wine twice, 6 and 4, then a wine added",
+         {{Mois(3), {}, 0, 18},
+          {Mois(3) + Vin(1, 4), Question(3, 0, 1), ui::vbYes, 22},
+          {Mois(3) + Vin(1, 4) + Vin(4), Question(4, 0, 1), ui::vbYes, 28}}},
+    };
+    for (const Cas& c : cas) {
+        for (size_t m = 0; m < c.mois.size(); ++m) {
+            SCOPED_TRACE(testing::Message() << c.nom << ", month " << m + 1);
+            const UnMois& x = c.mois[m];
+            Passe(Csv(x.liste), x.question, x.reponse, x.question.isEmpty() || x.reponse != ui::vbCancel);
+            EXPECT_EQ(SqlValeur("SELECT coalesce(sum(QtéCnt), 0) FROM Solde").toInt(), x.bouteilles);
+        }
+        Efface();
+    }
+}
+
+// The window whose Stop the second block of a run presses.
+ImpExp* g_fenetreArretee = nullptr;
+int g_blocsAvantArret = 0;
+
+// A list 8.6.3 stopped at line 302, resumed after the upgrade, stopped again
+// by the window's Stop, then resumed again: every line once, the second stop
+// told and offered.
+TEST_F(ImpExpCasse2, AStopAnEarlierReleaseLeftResumedThenStoppedAgainStoresEveryLineOnce)
+{
+    const QString csv = Csv(Liste(1601));
+    {
+        DialoguesImport d;
+        int appels = 0;
+        d.arret = [&appels] { return ++appels == 301; };
+        ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 302);
+    }
+    CommeLaisse863();
+    SansNotes();
+    NoteArret863(csv, 302, 300);
+    // The second block of 500 lines stops the run.
+    ImpExp f;
+    g_fenetreArretee = &f;
+    gAvantBlocImport = [](int) {
+        if (++g_blocsAvantArret == 2)
+            g_fenetreArretee->btnArret->click();
+    };
+    struct Remet {
+        ~Remet() { gAvantBlocImport = nullptr; }
+    } remet;
+    Ouvre(f, csv);
+    f.show();
+    const struct {
+        int reprise, stockees;  // offered
+        QString fin;
+    } passes[] = {
+        {302, 300, Texte("Import2328mes", 1300, 1302)},
+        {1302, 1300, Lire_Lang(QStringLiteral("Import2030mes"))},
+    };
+    for (const auto& p : passes) {
+        SCOPED_TRACE(p.reprise);
+        g_blocsAvantArret = 0;
+        ui::ModalScript script;
+        script.message(ui::vbYes, Texte("Import2320mes", p.reprise, p.stockees));
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, p.fin.section(u'(', 0, 0).section(u'.', 0, 0));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+    }
+    f.Unload();
+    EXPECT_EQ(Stock(), QStringLiteral("1600 6400 1600 1600"));
+    EXPECT_EQ(RepriseImport(csv), 0);
+}
+
+// Two computers after the upgrade: the first, its settings as 8.6.3 left
+// them, resumes the list 8.6.3 stopped there; the second, which never
+// imported it, then opens the same list: it is the list stored whole, and
+// no line of it is offered as new.
+TEST_F(ImpExpCasse2, AListAnEarlierReleaseStoppedAndTheFirstComputerFinishedIsKnownOnTheSecond)
+{
+    const QString csv = Csv(Mois(12));
+    ArreteALaLigne8(csv);
+    CommeLaisse863();
+    SansNotes();
+    NoteArret863(csv, 8, 6);
+    Passe(csv, N("Import2320mes", 8, 6), ui::vbYes, true);
+    ASSERT_EQ(Stock(), QStringLiteral("12 72 12 12"));
+    SansNotes();
+    ImpExp f;
+    Ouvre(f, csv);
+    ui::ModalScript script;
+    script.message(ui::vbCancel, {}, [](const ui::ModalCall& m) {
+        EXPECT_TRUE(m.text.contains(N("Import2710mes", 0)) || m.text.startsWith(Deja())) << m.text.toStdString();
+    });
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+    EXPECT_EQ(Stock(), QStringLiteral("12 72 12 12"));
+}
+
+// Lists of one line: a Far East name beside or against a Latin word is
+// read, never refused; a Western one with an accent inside a word (which a
+// multi-byte page reads as a character of its own) is never taken for the
+// Far East's.
+TEST(DevinePageCourte, OneLineListsAreReadInTheirPageOrAskedNeverTakenInAnother)
+{
+    using P = PageDeCode;
+    const struct {
+        P page;
+        const char* ligne;
+    } cas[] = {
+        {P::Occidentale, "France;Champagne;Crémant Rosé"},
+        {P::Occidentale, "France;Bordeaux;Pétrus"},
+        {P::Occidentale, "France;Bourgogne;Bâtard-Montrachet"},
+        {P::Occidentale, "France;Rhône;Côte Rôtie"},
+        {P::Occidentale, "France;Bergerac;Pécharmant"},
+        {P::Occidentale, "Österreich;Burgenland;Blaufränkisch"},
+        {P::Occidentale, "France;Alsace;Gewürztraminer"},
+        {P::Occidentale, "España;Rioja;Viña Tondonia"},
+        {P::Occidentale, "Portugal;Dão;Touriga Nacional"},
+        {P::OccidentaleEuro, "France;Neuchâtel;Œil de Perdrix"},
+        {P::OccidentaleEuro, "France;Loire;Cœur de Sèvre"},
+        {P::Japonais, "日本;山梨;Chateau Mercian 甲州"},
+        {P::Japonais, "日本;北海道;Kernerケルナー"},
+        {P::JaponaisEuc, "日本;長野;Merlot メルロー"},
+        {P::ChinoisSimplifie, "中国;宁夏;Silver Heights 银色高地"},
+        {P::ChinoisSimplifie, "中国;山东;Cabernet长城"},
+        {P::ChinoisTraditionnel, "台灣;台中;Omar 樹生酒莊"},
+        {P::Coreen, "대한민국;영동;Chateau Mani 샤토마니"},
+        {P::Coreen, "대한민국;경산;Campbell캠벨"},
+    };
+    for (const auto& c : cas) {
+        const QString texte = QStringLiteral("Country;Region;Wine\n") + QString::fromUtf8(c.ligne) + u'\n';
+        SCOPED_TRACE(c.ligne);
+        QByteArray octets = EncodePage(c.page, texte);
+        ASSERT_EQ(DecodePage(c.page, octets.constData(), octets.size()), texte);
+        QBuffer f(&octets);
+        f.open(QIODevice::ReadOnly);
+        const Devinette d = DevinePage(f);
+        const auto juste = [&](P p) { return DecodePage(p, octets.constData(), octets.size()) == texte; };
+        ASSERT_FALSE(d.candidats.empty()) << "refused";
+        if (d.page)
+            EXPECT_TRUE(juste(*d.page)) << ClePage(*d.page);
+        else
+            EXPECT_TRUE(std::any_of(d.candidats.cbegin(), d.candidats.cend(), juste));
     }
 }
 
