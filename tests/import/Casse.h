@@ -85,6 +85,22 @@ protected:
         OublieLignesStockees();
         SansNotes();
     }
+    // OK on the list stored whole: asked, no line of it new (or the list
+    // imported already); Cancel leaves the stock as it was.
+    void RienDeNouveau(const QString& csv)
+    {
+        const QString avant = Stock();
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        script.message(ui::vbCancel, {}, [](const ui::ModalCall& m) {
+            EXPECT_TRUE(m.text.contains(N("Import2710mes", 0)) || m.text.startsWith(Deja())) << m.text.toStdString();
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        EXPECT_EQ(Stock(), avant);
+    }
     // Line 8 reached, lines 2 to 7 stored: the run stopped there.
     static void ArreteALaLigne8(const QString& csv)
     {

@@ -277,17 +277,8 @@ TEST_F(ImpExpCasse, ASecondComputerFinishesAListTheFirstStopped)
     // The first computer again, its notes as it left them.
     for (int i = 0; i < cles.size(); ++i)
         settings::Save(cles[i], premier[i]);
-    ImpExp f;
-    Ouvre(f, csv);
-    ui::ModalScript script;
-    script.message(ui::vbCancel, {}, [](const ui::ModalCall& m) {
-        // Resuming there would store lines 8 to 13 again: the question must say none is new.
-        EXPECT_TRUE(m.text.contains(N("Import2710mes", 0)) || m.text.startsWith(Deja())) << m.text.toStdString();
-    });
-    f.btnValider->click();
-    EXPECT_TRUE(script.done());
-    f.Unload();
-    EXPECT_EQ(Stock(), QStringLiteral("12 72 12 12"));
+    // Resuming there would store lines 8 to 13 again: the question must say none is new.
+    RienDeNouveau(csv);
 }
 
 // A list stopped, then changed: the question says its counts as a person

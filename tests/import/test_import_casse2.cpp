@@ -310,16 +310,7 @@ TEST_F(ImpExpCasse2, AListAnEarlierReleaseStoppedAndTheFirstComputerFinishedIsKn
     Passe(csv, N("Import2320mes", 8, 6), ui::vbYes, true);
     ASSERT_EQ(Stock(), QStringLiteral("12 72 12 12"));
     SansNotes();
-    ImpExp f;
-    Ouvre(f, csv);
-    ui::ModalScript script;
-    script.message(ui::vbCancel, {}, [](const ui::ModalCall& m) {
-        EXPECT_TRUE(m.text.contains(N("Import2710mes", 0)) || m.text.startsWith(Deja())) << m.text.toStdString();
-    });
-    f.btnValider->click();
-    EXPECT_TRUE(script.done());
-    f.Unload();
-    EXPECT_EQ(Stock(), QStringLiteral("12 72 12 12"));
+    RienDeNouveau(csv);
 }
 
 // Lists of one line: a Far East name beside or against a Latin word is
@@ -368,6 +359,131 @@ TEST(DevinePageCourte, OneLineListsAreReadInTheirPageOrAskedNeverTakenInAnother)
         else
             EXPECT_TRUE(std::any_of(d.candidats.cbegin(), d.candidats.cend(), juste));
     }
+}
+
+// Western lists of one to three lines with accents inside their words, in
+// Windows-1252 and ISO-8859-15, through the window: read in their page (or
+// it is asked, and he takes it by keyboard), never in the Far East's; their
+// names stored as written.
+TEST_F(ImpExpCasse2, ShortWesternListsWithAccentsAreStoredAsWritten)
+{
+    const struct {
+        PageDeCode page;
+        std::vector<const char*> vins;
+    } cas[] = {
+        {PageDeCode::Occidentale, {"Crémant Rosé"}},
+        {PageDeCode::Occidentale, {"Pécharmant", "Blaufränkisch", "Bâtard-Montrachet"}},
+        {PageDeCode::OccidentaleEuro, {"Œil de Perdrix"}},
+        {PageDeCode::OccidentaleEuro, {"Cœur de Sèvre", "Mâcon Pérrière", "Lœuvre Réserve"}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.vins.front());
+        QString t = kTitres;
+        QStringList attendus;
+        for (const char* v : c.vins) {
+            t += Ligne(v, "Appellation", "Région", 6, 0, 6);
+            attendus << QString::fromUtf8(v);
+        }
+        const QString csv = CsvOctets(EncodePage(c.page, t));
+        ImpExp f;
+        {
+            ui::ModalScript aucun;
+            Ouvre(f, csv);
+        }
+        if (!f.Page) {
+            f.show();
+            QApplication::setActiveWindow(&f);
+            f.cbbCodage->setFocus();
+            for (int i = -1; i < int(c.page); ++i)
+                QTest::keyClick(f.cbbCodage, Qt::Key_Down);
+        }
+        ASSERT_TRUE(f.Page.has_value());
+        EXPECT_EQ(DecodePage(*f.Page, EncodePage(c.page, t).constData(), EncodePage(c.page, t).size()), t)
+            << ClePage(*f.Page);
+        ui::ModalScript script;
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id", u","_qs), attendus.join(u','));
+        EXPECT_EQ(Rangees("SELECT DISTINCT trim(TerLib) FROM Terroir"), QStringLiteral("Région"));
+        Efface();
+    }
+}
+
+// A collector's list of 30,000 wines: brought back, it is asked about; one
+// line added at its end is its only new line, stored alone.
+TEST_F(ImpExpCasse2, ACollectorsListOf30000LinesIsKnownAndALineAddedIsItsOnlyNewOne)
+{
+    constexpr int kVins = 30000;
+    QString t = kTitres;
+    for (int i = 1; i <= kVins; ++i)
+        t += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i)), "Pauillac", "Bordeaux", 6, 0, 6);
+    const QString csv = Csv(t);
+    Passe(csv, {}, 0, true);
+    ASSERT_EQ(Stock(), QStringLiteral("%1 %2 %1 %1").arg(kVins).arg(6 * kVins));
+    Passe(csv, Deja(), ui::vbNo, false);
+    Csv(t + Ligne(qPrintable(QStringLiteral("Vin %1").arg(kVins + 1)), "Pauillac", "Bordeaux", 6, 0, 6));
+    Passe(csv, Question(kVins, 0, 1), ui::vbYes, true, {}, [](const QString& fin) {
+        EXPECT_TRUE(fin.contains(N("Import2500mes", kVins))) << fin.toStdString();
+    });
+    EXPECT_EQ(Stock(), QStringLiteral("%1 %2 %1 %1").arg(kVins + 1).arg(6 * (kVins + 1)));
+}
+
+// A month's list holding only corrected lines: its question in each
+// language, each sentence saying whose bottles it speaks of.
+TEST_F(ImpExpCasse2, TheQuestionAboutCorrectionsOnlySaysWhoseBottlesWouldBeAdded)
+{
+    const char* textes[] = {
+        "No line of this list is stored in this cellar yet. 2 lines name a wine, container and vintage imported "
+        "from this list already, with other numbers: they correct those lines. No line is new.\n"
+        "Yes: import no line, none being new. The 2 corrected lines are not imported: the stock keeps what was "
+        "imported first.\n"
+        "No: import all 2 lines. The bottles of the 2 corrected lines would be added to those imported first.\n"
+        "Cancel: import nothing.",
+        "Aucune ligne de cette liste n'est encore enregistrée dans cette cave. 2 lignes nomment un vin, un "
+        "contenant et un millésime déjà importés de cette liste, avec d'autres nombres : elles corrigent ces "
+        "lignes. Aucune ligne n'est nouvelle.\n"
+        "Oui : n'importer aucune ligne, aucune n'étant nouvelle. Les 2 lignes corrigées ne sont pas importées : "
+        "le stock garde ce qui a été importé la première fois.\n"
+        "Non : importer les 2 lignes. Les bouteilles des 2 lignes corrigées s'ajouteraient à celles importées la "
+        "première fois.\n"
+        "Annuler : ne rien importer.",
+        "Ninguna línea de esta lista está guardada aún en esta bodega. 2 líneas nombran un vino, un envase y una "
+        "añada ya importados de esta lista, con otras cifras: corrigen esas líneas. Ninguna línea es nueva.\n"
+        "Sí: no importar ninguna línea, al no ser nueva ninguna. Las 2 líneas corregidas no se importan: las "
+        "existencias conservan lo importado la primera vez.\n"
+        "No: importar las 2 líneas. Las botellas de las 2 líneas corregidas se sumarían a las importadas la "
+        "primera vez.\n"
+        "Cancelar: no importar nada.",
+    };
+    const char* langues[] = {"English", "French", "Spanish"};
+    struct Remet {
+        ~Remet()
+        {
+            gLangue = QStringLiteral("English");
+            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
+        }
+    } remet;
+    Passe(Csv(Mois(4)), {}, 0, true);
+    const QString csv = Csv(kTitres + Vin(2, 4) + Vin(3, 4));
+    for (int l = 0; l < 3; ++l) {
+        SCOPED_TRACE(langues[l]);
+        gLangue = QLatin1String(langues[l]);
+        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        script.message(ui::vbCancel, {}, [&textes, l](const ui::ModalCall& m) {
+            EXPECT_EQ(m.text.toStdString(), std::string(textes[l]));
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+    }
+    EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 24);
 }
 
 }  // namespace
