@@ -101,6 +101,26 @@ protected:
         f.Unload();
         EXPECT_EQ(Stock(), avant);
     }
+    // OK on the list in English, French and Spanish: its question told to
+    // `verifie` with the language's rank, answered Cancel; English after.
+    void QuestionEnChaqueLangue(const QString& csv, const std::function<void(int, const QString&)>& verifie)
+    {
+        static const char* const langues[] = {"English", "French", "Spanish"};
+        for (int l = 0; l < 3; ++l) {
+            SCOPED_TRACE(langues[l]);
+            gLangue = QLatin1String(langues[l]);
+            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
+            ImpExp f;
+            Ouvre(f, csv);
+            ui::ModalScript script;
+            script.message(ui::vbCancel, {}, [&verifie, l](const ui::ModalCall& m) { verifie(l, m.text); });
+            f.btnValider->click();
+            EXPECT_TRUE(script.done());
+            f.Unload();
+        }
+        gLangue = QStringLiteral("English");
+        gFicLang = folder->file(QStringLiteral("English.lang"));
+    }
     // Line 8 reached, lines 2 to 7 stored: the run stopped there.
     static void ArreteALaLigne8(const QString& csv)
     {

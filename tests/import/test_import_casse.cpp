@@ -159,15 +159,10 @@ TEST_F(ImpExpCasse, AListWhoseEveryLineIsCorrectedIsAskedAbout)
         Csv(Mois(n, corriges));
         ImpExp f;
         Ouvre(f, csv);
-        ui::ModalScript script;
-        if (n > 1)
-            script.message(ui::vbYes, N("Import2702mes", n));
-        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
-        f.Unload();
+        OkJusquAuBout(f, [n](ui::ModalScript& script) {
+            if (n > 1)
+                script.message(ui::vbYes, N("Import2702mes", n));
+        });
         EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), n > 1 ? 6 * n : 10);
         Efface();
     }
@@ -235,24 +230,11 @@ TEST_F(ImpExpCasse, AListAnEarlierReleaseStoppedResumesWithOtherPairs)
         {
             SCOPED_TRACE("stopped, then resumed");
             const QString csv = Csv(Liste(14));
-            DialoguesImport d;
-            int appels = 0;
-            d.arret = [&appels] { return ++appels == 5; };
-            ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 6);
-            CommeLaisse863();
-            SansNotes();
-            NoteArret863(csv, 6, 4);
+            Arret863(csv, 6);
             ImpExp f;
             Ouvre(f, csv);
             p.paires(f);
-            ui::ModalScript script;
-            script.message(ui::vbYes, N("Import2320mes", 6, 4));
-            script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-            script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-            f.btnValider->click();
-            EXPECT_TRUE(script.done());
-            f.Unload();
+            OkJusquAuBout(f, [](ui::ModalScript& script) { script.message(ui::vbYes, N("Import2320mes", 6, 4)); });
             EXPECT_EQ(Stock().section(u' ', 0, 0) + u' ' + Stock().section(u' ', 3, 3), QStringLiteral("13 13"));
             EXPECT_EQ(RepriseImport(csv), 0);
             Efface();
@@ -318,38 +300,17 @@ TEST_F(ImpExpCasse, TheQuestionAfterAChangedStopSaysItsCountsAsAPersonWould)
           "Ninguna línea es nueva.\n"
           "Aceptar: no importar ninguna línea, al no ser nueva ninguna."}},
     };
-    const char* langues[] = {"English", "French", "Spanish"};
-    struct Remet {
-        ~Remet()
-        {
-            gLangue = QStringLiteral("English");
-            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-        }
-    } remet;
     for (const auto& x : cas) {
+        SCOPED_TRACE(x.nom);
         const QString csv = Csv(kTitres + Vin(1) + Vin(2) + Vin(3) + Vin(4));
         DialoguesImport d;
         int appels = 0;
         d.arret = [&appels] { return ++appels == 3; };
         ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 4);
         Csv(x.editee);
-        for (int l = 0; l < 3; ++l) {
-            SCOPED_TRACE(testing::Message() << x.nom << ", " << langues[l]);
-            gLangue = QLatin1String(langues[l]);
-            gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
-            ImpExp f;
-            Ouvre(f, csv);
-            ui::ModalScript script;
-            script.message(ui::vbCancel, {}, [&x, l](const ui::ModalCall& m) {
-                const QString attendu = QString::fromUtf8(x.textes[l]);
-                EXPECT_TRUE(m.text.contains(attendu)) << m.text.toStdString();
-            });
-            f.btnValider->click();
-            EXPECT_TRUE(script.done());
-            f.Unload();
-        }
-        gLangue = QStringLiteral("English");
-        gFicLang = folder->file(QStringLiteral("English.lang"));
+        QuestionEnChaqueLangue(csv, [&x](int l, const QString& texte) {
+            EXPECT_TRUE(texte.contains(QString::fromUtf8(x.textes[l]))) << texte.toStdString();
+        });
         Efface();
     }
 }
@@ -384,13 +345,7 @@ TEST_F(ImpExpCasse, AWesternListInCapitalsIsNotReadAsTheFarEast)
     if (!g.Page)
         g.cbbCodage->setCurrentIndex(int(PageDeCode::Japonais));
     ASSERT_EQ(g.Page, PageDeCode::Japonais);
-    ui::ModalScript script;
-    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-    g.btnValider->click();
-    EXPECT_TRUE(script.done());
-    g.Unload();
+    OkJusquAuBout(g);
     EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id", QStringLiteral("|")),
               QStringLiteral("マスカット・ベーリーA,甲州ワイン"));
     // Saved again in UTF-8 with a byte-order mark and CRLF: the same list.

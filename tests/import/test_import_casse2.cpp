@@ -242,35 +242,16 @@ TEST_F(ImpExpCasse2, MonthListsOfCorrectionsOnlyOrOfAWineTwice)
     }
 }
 
-// The window whose Stop the second block of a run presses.
-ImpExp* g_fenetreArretee = nullptr;
-int g_blocsAvantArret = 0;
-
 // A list 8.6.3 stopped at line 302, resumed after the upgrade, stopped again
 // by the window's Stop, then resumed again: every line once, the second stop
 // told and offered.
 TEST_F(ImpExpCasse2, AStopAnEarlierReleaseLeftResumedThenStoppedAgainStoresEveryLineOnce)
 {
     const QString csv = Csv(Liste(1601));
-    {
-        DialoguesImport d;
-        int appels = 0;
-        d.arret = [&appels] { return ++appels == 301; };
-        ASSERT_EQ(ImporterFichier(Parametres(csv), d).reprise, 302);
-    }
-    CommeLaisse863();
-    SansNotes();
-    NoteArret863(csv, 302, 300);
+    Arret863(csv, 302);
     // The second block of 500 lines stops the run.
     ImpExp f;
-    g_fenetreArretee = &f;
-    gAvantBlocImport = [](int) {
-        if (++g_blocsAvantArret == 2)
-            g_fenetreArretee->btnArret->click();
-    };
-    struct Remet {
-        ~Remet() { gAvantBlocImport = nullptr; }
-    } remet;
+    ArretAuSecondBloc arret(f);
     Ouvre(f, csv);
     f.show();
     const struct {
@@ -282,7 +263,7 @@ TEST_F(ImpExpCasse2, AStopAnEarlierReleaseLeftResumedThenStoppedAgainStoresEvery
     };
     for (const auto& p : passes) {
         SCOPED_TRACE(p.reprise);
-        g_blocsAvantArret = 0;
+        arret.encore();
         ui::ModalScript script;
         script.message(ui::vbYes, Texte("Import2320mes", p.reprise, p.stockees));
         script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
@@ -303,10 +284,7 @@ TEST_F(ImpExpCasse2, AStopAnEarlierReleaseLeftResumedThenStoppedAgainStoresEvery
 TEST_F(ImpExpCasse2, AListAnEarlierReleaseStoppedAndTheFirstComputerFinishedIsKnownOnTheSecond)
 {
     const QString csv = Csv(Mois(12));
-    ArreteALaLigne8(csv);
-    CommeLaisse863();
-    SansNotes();
-    NoteArret863(csv, 8, 6);
+    Arret863(csv, 8);
     Passe(csv, N("Import2320mes", 8, 6), ui::vbYes, true);
     ASSERT_EQ(Stock(), QStringLiteral("12 72 12 12"));
     SansNotes();
@@ -390,23 +368,12 @@ TEST_F(ImpExpCasse2, ShortWesternListsWithAccentsAreStoredAsWritten)
             ui::ModalScript aucun;
             Ouvre(f, csv);
         }
-        if (!f.Page) {
-            f.show();
-            QApplication::setActiveWindow(&f);
-            f.cbbCodage->setFocus();
-            for (int i = -1; i < int(c.page); ++i)
-                QTest::keyClick(f.cbbCodage, Qt::Key_Down);
-        }
+        if (!f.Page)
+            PageAuClavier(f, c.page);
         ASSERT_TRUE(f.Page.has_value());
         EXPECT_EQ(DecodePage(*f.Page, EncodePage(c.page, t).constData(), EncodePage(c.page, t).size()), t)
             << ClePage(*f.Page);
-        ui::ModalScript script;
-        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
-        f.Unload();
+        OkJusquAuBout(f);
         EXPECT_EQ(Rangees("SELECT trim(CruLib) FROM Cru ORDER BY Cru_Id", u","_qs), attendus.join(u','));
         EXPECT_EQ(Rangees("SELECT DISTINCT trim(TerLib) FROM Terroir"), QStringLiteral("Région"));
         Efface();
@@ -459,30 +426,10 @@ TEST_F(ImpExpCasse2, TheQuestionAboutCorrectionsOnlySaysWhoseBottlesWouldBeAdded
         "primera vez.\n"
         "Cancelar: no importar nada.",
     };
-    const char* langues[] = {"English", "French", "Spanish"};
-    struct Remet {
-        ~Remet()
-        {
-            gLangue = QStringLiteral("English");
-            gFicLang = QFileInfo(gFicLang).absolutePath() + QStringLiteral("/English.lang");
-        }
-    } remet;
     Passe(Csv(Mois(4)), {}, 0, true);
-    const QString csv = Csv(kTitres + Vin(2, 4) + Vin(3, 4));
-    for (int l = 0; l < 3; ++l) {
-        SCOPED_TRACE(langues[l]);
-        gLangue = QLatin1String(langues[l]);
-        gFicLang = folder->file(gLangue + QStringLiteral(".lang"));
-        ImpExp f;
-        Ouvre(f, csv);
-        ui::ModalScript script;
-        script.message(ui::vbCancel, {}, [&textes, l](const ui::ModalCall& m) {
-            EXPECT_EQ(m.text.toStdString(), std::string(textes[l]));
-        });
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
-        f.Unload();
-    }
+    QuestionEnChaqueLangue(Csv(kTitres + Vin(2, 4) + Vin(3, 4)), [&textes](int l, const QString& texte) {
+        EXPECT_EQ(texte.toStdString(), std::string(textes[l]));
+    });
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 24);
 }
 

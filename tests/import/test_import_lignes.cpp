@@ -419,17 +419,7 @@ TEST_F(ImpExpTestLignes, AfterAStopOkResumesWithThePairingsKept)
     ImpExp f;
     Ouvre(f, csv);
     f.show();
-    static ImpExp* fenetre = nullptr;
-    static int blocs = 0;
-    fenetre = &f;
-    blocs = 0;
-    gAvantBlocImport = [](int) {
-        if (++blocs == 2)
-            fenetre->btnArret->click();
-    };
-    struct Remet {
-        ~Remet() { gAvantBlocImport = nullptr; }
-    } remet;
+    ArretAuSecondBloc arret(f);
     const Appariement paires = f.appariement;
     {
         ui::ModalScript script;
@@ -498,14 +488,7 @@ TEST_F(ImpExpTestLignesServeur, TheLinesOfACommitWhoseAnswerWasLostCountOnceItIs
 
     ImpExp f;
     Ouvre(f, csv);
-    ui::ModalScript script;
-    script.message(ui::vbYes, Texte("Import2320mes", 4, 1));
-    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-    f.btnValider->click();
-    EXPECT_TRUE(script.done());
-    f.Unload();
+    OkJusquAuBout(f, [](ui::ModalScript& script) { script.message(ui::vbYes, Texte("Import2320mes", 4, 1)); });
     EXPECT_EQ(Stock(), QStringLiteral("Alpha|4|1,Beta|4|1"));
 }
 

@@ -329,24 +329,13 @@ TEST_F(ImpExpTestPages, NamesOfTheFarEastWithLatinLettersAreStoredAsWritten)
             ui::ModalScript aucun;
             Ouvre(f, CsvOctets(octets));
         }
-        if (!f.Page) {
-            // Several pages read it: he takes its own, by keyboard.
-            f.show();
-            QApplication::setActiveWindow(&f);
-            f.cbbCodage->setFocus();
-            for (int i = -1; i < int(c.page); ++i)
-                QTest::keyClick(f.cbbCodage, Qt::Key_Down);
-        }
+        // Several pages read it: he takes its own, by keyboard.
+        if (!f.Page)
+            PageAuClavier(f, c.page);
         ASSERT_TRUE(f.Page.has_value());
         EXPECT_EQ(Lu(*f.Page, octets), Liste13(c.texte)) << ClePage(*f.Page);
         ASSERT_TRUE(f.btnValider->isEnabled());
-        ui::ModalScript script;
-        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-        f.btnValider->click();
-        EXPECT_TRUE(script.done());
-        f.Unload();
+        OkJusquAuBout(f);
         QStringList pays, regions;
         for (const QString& l : c.texte.split(u'\n', Qt::SkipEmptyParts).mid(1)) {
             if (!pays.contains(l.section(u';', 0, 0)))
@@ -414,13 +403,7 @@ TEST_F(ImpExpTestPages, SeveralPagesReadingAListAreShownAndOneIsChosenByKeyboard
     EXPECT_TRUE(f.btnValider->isEnabled());
     EXPECT_EQ(f.lblApercu->text(), Lire_Lang(QStringLiteral("Import2496lab")));
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Solde").toInt(), 0);
-    ui::ModalScript script;
-    script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
-    script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
-    script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
-    f.btnValider->click();
-    EXPECT_TRUE(script.done());
-    f.Unload();
+    OkJusquAuBout(f);
     EXPECT_EQ(Rangees("SELECT trim(AppLib) FROM App ORDER BY App_Id", u","_qs),
               QStringLiteral("Crâmpoşie Selecţionată,Fetească Neagră"));
     EXPECT_EQ(Rangees("SELECT trim(TerLib) FROM Terroir ORDER BY Ter_Id", u","_qs),
