@@ -38,8 +38,10 @@ protected:
         t += u'\n' + N(n == 1 ? "Import2720mes" : "Import2514mes", n);
         if (connues > 0)
             t += u' ' + N(connues == 1 ? "Import2724mes" : "Import2722mes", connues);
-        if (corrigees > 0)
+        if (corrigees > 0 && connues > 0)
             t += u' ' + N(corrigees == 1 ? "Import2728mes" : "Import2726mes", corrigees);
+        else if (corrigees > 0)
+            t += u' ' + N(corrigees == 1 ? "Import2742mes" : "Import2740mes", corrigees);
         return t + u'\n' + Lire_Lang(QStringLiteral("Import2516mes"));
     }
     // The first words of the question about a file imported to its end.
