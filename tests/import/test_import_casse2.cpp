@@ -3,7 +3,6 @@
 // upgrading from 8.6.3 on two computers, short lists in the Far East's pages
 // and in Western ones.
 #include <QtCore/QBuffer>
-#include <QtCore/QStringEncoder>
 #include <QtTest/QTest>
 
 #include "Casse.h"
@@ -87,7 +86,8 @@ protected:
         Alt(&f, 'o');
         EXPECT_TRUE(script.done());
     }
-    static void OuiJeanEuros(ui::ModalScript& script)
+    // The owner and the currency, each chosen by keyboard.
+    static void ChoixAuClavier(ui::ModalScript& script)
     {
         script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { ChoisitAuClavier(w, "Jean"); });
         script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { ChoisitAuClavier(w, "EUR"); });
@@ -125,7 +125,7 @@ TEST_F(ImpExpCasse2, ANewcomerByKeyboardImportsHisListOnceAndIsAskedTheSecondTim
         {
             ImpExp f;
             ui::ModalScript script;
-            OuiJeanEuros(script);
+            ChoixAuClavier(script);
             script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
             AuClavier(f, csv, script);
             EXPECT_EQ(f.lstData->item(0)->text(), QStringLiteral("pays"));
@@ -431,6 +431,53 @@ TEST_F(ImpExpCasse2, TheQuestionAboutCorrectionsOnlySaysWhoseBottlesWouldBeAdded
         EXPECT_EQ(texte.toStdString(), std::string(textes[l]));
     });
     EXPECT_EQ(SqlValeur("SELECT sum(QtéCnt) FROM Solde").toInt(), 24);
+}
+
+// Enter on each question about a list brought back takes the answer that
+// stores no bottle twice: No to the list imported already, the new lines
+// only where some are known, the resume of a stop, the new lines only of a
+// list changed since its stop.
+TEST_F(ImpExpCasse2, EnterOnEachQuestionAboutAListBroughtBackStoresNoBottleTwice)
+{
+    const struct {
+        const char* nom;
+        std::function<void(const QString&)> prepare;  // the cellar and the list in vins.csv
+        QString question;
+        int defaut;  // its default button's flag
+    } cas[] = {
+        {"the list imported already", [](const QString& csv) { Passe(csv, {}, 0, true); }, Deja(),
+         ui::vbDefaultButton2},
+        {"some lines known",
+         [this](const QString&) {
+             Passe(Csv(Mois(3)), {}, 0, true);
+             Csv(Mois(5));
+         },
+         Question(3, 0, 2), 0},
+        {"a stop", [](const QString& csv) { ArreteALaLigne8(csv); }, N("Import2320mes", 8, 6), 0},
+        {"a stop, a line above it deleted since",
+         [this](const QString& csv) {
+             ArreteALaLigne8(csv);
+             Csv(Mois(12).remove(Vin(1)));
+         },
+         N("Import2502mes", 8, 6), 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString csv = Csv(Mois(12));
+        c.prepare(csv);
+        const QString avant = Stock();
+        ImpExp f;
+        Ouvre(f, csv);
+        ui::ModalScript script;
+        script.message(ui::vbCancel, c.question, [&c](const ui::ModalCall& m) {
+            EXPECT_EQ(m.style & (ui::vbDefaultButton2 | ui::vbDefaultButton3), c.defaut) << m.text.toStdString();
+        });
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        EXPECT_EQ(Stock(), avant);
+        Efface();
+    }
 }
 
 }  // namespace
