@@ -278,17 +278,44 @@ TEST_F(ImpExpCasse2, AStopAnEarlierReleaseLeftResumedThenStoppedAgainStoresEvery
 }
 
 // Two computers after the upgrade: the first, its settings as 8.6.3 left
-// them, resumes the list 8.6.3 stopped there; the second, which never
-// imported it, then opens the same list: it is the list stored whole, and
-// no line of it is offered as new.
+// them, resumes the list 8.6.3 stopped there at line 8 (a line of the wrong
+// shape above the stop refused, or none); the second, which never imported
+// it, then opens the same list: every line stored is known, none offered
+// as new but the refused one.
 TEST_F(ImpExpCasse2, AListAnEarlierReleaseStoppedAndTheFirstComputerFinishedIsKnownOnTheSecond)
 {
-    const QString csv = Csv(Mois(12));
-    Arret863(csv, 8);
-    Passe(csv, N("Import2320mes", 8, 6), ui::vbYes, true);
-    ASSERT_EQ(Stock(), QStringLiteral("12 72 12 12"));
-    SansNotes();
-    RienDeNouveau(csv);
+    const struct {
+        const char* nom;
+        QString liste;
+        int stockees;        // by 8.6.3, before line 8
+        const char* stock;   // stock lines, bottles, entries, wines
+    } cas[] = {
+        {"every line above the stop stored", Mois(12), 6, "12 72 12 12"},
+        // The refused line alone is new: it was never stored.
+        {"line 4 refused", Liste(14, 4), 5, "12 48 12 12"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString csv = Csv(c.liste);
+        {
+            // The line of the wrong shape told by 8.6.3's run.
+            ui::ModalScript refus;
+            if (c.stockees < 6)
+                refus.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2018mes")));
+            Arret863(csv, 8);
+            EXPECT_TRUE(refus.done());
+        }
+        Passe(csv, N("Import2320mes", 8, c.stockees), ui::vbYes, true);
+        ASSERT_EQ(Stock(), QLatin1String(c.stock));
+        SansNotes();
+        if (c.stockees == 6) {
+            RienDeNouveau(csv);
+        } else {
+            Passe(csv, Question(12, 0, 1), ui::vbCancel, false);
+            EXPECT_EQ(Stock(), QLatin1String(c.stock));
+        }
+        Efface();
+    }
 }
 
 // Lists of one line: a Far East name beside or against a Latin word is
