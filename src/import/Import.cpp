@@ -788,7 +788,9 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             premier = false;
             lues.emplace_back(e.ligne, cleLigne.ligne);
             if (e.ligne < depuis) {
-                if (sansCles > 0) {
+                // A line of the wrong shape was refused: none of it stored.
+                if (sansCles > 0 && e.defaut == EnregistrementCsv::Aucun && e.nbChamps == p.nbColonnes &&
+                    e.illisible.isEmpty()) {
                     ++c.lignesAvantReprise;
                     c.avantReprise.push_back(cleLigne.ligne);
                     if (!cleLigne.vin.isEmpty())
