@@ -149,6 +149,12 @@ struct Course {
     // The key of a line the run (or the one it resumes) committed: the
     // cellar that knows it is the one the run stored into.
     CleLigne temoin;
+    // A stop an earlier release left, resumed: the keys of the lines before
+    // it, which that release stored and kept no key of, written with the
+    // run's first commit when they are as many as it stored.
+    std::vector<CleLigne> avantReprise;
+    int lignesAvantReprise = 0, sansCles = 0;
+    bool avantRepriseEcrites = false;
     const DialoguesImport* dialogues = nullptr;
     const LecteurCsv* lecteur = nullptr;
     const QByteArray* brut = nullptr;  // the line in hand, none before the first

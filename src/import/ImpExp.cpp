@@ -691,8 +691,10 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
     QString tous = Compte(n, "Import2514mes", "Import2720mes");
     if (connues > 0)
         tous += u' ' + Compte(connues, "Import2722mes", "Import2724mes");
+    // Without lines stored already, the bottles are named: "those" would speak of none.
     if (corrigees > 0)
-        tous += u' ' + Compte(corrigees, "Import2726mes", "Import2728mes");
+        tous += u' ' + (connues > 0 ? Compte(corrigees, "Import2726mes", "Import2728mes")
+                                    : Compte(corrigees, "Import2740mes", "Import2742mes"));
     const int choix = ui::MsgBox(LignesDeLaListe(etat, 0) + u'\n' +
                                      Compte(etat.nouvelles(0), "Import2512mes", "Import2712mes", "Import2714mes") +
                                      CorrigeesGardees(etat, 0) + u'\n' + tous + u'\n' + texteImpExp("Import2516mes"),

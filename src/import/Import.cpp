@@ -240,6 +240,9 @@ void Engage(size_t n = SIZE_MAX)
             ecrites.push_back(c.lot[i].vin);
     }
     ecrites.insert(ecrites.begin(), cles.cbegin(), cles.cend());
+    const bool avant = !c.avantReprise.empty() && c.lignesAvantReprise == c.sansCles;
+    if (avant)
+        ecrites.insert(ecrites.end(), c.avantReprise.cbegin(), c.avantReprise.cend());
     try {
         // Lines another run stored meanwhile are not stored twice.
         if (const int ailleurs = LignesStockeesAilleurs(cles); ailleurs > 0)
@@ -255,6 +258,10 @@ void Engage(size_t n = SIZE_MAX)
         if (EstCaveOccupee(e))
             throw LotTenu{e};
         throw LotInterrompu{TexteErreurUtilisateur(e), adodb::FaultOf(e) == adodb::Fault::Busy};
+    }
+    if (avant) {
+        c.avantReprise.clear();
+        c.avantRepriseEcrites = true;
     }
     LignesEngagees(cles);
 }
@@ -508,6 +515,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     g_course = Course{};
     if (p.reprise > 1)
         g_course.temoin = TemoinReprise(p.fichier);
+    g_course.sansCles = sansCles;
     g_memoire = {};
     g_course.appariement = p.appariement;
     g_course.attendues = p.connues.value_or(ClesComptees());
@@ -779,8 +787,17 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             }
             premier = false;
             lues.emplace_back(e.ligne, cleLigne.ligne);
-            if (e.ligne < depuis)
+            if (e.ligne < depuis) {
+                // A line of the wrong shape was refused: none of it stored.
+                if (sansCles > 0 && e.defaut == EnregistrementCsv::Aucun && e.nbChamps == p.nbColonnes &&
+                    e.illisible.isEmpty()) {
+                    ++c.lignesAvantReprise;
+                    c.avantReprise.push_back(cleLigne.ligne);
+                    if (!cleLigne.vin.isEmpty())
+                        c.avantReprise.push_back(cleLigne.vin);
+                }
                 continue;
+            }
             // A line an earlier run stored, skipped as the user chose: each stored line once.
             if (const auto k = passer.find(cleLigne.ligne); k != passer.end() && k.value() > 0) {
                 --k.value();
@@ -899,7 +916,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     const CleLigne temoin = !c.temoin.isEmpty() ? c.temoin : !c.lot.empty() ? c.lot.front().cle : CleLigne();
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
                 SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules, temoin,
-                sansCles);
+                c.avantRepriseEcrites ? 0 : sansCles);
     if (r.reprise == 0 && r.stockees > 0)
         NoteImportFait(empreinte.cle(), r.stockees);
     return r;

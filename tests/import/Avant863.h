@@ -75,6 +75,19 @@ protected:
         faits.prepend(cle + u'|' + quand.toString(Qt::ISODate) + u'|' + QString::number(stockees));
         settings::Save(QStringLiteral("ImportsFaits"), faits.join(u'\n'));
     }
+    // The list stopped by 8.6.3 at `ligne`, the lines before it stored or
+    // refused: the cellar and this computer's notes as it left them.
+    void Arret863(const QString& csv, int ligne)
+    {
+        DialoguesImport d;
+        int appels = 0;
+        d.arret = [&appels, ligne] { return ++appels == ligne - 1; };
+        const ResultatImport r = ImporterFichier(Parametres(csv), d);
+        ASSERT_EQ(r.reprise, ligne);
+        CommeLaisse863();
+        SansNotes();
+        NoteArret863(csv, ligne, r.stockees);
+    }
     // The notes of this release forgotten, as 8.6.3 never wrote them.
     static void SansNotes()
     {

@@ -12,6 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -135,6 +136,47 @@ protected:
         f.btnAct->click();
         f.appariement = Parametres(fichier).appariement;
     }
+    // The code page Read the header left to him, chosen by keyboard: the
+    // arrows down from none to it.
+    static void PageAuClavier(ImpExp& f, PageDeCode page)
+    {
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.cbbCodage->setFocus();
+        for (int i = -1; i < int(page); ++i)
+            QTest::keyClick(f.cbbCodage, Qt::Key_Down);
+    }
+    // OK on the window: the questions `avant` scripts, the owner and the
+    // currency, the run to its end, then the window closed.
+    static void OkJusquAuBout(ImpExp& f, const std::function<void(ui::ModalScript&)>& avant = {})
+    {
+        ui::ModalScript script;
+        if (avant)
+            avant(script);
+        script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
+        script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+    }
+    // The window's Stop pressed before the second block of lines a run
+    // writes, each run, for as long as it lives.
+    struct ArretAuSecondBloc {
+        explicit ArretAuSecondBloc(ImpExp& f)
+        {
+            fenetre = &f;
+            blocs = 0;
+            gAvantBlocImport = [](int) {
+                if (++blocs == 2)
+                    fenetre->btnArret->click();
+            };
+        }
+        ~ArretAuSecondBloc() { gAvantBlocImport = nullptr; }
+        void encore() { blocs = 0; }
+        static inline ImpExp* fenetre = nullptr;
+        static inline int blocs = 0;
+    };
     // Chooses the entry of an owner's or currency's choice starting so.
     static void Choisit(QWidget* w, const char* debut)
     {

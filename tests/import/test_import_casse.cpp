@@ -4,68 +4,11 @@
 // resumed, a second computer, the Far East's pages beside Western.
 #include <QtCore/QStringEncoder>
 
-#include "Avant863.h"
+#include "Casse.h"
 
 using namespace importtest;
 
 namespace {
-
-class ImpExpCasse : public ImpExpAvant {
-protected:
-    // "Vin 01": `q` bottles bought and in stock.
-    static QString Vin(int i, int q = 6, const char* app = "Pauillac", const char* region = "Bordeaux")
-    {
-        return Ligne(qPrintable(QStringLiteral("Vin %1").arg(i, 2, 10, QChar(u'0'))), app, region, q, 0, q);
-    }
-    // Titles, then wines 1 to n, 6 bottles each but those of `q`.
-    static QString Mois(int n, const std::map<int, int>& q = {})
-    {
-        QString t = kTitres;
-        for (int i = 1; i <= n; ++i)
-            t += Vin(i, q.count(i) ? q.at(i) : 6);
-        return t;
-    }
-    static QString N(const char* cle, int n, int autre = 0)
-    {
-        return Lire_Lang(QString::fromLatin1(cle), {{"|1", QString::number(n)}, {"|2", QString::number(autre)}});
-    }
-    // The question about a list some of whose lines are stored, as a person says it.
-    static QString Question(int connues, int corrigees, int nouvelles)
-    {
-        const int n = connues + corrigees + nouvelles;
-        QString t = N(connues == 0 ? "Import2730mes" : connues == 1 ? "Import2700mes" : "Import2510mes", connues) + u' ';
-        if (corrigees > 0)
-            t += N(corrigees == 1 ? "Import2704mes" : "Import2702mes", corrigees) + u' ';
-        t += N(nouvelles == 0 ? "Import2710mes" : nouvelles == 1 ? "Import2708mes" : "Import2706mes", nouvelles) + u'\n';
-        t += N(nouvelles == 0 ? "Import2714mes" : nouvelles == 1 ? "Import2712mes" : "Import2512mes", nouvelles);
-        if (corrigees > 0)
-            t += u' ' + N(corrigees == 1 ? "Import2718mes" : "Import2716mes", corrigees);
-        t += u'\n' + N(n == 1 ? "Import2720mes" : "Import2514mes", n);
-        if (connues > 0)
-            t += u' ' + N(connues == 1 ? "Import2724mes" : "Import2722mes", connues);
-        if (corrigees > 0)
-            t += u' ' + N(corrigees == 1 ? "Import2728mes" : "Import2726mes", corrigees);
-        return t + u'\n' + Lire_Lang(QStringLiteral("Import2516mes"));
-    }
-    // The first words of the question about a file imported to its end.
-    static QString Deja() { return Lire_Lang(QStringLiteral("Import2394mes"), {{"|1", "@"}}).section(u'@', 0, 0); }
-
-    // Each wine's bottles in stock, by name.
-    QString Bouteilles()
-    {
-        return Rangees("SELECT trim(C.CruLib), sum(S.QtéCnt) FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id "
-                       "GROUP BY C.CruLib ORDER BY C.CruLib",
-                       QStringLiteral(":"));
-    }
-    void Efface()
-    {
-        VideStock();
-        SansNotes();
-    }
-};
-
-// Columns as Parametres pairs them: the field of each column.
-constexpr int kChamps[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
 
 // The same list again, as a newcomer brings it back: other pairs, its
 // columns moved (and paired to follow them), sorted, saved again by a
@@ -305,17 +248,8 @@ TEST_F(ImpExpCasse, ASecondComputerFinishesAListTheFirstStopped)
     // The first computer again, its notes as it left them.
     for (int i = 0; i < cles.size(); ++i)
         settings::Save(cles[i], premier[i]);
-    ImpExp f;
-    Ouvre(f, csv);
-    ui::ModalScript script;
-    script.message(ui::vbCancel, {}, [](const ui::ModalCall& m) {
-        // Resuming there would store lines 8 to 13 again: the question must say none is new.
-        EXPECT_TRUE(m.text.contains(N("Import2710mes", 0)) || m.text.startsWith(Deja())) << m.text.toStdString();
-    });
-    f.btnValider->click();
-    EXPECT_TRUE(script.done());
-    f.Unload();
-    EXPECT_EQ(Stock(), QStringLiteral("12 72 12 12"));
+    // Resuming there would store lines 8 to 13 again: the question must say none is new.
+    RienDeNouveau(csv);
 }
 
 // A list stopped, then changed: the question says its counts as a person
@@ -356,6 +290,7 @@ TEST_F(ImpExpCasse, TheQuestionAfterAChangedStopSaysItsCountsAsAPersonWould)
           "Aceptar: no importar ninguna línea, al no ser nueva ninguna."}},
     };
     for (const auto& x : cas) {
+        SCOPED_TRACE(x.nom);
         const QString csv = Csv(kTitres + Vin(1) + Vin(2) + Vin(3) + Vin(4));
         ASSERT_NO_FATAL_FAILURE(ArreteA(csv, 4));
         Csv(x.editee);

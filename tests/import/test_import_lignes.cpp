@@ -451,17 +451,7 @@ TEST_F(ImpExpTestLignes, AfterAStopOkResumesWithThePairingsKept)
     ImpExp f;
     Ouvre(f, csv);
     f.show();
-    static ImpExp* fenetre = nullptr;
-    static int blocs = 0;
-    fenetre = &f;
-    blocs = 0;
-    gAvantBlocImport = [](int) {
-        if (++blocs == 2)
-            fenetre->btnArret->click();
-    };
-    struct Remet {
-        ~Remet() { gAvantBlocImport = nullptr; }
-    } remet;
+    ArretAuSecondBloc arret(f);
     const Appariement paires = f.appariement;
     {
         ui::ModalScript script;

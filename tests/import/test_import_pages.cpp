@@ -331,14 +331,9 @@ TEST_F(ImpExpTestPages, NamesOfTheFarEastWithLatinLettersAreStoredAsWritten)
             ui::ModalScript aucun;
             Ouvre(f, CsvOctets(octets));
         }
-        if (!f.Page) {
-            // Several pages read it: he takes its own, by keyboard.
-            f.show();
-            QApplication::setActiveWindow(&f);
-            f.cbbCodage->setFocus();
-            for (int i = -1; i < int(c.page); ++i)
-                QTest::keyClick(f.cbbCodage, Qt::Key_Down);
-        }
+        // Several pages read it: he takes its own, by keyboard.
+        if (!f.Page)
+            PageAuClavier(f, c.page);
         ASSERT_TRUE(f.Page.has_value());
         EXPECT_EQ(Lu(*f.Page, octets), Liste13(c.texte)) << ClePage(*f.Page);
         ASSERT_TRUE(f.btnValider->isEnabled());
