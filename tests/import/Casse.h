@@ -84,11 +84,6 @@ protected:
     // Line 8 reached, lines 2 to 7 stored: the run stopped there.
     static void ArreteALaLigne8(const QString& csv) { ArreteA(csv, 8); }
 };
-        const ResultatImport r = ImporterFichier(Parametres(csv), d);
-        ASSERT_EQ(r.reprise, 8);
-        ASSERT_EQ(r.stockees, 6);
-    }
-};
 
 // Columns as Parametres pairs them: the field of each column.
 constexpr int kChamps[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 14, 15};
