@@ -9,6 +9,7 @@
 
 #include "../../import/ImportBase.h"
 #include "CaveExemple.h"
+#include "NouvelleCave.h"
 #include "db/cellar/Ouverture.h"
 #include "platform/settings/Settings.h"
 #include "reports/Fvadu5.h"
@@ -19,40 +20,7 @@
 
 namespace {
 
-FvaduG* ComptesDeLAnnee()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* g = qobject_cast<FvaduG*>(w); g && g->isVisible())
-            return g;
-    return nullptr;
-}
-
-class AnneeTest : public testsupport::BaseTest {
-protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        CreeModeleLangue(folder->file("English.lang"), folder->file("TemplateEN.mdb"));
-        zzInitvadu();
-        principale = std::make_unique<Fvadu1>();
-        principale->Load();
-        principale->show();
-        settings::Save("FicPath", fichier);
-        gModifBase = "0";
-    }
-    void TearDown() override
-    {
-        if (FvaduG* g = ComptesDeLAnnee())
-            g->close();
-        gNouvBase = false;
-        gModifBase = "0";
-        if (principale->estCharge())
-            principale->Unload();
-        principale.reset();
-        BaseTest::TearDown();
-    }
-    std::unique_ptr<Fvadu1> principale;
-};
+using AnneeTest = testsupport::NouvelleCaveTest;
 
 // A new cellar has no account: the message asks for the owner's name, and
 // the name he then types lands in the Name field, not in the empty list of
@@ -65,7 +33,7 @@ TEST_F(AnneeTest, TheFirstAccountsNameIsTypedWhereTheMessageSays)
     script.message(ui::vbOK, Lire_Lang("FVaduG0808mes"));
     principale->MFNou_Click();
     ASSERT_TRUE(script.done());
-    FvaduG* g = ComptesDeLAnnee();
+    FvaduG* g = testsupport::FenetreComptes();
     ASSERT_TRUE(g);
     QApplication::setActiveWindow(g);
     QApplication::processEvents();

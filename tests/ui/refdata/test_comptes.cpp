@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CaveExemple.h"
+#include "NouvelleCave.h"
 #include "DbSupport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -24,46 +25,16 @@
 
 namespace {
 
-FvaduG* FenetreComptes()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* g = qobject_cast<FvaduG*>(w); g && g->isVisible())
-            return g;
-    return nullptr;
-}
+using testsupport::FenetreComptes;
 
-class NouveauFichierTest : public testsupport::BaseTest {
+class NouveauFichierTest : public testsupport::NouvelleCaveTest {
 protected:
-    void SetUp() override
-    {
-        BaseTest::SetUp();
-        // The program's own template: reference data, no account.
-        CreeModeleLangue(folder->file("English.lang"), folder->file("TemplateEN.mdb"));
-        zzInitvadu();
-        principale = std::make_unique<Fvadu1>();
-        principale->Load();
-        principale->show();
-        settings::Save("FicPath", fichier);
-        gModifBase = "0";
-    }
-    void TearDown() override
-    {
-        if (FvaduG* g = FenetreComptes())
-            g->close();
-        gNouvBase = false;
-        gModifBase = "0";
-        if (principale->estCharge())
-            principale->Unload();
-        principale.reset();
-        BaseTest::TearDown();
-    }
     QVariant Valeur(const QString& chemin, const QString& sql)
     {
         adodb::Connection c;
         c.Open(chemin);
         return c.Scalar(sql);
     }
-    std::unique_ptr<Fvadu1> principale;
 };
 
 // A new file built empty or copied from a template, with or without the
