@@ -614,7 +614,7 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                 // one before with their numbers, stored again.
                 else if (cas == 2)
                     script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2514mes"), {{"|1", "3"}}) + u' ' +
-                                                 Lire_Lang(QStringLiteral("Import2726mes"), {{"|1", "3"}}));
+                                                 Lire_Lang(QStringLiteral("Import2740mes"), {{"|1", "3"}}));
                 script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
                 script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
                 script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "3"}, {"|2", "0"}}),
