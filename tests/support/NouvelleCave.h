@@ -20,12 +20,12 @@ inline FvaduG* FenetreComptes()
     return nullptr;
 }
 
-class NouvelleCaveTest : public BaseTest {
+// The main window loaded and shown on the folder's cellar, its file the
+// last opened; unloaded, nothing to back up, at the end.
+class PrincipaleTest : public BaseTest {
 protected:
-    void SetUp() override
+    void OuvrePrincipale()
     {
-        BaseTest::SetUp();
-        CreeModeleLangue(folder->file("English.lang"), folder->file("TemplateEN.mdb"));
         zzInitvadu();
         principale = std::make_unique<Fvadu1>();
         principale->Load();
@@ -33,18 +33,32 @@ protected:
         settings::Save("FicPath", fichier);
         gModifBase = "0";
     }
+    void FermePrincipale()
+    {
+        gModifBase = "0";
+        if (principale->estCharge())
+            principale->Unload();
+        principale.reset();
+    }
+    std::unique_ptr<Fvadu1> principale;
+};
+
+class NouvelleCaveTest : public PrincipaleTest {
+protected:
+    void SetUp() override
+    {
+        BaseTest::SetUp();
+        CreeModeleLangue(folder->file("English.lang"), folder->file("TemplateEN.mdb"));
+        OuvrePrincipale();
+    }
     void TearDown() override
     {
         if (FvaduG* g = FenetreComptes())
             g->close();
         gNouvBase = false;
-        gModifBase = "0";
-        if (principale->estCharge())
-            principale->Unload();
-        principale.reset();
+        FermePrincipale();
         BaseTest::TearDown();
     }
-    std::unique_ptr<Fvadu1> principale;
 };
 
 }  // namespace testsupport

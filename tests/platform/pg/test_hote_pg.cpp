@@ -57,6 +57,25 @@ const Piege kPieges[] = {
       "pg_catalog.current_database()); END $d$"}},
 };
 
+// A new database given to a login of its own, who may not create roles; su
+// opened on it as the superuser. base empty where the server made none.
+struct BaseEtProprietaire {
+    QString base;
+    QString owner;
+};
+BaseEtProprietaire BaseDeSonProprietaire(ServeurPg& serveur, const QString& prefixe, PgCnx& su)
+{
+    const QString base = serveur.nouvelleBase(prefixe);
+    if (base.isEmpty())
+        return {};
+    const QString db = databaseOf(base);
+    const QString owner = db + QStringLiteral("_owner");
+    su.Open(base);
+    su.ExecuteScript(
+        QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1").arg(owner, db));
+    return {base, owner};
+}
+
 }  // namespace voisins
 
 // The owner of a database the host prepares, who may not create roles, leaves
@@ -69,15 +88,9 @@ TEST(VoisinsEtHote, TheHostsPreparationRunsNothingTheOwnerLeftInHisDatabase)
     ServeurPg& serveur = ServeurPg::Commun();
     for (const voisins::Piege& p : voisins::kPieges) {
         SCOPED_TRACE(p.quoi);
-        const QString base = serveur.nouvelleBase(QStringLiteral("piege"));
-        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
-        const QString db = databaseOf(base);
-        const QString owner = db + QStringLiteral("_owner");
         PgCnx su;
-        su.Open(base);
-        su.ExecuteScript(
-            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
-                .arg(owner, db));
+        const auto [base, owner] = voisins::BaseDeSonProprietaire(serveur, QStringLiteral("piege"), su);
+        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
         if (!p.avantLaPremiere) {
             ASSERT_EQ(serveur.prepareBase(base), QString());
         }
@@ -265,15 +278,9 @@ TEST(VoisinsEtCopie, WhoeverHoldsThePreparedDatabaseTheCopyNamesHim)
     } tenants[] = {{"the server's superuser", true}, {"the owner's other session", false}};
     for (const auto& t : tenants) {
         SCOPED_TRACE(t.qui);
-        const QString base = serveur.nouvelleBase(QStringLiteral("tenue"));
-        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
-        const QString db = databaseOf(base);
-        const QString owner = db + QStringLiteral("_owner");
         PgCnx su;
-        su.Open(base);
-        su.ExecuteScript(
-            QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 4; ALTER DATABASE %2 OWNER TO %1")
-                .arg(owner, db));
+        const auto [base, owner] = voisins::BaseDeSonProprietaire(serveur, QStringLiteral("tenue"), su);
+        ASSERT_FALSE(base.isEmpty()) << serveur.raison().toStdString();
         ASSERT_EQ(serveur.prepareBase(base), QString());
         PgCnx tient;
         tient.Open(t.superutilisateur ? base : asRole(base, owner));

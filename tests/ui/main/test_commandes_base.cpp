@@ -25,34 +25,26 @@
 #include "platform/ui/Twips.h"
 #include "ui/main/Commandes.h"
 #include "ui/main/Fvadu1.h"
+#include "NouvelleCave.h"
 
 using testsupport::BaseTest;
 
 namespace {
 
-class CommandesBaseTest : public BaseTest {
+class CommandesBaseTest : public testsupport::PrincipaleTest {
 protected:
     void SetUp() override
     {
         BaseTest::SetUp();
-        zzInitvadu();
         gRapSauv = "OUI";
-        principale = std::make_unique<Fvadu1>();
-        principale->Load();
-        principale->show();
-        settings::Save("FicPath", fichier);
-        gModifBase = "0";
+        OuvrePrincipale();
     }
     void TearDown() override
     {
         Fvadu1_Branche("FvaduG", {});
-        gModifBase = "0";
-        if (principale->estCharge())
-            principale->Unload();
-        principale.reset();
+        FermePrincipale();
         BaseTest::TearDown();
     }
-    std::unique_ptr<Fvadu1> principale;
 };
 
 // A secured cellar: "marie" (password "secret") may write. The login dialog

@@ -686,6 +686,13 @@ protected:
         adodb::SetBusyTimeout(attente);
         BaseTest::TearDown();
     }
+    // Every table held whole by the login at par until Libere.
+    void Tiens(const QString& par)
+    {
+        verrou = std::make_unique<adodb::Connection>();
+        verrou->Open(par);
+        testsupport::VerrouilleTables(*verrou);
+    }
     void Libere()
     {
         if (verrou)
@@ -729,9 +736,7 @@ TEST_F(CaveServeurVerrouillee, AWindowOpenedUnderAnotherUsersLocksWaitsOnceThenA
     for (const char* commande : {"MEStd", "MSEnt"}) {
         for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
             SCOPED_TRACE(std::string(commande) + (reponse == ui::vbCancel ? " cancel" : " retry"));
-            verrou = std::make_unique<adodb::Connection>();
-            verrou->Open(adresse);
-            testsupport::VerrouilleTables(*verrou);
+            Tiens(adresse);
             int attentes = 0;
             {
                 ui::ModalScript s;
@@ -869,9 +874,7 @@ TEST_F(CaveServeurVerrouillee, EveryWindowBehindAPsqlHoldOfEveryTableWaitsOnceAn
         if (autres.count(nom) || !principale->MnuLIt[c.groupe][c.item]->isEnabled())
             continue;
         SCOPED_TRACE(c.nom);
-        verrou = std::make_unique<adodb::Connection>();
-        verrou->Open(marc.adresse);
-        testsupport::VerrouilleTables(*verrou);
+        Tiens(marc.adresse);
         modales.clear();
         std::vector<ui::ModalCall> montres;
         int attentes = -1;
@@ -985,9 +988,7 @@ TEST_F(CaveServeurVerrouillee, EveryWindowOfTheReportsRowBehindAPsqlHoldAsksOnce
         for (const int reponse : {ui::vbCancel, ui::vbRetry}) {
             ASSERT_NO_FATAL_FAILURE(MenuDeLaLigne(rapport, ligne));
             const size_t avant = FormBase::Formes().size();
-            verrou = std::make_unique<adodb::Connection>();
-            verrou->Open(marc.adresse);
-            testsupport::VerrouilleTables(*verrou);
+            Tiens(marc.adresse);
             modales.clear();
             std::vector<ui::ModalCall> montres;
             int attentes = -1;
