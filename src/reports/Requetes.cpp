@@ -3,6 +3,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QStringList>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QVariantList>
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "base/EtatRapport.h"
@@ -207,13 +209,13 @@ void NomsVinEtat(Rec_Etat& r, const Noms& noms, const std::array<qint64, TCnt + 
 
 // The common fields of a stock report row.
 void RemplitStock(Rec_Etat& r, const adodb::Row& l, Conversions& cv, const Noms& noms,
-                  const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit)
+                  const std::array<qint64, TCnt + 1>& ids, qint64 art, qint64 tit, qint64 cla)
 {
     NomsVinEtat(r, noms, ids, art, tit);
     r.Empl = cv.Texte(l.Text(SEmpl), 64);
     cv.Prix(r, l.Double(SPrix));
     r.Sol_Id = int32_t(l.Int(SSol));
-    r.ClaLib = noms.Nom(Noms::Cla, l.Int(SCla));
+    r.ClaLib = noms.Nom(Noms::Cla, cla);
 }
 
 // What the last stock or movement query read: its rows stay in gLignesEtat
@@ -528,13 +530,65 @@ void NomsRangements(Chargement& c)
     }
 }
 
+// A stock line's key to its wine's classifications: country, colour,
+// appellation, wine, vintage.
+struct CleVin {
+    qint64 pay, cat, app, cru, mil;
+    bool operator==(const CleVin&) const = default;
+};
+size_t qHash(const CleVin& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.pay, k.cat, k.app, k.cru, k.mil);
+}
+
+// The wines' classifications as the lines' query last joined them, kept
+// while their table stands: a report made again reads its lines alone. A
+// key without any keeps none.
+struct ClassesVins {
+    struct Classes {
+        qint64 sol = 0;  // the line they were read with
+        QVarLengthArray<qint64, 1> ids;
+    };
+    quint64 serie = 0;
+    std::vector<quint64> marques;
+    QHash<CleVin, Classes> parCle;
+
+    static CleVin CleDe(const adodb::Row& l)
+    {
+        return {l.Int(SPay), l.Int(SCat), l.Int(SApp), l.Int(SCru), l.Int(SMil)};
+    }
+    // A row of the joined query: its line's key and one of its classifications (none: nullopt).
+    void Apprend(const adodb::Row& l, std::optional<qint64> cla)
+    {
+        const qint64 sol = l.Int(SSol);
+        auto it = parCle.find(CleDe(l));
+        if (it == parCle.end())
+            it = parCle.insert(CleDe(l), {sol, {}});
+        // Another line of the same key was joined to the same rows.
+        else if (it->sol != sol)
+            return;
+        if (cla)
+            it->ids.push_back(*cla);
+    }
+};
+
+ClassesVins& ClassesGardees()
+{
+    static ClassesVins c;
+    return c;
+}
+
+// What the marks of the classifications are read by (their table alone).
+const QString kTexteClasses = QStringLiteral("SELECT Cla_Id FROM ClaVin");
+
 // Loads a stock report in the layout's order; a failure leaves an empty report.
 // texte: the report's query, its lines found through the owner's index or
-// going through the table (ParcoursSolde), the same rows either way.
-void ChargeStock(const std::function<TexteRequete(bool parcours)>& texte, int16_t layout, bool rangements,
-                 const QString& procedure, const QString& label)
+// going through the table (ParcoursSolde), the same rows either way, with
+// their classifications as the connection keeps them (classes).
+void ChargeStock(const std::function<TexteRequete(bool parcours, Classes classes)>& texte, int16_t layout,
+                 bool rangements, const QString& procedure, const QString& label)
 {
-    TexteRequete q = texte(false);
+    TexteRequete q = texte(false, Classes::Jointes);
     const QString cle = CleChargement(q);
     quint64 marque = 0;
     if (!Reprend(cle, marque)) {
@@ -543,13 +597,72 @@ void ChargeStock(const std::function<TexteRequete(bool parcours)>& texte, int16_
         Conversions cv;
         Noms noms;
         const QString mode = gModeEtat;
-        const bool lu = Lit(
+        ClassesVins& classes = ClassesGardees();
+        // Whether the classifications are kept (on a server, whose join of
+        // them is its work each time; a file finds them through an index), whether
+        // those kept serve (the lines read alone), and a line found whose key
+        // they do not know.
+        bool garde = false, connues = false, inconnue = false;
+        bool parcours = false;
+        const auto ligne = [&](const adodb::Row& l) {
+            // A line without its key's ids is in no report (JointStock).
+            if (inconnue || l.IsNull(SPay) || l.IsNull(SCat) || l.IsNull(SApp) || l.IsNull(SCru) ||
+                l.IsNull(SMil))
+                return;
+            const int nbRng = connues ? SCla : SNbRng;
+            const auto montre = [&](qint64 cla) {
+                std::array<qint64, TCnt + 1> ids{};
+                qint64 art = 0, tit = 0;
+                // Its classification must exist, as the names' joins require.
+                if (!JointStock(l, noms, ids, art, tit) || !noms.Existe(Noms::Cla, cla))
+                    return;
+                Rec_Etat& r = NouvelleLigne(c);
+                RemplitStock(r, l, cv, noms, ids, art, tit, cla);
+                const qint64 qte = l.Int(SQte);
+                if (mode == u"7")
+                    r.QtéCnt = cv.Entier(qte - l.Int(nbRng));
+                else if (mode == u"9")
+                    r.QtéCnt = cv.Entier(l.Int(nbRng) - qte);
+                else
+                    r.QtéCnt = cv.Entier(qte);
+                c.rangs.push_back(RangsIds(noms, ids));
+            };
+            if (!connues) {
+                const std::optional<qint64> cla = l.IsNull(SCla) ? std::nullopt : std::optional(l.Int(SCla));
+                if (garde)
+                    classes.Apprend(l, cla);
+                if (cla)
+                    montre(*cla);
+                return;
+            }
+            const auto k = classes.parCle.constFind(ClassesVins::CleDe(l));
+            if (k == classes.parCle.cend()) {
+                inconnue = true;
+                return;
+            }
+            for (qint64 cla : k->ids)
+                montre(cla);
+        };
+        bool lu = Lit(
             q, procedure, label,
             [&] {
                 const int32_t cli = q.params.value(q.params.size() - 1).toInt();
                 qint64 lignes = 0;
-                if (ParcoursSolde(cli, lignes))
-                    q = texte(true);
+                parcours = ParcoursSolde(cli, lignes);
+                // The classifications kept serve while their table's marks,
+                // read before its rows, are the same; else they are joined
+                // and kept anew.
+                garde = gCnx->Has(adodb::Feature::SharedByUsers);
+                if (garde) {
+                    std::vector<quint64> marques = gCnx->KeptMarks(kTexteClasses);
+                    connues =
+                        !marques.empty() && classes.serie == gCnx->Serial() && classes.marques == marques;
+                    if (!connues)
+                        classes = {gCnx->Serial(), std::move(marques), {}};
+                }
+                q = texte(parcours, !garde    ? Classes::Jointes
+                                    : connues ? Classes::Gardees
+                                              : Classes::Apprises);
                 c.rangs.reserve(size_t(lignes));
                 c.places.reserve(size_t(lignes));
                 // The racks' and the lines' reads go with the names'.
@@ -564,23 +677,22 @@ void ChargeStock(const std::function<TexteRequete(bool parcours)>& texte, int16_
                 if (rangements)
                     c.rangements = Rangements(r);
             },
-            [&](const adodb::Row& l) {
-                std::array<qint64, TCnt + 1> ids{};
-                qint64 art = 0, tit = 0;
-                // Its classification must exist, as the names' joins require.
-                if (!JointStock(l, noms, ids, art, tit) || l.IsNull(SCla) || !noms.Existe(Noms::Cla, l.Int(SCla)))
-                    return;
-                Rec_Etat& r = NouvelleLigne(c);
-                RemplitStock(r, l, cv, noms, ids, art, tit);
-                const qint64 qte = l.Int(SQte);
-                if (mode == u"7")
-                    r.QtéCnt = cv.Entier(qte - l.Int(SNbRng));
-                else if (mode == u"9")
-                    r.QtéCnt = cv.Entier(l.Int(SNbRng) - qte);
-                else
-                    r.QtéCnt = cv.Entier(qte);
-                c.rangs.push_back(RangsIds(noms, ids));
-            });
+            ligne);
+        // A line of a key not known (added since): read again with the
+        // classifications joined.
+        if (lu && inconnue) {
+            gLignesEtat.ReDim(0);
+            c.places.clear();
+            c.rangs.clear();
+            cv = Conversions();
+            connues = inconnue = false;
+            classes = {gCnx->Serial(), gCnx->KeptMarks(kTexteClasses), {}};
+            lu = Lit(
+                texte(parcours, Classes::Apprises), procedure, label, [] {}, ligne);
+        }
+        // Those of a reading cut short are not kept.
+        if (!lu)
+            classes = {};
         lecture.Finie();
         if (!lu) {
             Abandonne();
@@ -602,18 +714,19 @@ void ChargeStock(const std::function<TexteRequete(bool parcours)>& texte, int16_
 // ranks of their names: the same order as the query's ORDER BY.
 void qqEtat_Std(int16_t layout)
 {
-    ChargeStock([layout](bool parcours) { return TexteStock(layout, true, parcours); }, layout,
-                gModeEtat == u"0" || gModeEtat == u"9", QStringLiteral("qqEtat_Std"),
-                QStringLiteral("Err_qqEtat_Std"));
+    ChargeStock(
+        [layout](bool parcours, Classes classes) { return TexteStock(layout, true, parcours, classes); },
+        layout, gModeEtat == u"0" || gModeEtat == u"9", QStringLiteral("qqEtat_Std"),
+        QStringLiteral("Err_qqEtat_Std"));
 }
 
 void qqEtat_PU0(int16_t layout)
 {
-    const auto q = [](bool parcours) {
-        return TexteRequete{
-            kIdsStock + JointureStockIds(parcours) +
-                QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND ") + kProprietaireIds,
-            {gClient.Cli_Id, gClient.Cli_Id}};
+    const auto q = [](bool parcours, Classes classes) {
+        return TexteRequete{ColonnesStockIds(classes) + JointureStockIds(parcours, classes) +
+                                QStringLiteral(" WHERE Solde.QtéCnt > 0 AND Solde.PrixUn = 0 AND ") +
+                                kProprietaireIds,
+                            {gClient.Cli_Id, gClient.Cli_Id}};
     };
     const QString mode = gModeEtat;
     gModeEtat = QStringLiteral("8");

@@ -137,17 +137,25 @@ namespace requetes {
 
 // The joins of the ids: a line's reference rows (every one of which must
 // exist, of the line's country) are joined by the report, which reads them
-// whole anyway (Noms below), the classification's too; its classification's
-// id through its wine here. parcours: the lines are found by going through
-// the table (ParcoursSolde).
-QString JointureStockIds(bool parcours)
+// whole anyway (Noms below), the classification's too; its classifications'
+// ids through its wine here.
+QString JointureStockIds(bool parcours, Classes classes)
 {
-    return QStringLiteral(
-               " FROM Solde%2"
-               " INNER JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND %1ClaVin.App_Id = Solde.App_Id"
-               " AND %1ClaVin.Cat_Id = Solde.Cat_Id AND %1ClaVin.Mil_Id = Solde.Mil_Id"
-               " AND %1ClaVin.Pay_Id = Solde.Pay_Id")
-        .arg(SansIndex(), parcours && gCnx ? gCnx->Sql().noIndex : QString());
+    const QString solde =
+        QStringLiteral(" FROM Solde") + (parcours && gCnx ? gCnx->Sql().noIndex : QString());
+    if (classes == Classes::Gardees)
+        return solde;
+    return solde +
+           QStringLiteral(" %2 JOIN ClaVin ON ClaVin.Cru_Id = Solde.Cru_Id AND %1ClaVin.App_Id = Solde.App_Id"
+                          " AND %1ClaVin.Cat_Id = Solde.Cat_Id AND %1ClaVin.Mil_Id = Solde.Mil_Id"
+                          " AND %1ClaVin.Pay_Id = Solde.Pay_Id")
+               .arg(SansIndex(),
+                    classes == Classes::Apprises ? QStringLiteral("LEFT") : QStringLiteral("INNER"));
+}
+
+QString ColonnesStockIds(Classes classes)
+{
+    return classes == Classes::Gardees ? kIdsStock : kIdsStock + QStringLiteral(", ClaVin.Cla_Id");
 }
 
 // The sort of a layout as kinds, the date first when the rows go by date.
@@ -251,10 +259,11 @@ bool requetes::LignesEnStock(const QString& mode)
 
 // The stock query of the mode: the names in the layout's order, or the ids of
 // the line and its classification in the engine's order.
-TexteRequete requetes::TexteStock(int16_t layout, bool ids, bool parcours)
+TexteRequete requetes::TexteStock(int16_t layout, bool ids, bool parcours, Classes classes)
 {
-    const QString colonnes = ids ? kIdsStock : kColonnesStock;
-    const QString jointures = ids ? JointureStockIds(parcours) : kJointureStock + JointureClassement();
+    const QString colonnes = ids ? ColonnesStockIds(classes) : kColonnesStock;
+    const QString jointures =
+        ids ? JointureStockIds(parcours, classes) : kJointureStock + JointureClassement();
     const bool trie = !ids;
     const int32_t cli = gClient.Cli_Id;
     TexteRequete r;

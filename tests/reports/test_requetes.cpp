@@ -383,6 +383,77 @@ TEST_F(Requetes, KeptRowsFollowTheDatabase)
     EXPECT_EQ(gNbLignesEtat, 0);
 }
 
+// The classifications a report keeps follow what another program commits:
+// one changed, added or deleted shows in the next report, read afresh or
+// not, and a line of a wine classified before shows its classification.
+TEST_F(Requetes, ClassificationsChangedElsewhereShowInTheNextReport)
+{
+    using Classes = std::map<std::string, std::string>;  // by wine and vintage
+    cnx.Execute("INSERT INTO Classement (ClaLib, ClaLab, Cla_Id, ClaMaj) VALUES ('Premier cru',' ',3,'x')");
+    const int latour = Stock({});
+    Stock({.cru = kVignes});
+    Stock({.cru = kOrme});
+    cnx.Execute("DELETE FROM ClaVin WHERE Cru_Id = ?", {kOrme});
+    // A wine and vintage classified, of which Claire has no line yet.
+    Stock({.cli = kBruno, .mil = k2018, .cla = 3});
+    Ouvre();
+    const auto classes = [] {
+        Classes m;
+        for (int i = 1; i <= gNbLignesEtat; ++i)
+            m[(gLignesEtat(i).CruLib + u' ' + gLignesEtat(i).MilLib).toStdString()] =
+                gLignesEtat(i).ClaLib.toStdString();
+        return m;
+    };
+    qqEtat_Std(8);
+    EXPECT_EQ(classes(), (Classes{{"Latour 2015", "Grand cru"}, {"Vignes 2015", "Grand cru"}}));
+    const struct {
+        const char* quoi;
+        const char* sql;
+        QVariantList valeurs;
+        Classes attendu;
+    } etapes[] = {
+        {"a line's quantity",
+         "UPDATE Solde SET QtéCnt = 5 WHERE Sol_Id = ?",
+         {latour},
+         {{"Latour 2015", "Grand cru"}, {"Vignes 2015", "Grand cru"}}},
+        {"a classification changed",
+         "UPDATE ClaVin SET Cla_Id = 3 WHERE Cru_Id = ? AND Mil_Id = ?",
+         {kLatour, k2015},
+         {{"Latour 2015", "Premier cru"}, {"Vignes 2015", "Grand cru"}}},
+        {"a classification added",
+         "INSERT INTO ClaVin (Pay_Id, Ter_Id, Cat_Id, App_Id, Cru_Id, Mil_Id, Cla_Id, CVnMaj)"
+         " VALUES (?, ?, ?, ?, ?, ?, 2, 'x')",
+         {kFrance, kFrance, kRouge, kMedoc, kOrme, k2015},
+         {{"Latour 2015", "Premier cru"}, {"Vignes 2015", "Grand cru"}, {"Orme 2015", "Grand cru"}}},
+        {"a classification deleted",
+         "DELETE FROM ClaVin WHERE Cru_Id = ?",
+         {kVignes},
+         {{"Latour 2015", "Premier cru"}, {"Orme 2015", "Grand cru"}}},
+        {"a line of a wine classified before",
+         nullptr,
+         {},
+         {{"Latour 2015", "Premier cru"}, {"Orme 2015", "Grand cru"}, {"Latour 2018", "Premier cru"}}},
+    };
+    for (const auto& e : etapes) {
+        if (e.sql)
+            cnx.Execute(QString::fromUtf8(e.sql), e.valeurs);
+        else
+            Stock({.mil = k2018});
+        qqEtat_Std(8);
+        EXPECT_EQ(classes(), e.attendu) << e.quoi;
+        OublieChargement();
+        qqEtat_Std(8);
+        EXPECT_EQ(classes(), e.attendu) << e.quoi << ", read again";
+    }
+    // Another owner's lines, then Claire's again.
+    ChoisitClient(kBruno);
+    qqEtat_Std(8);
+    EXPECT_EQ(classes(), (Classes{{"Latour 2018", "Premier cru"}}));
+    ChoisitClient(kClaire);
+    qqEtat_Std(8);
+    EXPECT_EQ(classes(), etapes[4].attendu);
+}
+
 // The first report of a session reads its names, racks and rows together (in
 // one round trip to a server): it shows what the next one shows, and what a
 // session opened again shows, whichever lists the report before left kept.
