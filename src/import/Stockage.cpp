@@ -39,15 +39,16 @@ int32_t TrouveOuAjoute(Rec& r, vb::TexteFixe Rec::*nom, int32_t Rec::*id, Rec_Et
                        const char* msgAjout, const char* msgId, int32_t parent = 0, bool blanc = false,
                        bool* ajout = nullptr, int champ = 0)
 {
-    prepare(r);
     Memo<Rec>& memoire = Memoire<Rec>();
     const QString cherche = NomCherche(champ, (r.*nom).str());
-    // Known: copied over the record's own texts (the key made for the look-up,
-    // which shares the name, is gone by then).
+    // Known: its name and id are all the line reads of it (the working record
+    // is emptied for the next line), the rest is not copied.
     if (const auto connu = Connu(memoire, cherche, parent)) {
-        r = *connu;
+        r.*nom = (*connu).*nom;
+        r.*id = (*connu).*id;
         return r.*id;
     }
+    prepare(r);
     const vb::TexteFixe garde = r.*nom;
     r.*nom = cherche;
     trouve(r);
@@ -149,9 +150,10 @@ void PrepareLigne(LignePrete& pret)
     pret.claId = gClaId;
     pret.cntId = gCntId;
     pret.fouId = gFouId;
-    pret.entree = gEntree;
-    pret.sortie = gSortie;
-    pret.solde = gSolde;
+    // The working movements are emptied for the next line: taken, not copied.
+    pret.entree = std::move(gEntree);
+    pret.sortie = std::move(gSortie);
+    pret.solde = std::move(gSolde);
 }
 
 namespace {
@@ -183,9 +185,13 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
     std::vector<Rec_Cru> cherches;
     std::vector<size_t> premieres;  // the first line naming each
     QHash<CleNom, size_t> cherche;  // a name's keys: its place in cherches
+    // The wine of each line known already (the memory holds its record apart).
+    std::vector<const Rec_Cru*> dejaConnus(lignes.size(), nullptr);
     for (size_t i = 0; i < lignes.size(); ++i) {
-        if (connu(lignes[i]))
+        if (const auto k = connu(lignes[i])) {
+            dejaConnus[i] = k.get();
             continue;
+        }
         const auto cles = ClesDeNom(lignes[i].cruCherche, lignes[i].cru.App_Id);
         if (cherche.contains(cles[0]) || cherche.contains(cles[1]))
             continue;
@@ -220,8 +226,8 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
         ajoutes.insert(neufs[i].Cru_Id);
     }
     // Each line's wine, known now by one of its name's keys.
-    for (LignePrete& l : lignes)
-        l.cle.Cru_Id = connu(l)->Cru_Id;
+    for (size_t i = 0; i < lignes.size(); ++i)
+        lignes[i].cle.Cru_Id = (dejaConnus[i] ? dejaConnus[i] : connu(lignes[i]).get())->Cru_Id;
 
     // One classification per wine and vintage: found by the six ids alone, one
     // classified otherwise keeps its own.
@@ -236,6 +242,7 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
         if (classees[i])
             classes.insert(aVoir[i]);
     std::vector<Rec_ClaVin> classements;
+    classements.reserve(lignes.size());
     for (const LignePrete& l : lignes)
         if (classes.insert(l.cle).second) {
             Rec_ClaVin r{l.cle};
@@ -253,6 +260,7 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
     }
     std::vector<Rec_Entree> entrees;
     std::vector<Rec_Sortie> sorties;
+    entrees.reserve(lignes.size());
     for (const LignePrete& l : lignes) {
         auto mouvement = [&c, &l](auto m) {
             m.Cli_Id = gClient.Cli_Id;
@@ -278,6 +286,7 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
     // the block adds or writes already takes the next ones).
     const auto cleSolde = [](const LignePrete& l) { return CleSolde{l.cle, l.cntId}; };
     std::vector<Rec_Solde> lus;
+    lus.reserve(lignes.size());
     std::unordered_map<CleSolde, size_t, HacheSolde> aLire;
     for (const LignePrete& l : lignes)
         if (!ajoutes.contains(l.cle.Cru_Id) && aLire.emplace(cleSolde(l), lus.size()).second) {
@@ -289,6 +298,8 @@ std::vector<bool> EcritBloc(std::vector<LignePrete>& lignes)
         }
     const std::vector<bool> existants = Solde_QuantitesDeCles(lus);
     std::vector<Rec_Solde> nouvelles, ecrites;
+    nouvelles.reserve(lignes.size());
+    ecrites.reserve(lignes.size());
     // Where each stock line of the block stands: added (its place in
     // nouvelles) or written (in ecrites).
     std::unordered_map<CleSolde, std::pair<bool, size_t>, HacheSolde> enCours;

@@ -328,16 +328,20 @@ QString TexteEcrit(vb::TexteFixe& t, Stockage stockage)
     return texte.isEmpty() ? QString(t.largeur(), u' ') : texte;
 }
 
+void RefuseNonFini(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()))
+        throw vb::Error(vb::ErrTypeMismatch,
+                        QStringLiteral("Data type mismatch: '%1' does not fit the field.").arg(v.toString()),
+                        QStringLiteral("adodb.Recordset"));
+}
+
 namespace {
 // A write straight on the connection, refused as a write of the recordset is.
 template <class F> auto Refusable(const QVariantList& valeurs, F ecrit)
 {
     for (const QVariant& v : valeurs)
-        if (v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble()))
-            throw vb::Error(
-                vb::ErrTypeMismatch,
-                QStringLiteral("Data type mismatch: '%1' does not fit the field.").arg(v.toString()),
-                QStringLiteral("adodb.Recordset"));
+        RefuseNonFini(v);
     try {
         return ecrit();
     } catch (vb::Error& x) {
@@ -420,15 +424,13 @@ void ChaqueLigne(const QString& sql, const QVariantList& valeurs, const std::fun
     gCnx->Each(sql, valeurs, ligne);
 }
 
-void InsereLignes(Rec_EtatTable& e, const char* table, const QStringList& colonnes,
-                  const std::vector<QVariantList>& lignes, std::vector<qint64>* ids)
+void InsereLignes(Rec_EtatTable& e, const char* table, const QStringList& colonnes, size_t n,
+                  const std::function<void(size_t, QVariantList&)>& ligne, std::vector<qint64>* ids)
 {
-    if (lignes.empty())
+    if (n == 0)
         return;
-    for (const QVariantList& l : lignes)
-        Refusable(l, [] { return 0; });
     Refusable({}, [&] {
-        gCnx->InsertRows(QString::fromUtf8(table), colonnes, lignes, ids);
+        gCnx->InsertRows(QString::fromUtf8(table), colonnes, n, ligne, ids);
         return 0;
     });
     Ecrite(e);

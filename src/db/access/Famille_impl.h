@@ -27,11 +27,14 @@ QString TexteEcrit(vb::TexteFixe& t, Stockage stockage);
 // write of the recordset is: the rows changed. When there are any, the
 // recordset reads the table again when next used and the data are marked changed.
 long long Modifie(Rec_EtatTable& e, const QString& sql, const QVariantList& valeurs);
-// Rows added to table in one go on the family's connection, refused as a
-// write of the recordset is; ids, when given, takes each one's row id. The
-// recordset reads the table again when next used.
-void InsereLignes(Rec_EtatTable& e, const char* table, const QStringList& colonnes,
-                  const std::vector<QVariantList>& lignes, std::vector<qint64>* ids);
+// n rows added to table in one go on the family's connection, each row's
+// values appended by ligne(i, valeurs) (checked beforehand: RefuseNonFini),
+// refused as a write of the recordset is; ids, when given, takes each one's
+// row id. The recordset reads the table again when next used.
+void InsereLignes(Rec_EtatTable& e, const char* table, const QStringList& colonnes, size_t n,
+                  const std::function<void(size_t, QVariantList&)>& ligne, std::vector<qint64>* ids);
+// A value a row cannot take (a real number that is not finite), refused as a write of the recordset refuses it.
+void RefuseNonFini(const QVariant& v);
 // Rows of table written by their id column cle in one go: each holds the id,
 // then the values of colonnes.
 void EcritLignes(Rec_EtatTable& e, const char* table, const char* cle, const QStringList& colonnes,
@@ -303,11 +306,9 @@ QStringList ColonnesAjout(const Champs<Rec>& champs, const std::vector<std::pair
 }
 // Their values, as a row of the record is written.
 template <class Rec>
-QVariantList ValeursAjout(Rec& r, const Champs<Rec>& champs,
-                          const std::vector<std::pair<const char*, QVariant>>& autres)
+void ValeursAjout(Rec& r, const Champs<Rec>& champs, const std::vector<std::pair<const char*, QVariant>>& autres,
+                  QVariantList& valeurs)
 {
-    QVariantList valeurs;
-    valeurs.reserve(qsizetype(champs.size() + autres.size()));
     for (const Champ<Rec>& c : champs) {
         if (!Ecrite(c.stockage))
             continue;
@@ -327,7 +328,28 @@ QVariantList ValeursAjout(Rec& r, const Champs<Rec>& champs,
     }
     for (const auto& [colonne, valeur] : autres)
         valeurs.append(valeur);
+}
+template <class Rec>
+QVariantList ValeursAjout(Rec& r, const Champs<Rec>& champs,
+                          const std::vector<std::pair<const char*, QVariant>>& autres)
+{
+    QVariantList valeurs;
+    valeurs.reserve(qsizetype(champs.size() + autres.size()));
+    ValeursAjout(r, champs, autres, valeurs);
     return valeurs;
+}
+// A record whose real numbers are not all finite, refused as a write of the recordset refuses it.
+template <class Rec> void RefuseNonFinis(const Rec& r, const Champs<Rec>& champs)
+{
+    for (const Champ<Rec>& c : champs)
+        if (Ecrite(c.stockage))
+            std::visit(
+                [&](auto membre) {
+                    using T = std::remove_reference_t<decltype(r.*membre)>;
+                    if constexpr (std::is_floating_point_v<T>)
+                        RefuseNonFini(double(r.*membre));
+                },
+                c.membre);
 }
 }  // namespace detail
 
@@ -360,14 +382,19 @@ template <class Rec>
 void InsereLot(Rec_EtatTable& e, const char* table, std::vector<Rec>& recs, const Champs<Rec>& champs, bool ids,
                const std::vector<std::pair<const char*, QVariant>>& autres)
 {
-    std::vector<QVariantList> lignes;
-    lignes.reserve(recs.size());
+    // Every record refused before any row is written; each row's values then
+    // made as it is written.
     for (Rec& r : recs) {
         detail::RefuseDieses(e, r, champs);
-        lignes.push_back(detail::ValeursAjout(r, champs, autres));
+        detail::RefuseNonFinis(r, champs);
     }
+    for (const auto& [colonne, valeur] : autres)
+        detail::RefuseNonFini(valeur);
     std::vector<qint64> nouveaux;
-    detail::InsereLignes(e, table, detail::ColonnesAjout(champs, autres), lignes, ids ? &nouveaux : nullptr);
+    detail::InsereLignes(
+        e, table, detail::ColonnesAjout(champs, autres), recs.size(),
+        [&](size_t i, QVariantList& valeurs) { detail::ValeursAjout(recs[i], champs, autres, valeurs); },
+        ids ? &nouveaux : nullptr);
     if (int32_t Rec::*rowId = detail::RowId(champs); rowId && ids)
         for (size_t i = 0; i < recs.size() && i < nouveaux.size(); ++i)
             recs[i].*rowId = int32_t(nouveaux[i]);

@@ -622,6 +622,35 @@ void Connection::InsertRows(const QString& table, const QStringList& columns, co
     }
 }
 
+void Connection::InsertRows(const QString& table, const QStringList& columns, size_t n,
+                            const std::function<void(size_t, QVariantList&)>& row, std::vector<qint64>* ids)
+{
+    d->requireOpen();
+    if (ids)
+        ids->clear();
+    if (n == 0)
+        return;
+    // A server's engine takes the rows in one go.
+    if (d->server || d->trace) {
+        std::vector<QVariantList> rows(n);
+        for (size_t i = 0; i < n; ++i)
+            row(i, rows[i]);
+        InsertRows(table, columns, rows, ids);
+        return;
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                            .arg(table, columns.join(u','), QStringLiteral(",?").repeated(columns.size() - 1));
+    QVariantList values;
+    values.reserve(columns.size());
+    for (size_t i = 0; i < n; ++i) {
+        values.clear();
+        row(i, values);
+        Execute(sql, values);
+        if (ids)
+            ids->push_back(LastInsertId());
+    }
+}
+
 void Connection::UpdateRows(const QString& table, const QString& key, const QStringList& columns,
                             const std::vector<QVariantList>& rows)
 {

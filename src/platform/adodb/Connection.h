@@ -143,6 +143,11 @@ public:
     // given, takes the new id of each.
     void InsertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows,
                     std::vector<qint64>* ids = nullptr);
+    // The same for n rows whose values row(i, values) appends to one list,
+    // emptied before each: on a file each row is bound as it is made, no
+    // list kept a row.
+    void InsertRows(const QString& table, const QStringList& columns, size_t n,
+                    const std::function<void(size_t, QVariantList&)>& row, std::vector<qint64>* ids = nullptr);
     // Rows of table written by their integer key column: each row holds the
     // key's value, then the columns' new values; no key twice.
     void UpdateRows(const QString& table, const QString& key, const QStringList& columns,

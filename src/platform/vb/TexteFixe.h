@@ -16,6 +16,9 @@ public:
     // Assigning another field copies its text at this field's width.
     TexteFixe& operator=(const TexteFixe& autre)
     {
+        // The same storage (the shared blanks of an empty field): nothing to do.
+        if (m_texte.constData() == autre.m_texte.constData() && m_texte.size() == autre.m_texte.size())
+            return *this;
         if (!surPlace(autre.m_texte))
             m_texte = autre.m_largeur == m_largeur ? autre.m_texte : Fixed(autre.m_texte, m_largeur);
         return *this;

@@ -210,6 +210,32 @@ TEST_P(ConnectionBothEngines, TextsBoundInPlaceKeepTheirOwnValues)
     EXPECT_EQ(vus, (QList<qint64>{0, 1, 4, 5}));
 }
 
+// Rows whose values are made one at a time into the same list: each row
+// has its own values (a Null after a text, a short text after a long one)
+// and its own id.
+TEST_P(ConnectionBothEngines, RowsMadeOneByOneAreAddedWithTheirIds)
+{
+    const QList<QVariantList> lignes{{QString(64, u'é'), 1.5}, {u"Ré"_s, QVariant()}, {QVariant(), -2.0}};
+    std::vector<qint64> ids;
+    cnx.InsertRows(u"V"_s, {u"a"_s, u"c"_s}, size_t(lignes.size()),
+                   [&](size_t i, QVariantList& valeurs) {
+                       EXPECT_TRUE(valeurs.isEmpty()) << i;
+                       valeurs << lignes[qsizetype(i)];
+                   },
+                   &ids);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids.back(), cnx.LastInsertId());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto r = cnx.Query(u"SELECT a, c FROM V WHERE Id = ?"_s, {ids[i]});
+        ASSERT_EQ(r.size(), 1u) << i;
+        const QVariantList& l = lignes[qsizetype(i)];
+        EXPECT_EQ(r[0][0].isNull(), l[0].isNull()) << i;
+        EXPECT_EQ(r[0][0].toString(), l[0].toString()) << i;
+        EXPECT_EQ(r[0][1].isNull(), l[1].isNull()) << i;
+        EXPECT_DOUBLE_EQ(r[0][1].toDouble(), l[1].toDouble()) << i;
+    }
+}
+
 // What each engine offers, asked of the open connection and, before any
 // opening, of the address: the same answers.
 TEST_P(ConnectionBothEngines, FeaturesAnswerForTheirEngine)
