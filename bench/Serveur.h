@@ -216,6 +216,7 @@ public:
         bool dedans = false;
         // Sent and waiting for its answer; whether it was sent inside the transaction.
         bool attente = false, attenteDedans = false;
+        bool fin = false;  // a COMMIT or ROLLBACK sent, the transaction's until its round trip is sent
         QHash<QByteArray, QByteArray> textes = m_connus;  // a prepared statement's name -> its text
         QHash<QByteArray, long> runs;
         for (const QByteArray& l : QByteArray(m_texte, qsizetype(m_taille)).split('\n')) {
@@ -245,7 +246,11 @@ public:
             QByteArray texte = brut.toUpper();
             if (texte.startsWith('"'))
                 texte.remove(0, 1);
-            if (query && texte.startsWith("COMMIT"))
+            // A transaction's word sent in a pipeline (unnamed): it takes effect at its Sync.
+            if (quoi == "Parse" && texte.startsWith("\" \""))
+                texte.remove(0, 3);
+            const bool mot = query || quoi == "Parse";
+            if (mot && texte.startsWith("COMMIT"))
                 dedans = true;  // the commit counts as the transaction's
             if (query || quoi == "Execute") {
                 ++n.instructions;
@@ -255,10 +260,14 @@ public:
                 attente = true;
                 attenteDedans = dedans;
             }
-            if (query && texte.startsWith("BEGIN"))
+            if (mot && texte.startsWith("BEGIN"))
                 dedans = true;
-            if (query && (texte.startsWith("COMMIT") || texte.startsWith("ROLLBACK")))
+            if (mot && (texte.startsWith("COMMIT") || texte.startsWith("ROLLBACK")))
+                fin = true;
+            if (fin && (query || quoi == "Sync")) {
                 dedans = false;
+                fin = false;
+            }
         }
         for (auto it = runs.cbegin(); it != runs.cend(); ++it)
             n.parTexte.emplace_back(it.value(), it.key());

@@ -6,8 +6,8 @@
 // save of 2 bottles in 2 cells through the entry window, its statements and
 // round trips counted; the program's text order on the server, by the
 // columns its families and lists sort on; and the statements the program
-// left idle sends in 20 s, with each window that tells other users' changes
-// open and once it has closed.
+// left idle sends in 20 s (and the bytes, through the relay), with each
+// window that tells other users' changes open and once it has closed.
 //
 //   serveur_bench FILE [--server CONNINFO] [--only report,first,window,save,tcp,order,idle] [--delay MS] [--runs N]
 //                 [--statements]                          (FILE made by gen_cellar)
@@ -569,16 +569,25 @@ void Ordre(std::unique_ptr<adodb::Connection>& autre, const QString& adresse, in
 }
 
 // The statements the program sends the server while the event loop runs
-// 20 s and the user does nothing (libpq's trace of the cellar's connection).
-mesure::CompteAllers::Compte EnvoisAuRepos()
+// 20 s and the user does nothing (libpq's trace of the cellar's connection),
+// and the bytes all its connections send through the relay meanwhile.
+struct Repos {
+    mesure::CompteAllers::Compte compte;
+    qint64 octets = 0;
+};
+Repos EnvoisAuRepos(const testsupport::Relais& relais)
 {
     // What the last window asked answered first, a reading of the marks too.
     gCnx->Scalar(QStringLiteral("SELECT 1"));
+    QEventLoop attente;
+    QTimer::singleShot(300, &attente, &QEventLoop::quit);
+    attente.exec();
     mesure::CompteAllers compte(*gCnx);
+    const qint64 avant = relais.comptes().recusDuClient;
     QEventLoop boucle;
     QTimer::singleShot(20000, &boucle, &QEventLoop::quit);
     boucle.exec();
-    return compte.compte();
+    return {compte.compte(), relais.comptes().recusDuClient - avant};
 }
 
 void Evenements()
@@ -588,11 +597,12 @@ void Evenements()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The program on the server's copy, its main window shown, idle: alone, then
-// with each window that says when another user changed the cellar open, and
-// once that window has been closed by its close button; each window with
-// the main window loaded anew on the cellar opened anew.
-void Repos(const QString& dossier, const QString& adresse, bool textes)
+// The program on the server's copy through the relay (at once), its main
+// window shown, idle: alone, then with each window that says when another
+// user changed the cellar open, and once that window has been closed by its
+// close button; each window with the main window loaded anew on the cellar
+// opened anew.
+void AuRepos(const QString& dossier, const QString& adresse, const testsupport::Relais& relais, bool textes)
 {
     const int cli = 1;
     ui::setFailureHandler([](const QString& m) {
@@ -646,12 +656,15 @@ void Repos(const QString& dossier, const QString& adresse, bool textes)
         if (textes)
             mesure::reportTextes(c, 3);
     };
-    std::printf("statements sent in 20 s by the program left idle:\n");
-    std::printf("  %-30s %12s %14s\n", "window", "while open", "once closed");
+    std::printf("statements sent in 20 s by the program left idle (bytes through the relay):\n");
+    std::printf("  %-30s %20s %20s\n", "window", "while open", "once closed");
+    const auto figure = [](const Repos& r) {
+        return QStringLiteral("%1 (%2 B)").arg(r.compte.instructions).arg(r.octets).toStdString();
+    };
     demarre();
-    const mesure::CompteAllers::Compte seule = EnvoisAuRepos();
-    std::printf("  %-30s %12s %14ld\n", "none (the main window alone)", "", seule.instructions);
-    textesDe(seule);
+    const Repos seule = EnvoisAuRepos(relais);
+    std::printf("  %-30s %20s %20s\n", "none (the main window alone)", "", figure(seule).c_str());
+    textesDe(seule.compte);
     std::fflush(stdout);
     arrete();
     for (const auto& w : fenetres) {
@@ -663,7 +676,7 @@ void Repos(const QString& dossier, const QString& adresse, bool textes)
             std::fprintf(stderr, "serveur_bench: %s did not open\n", w.nom);
             std::exit(3);
         }
-        const mesure::CompteAllers::Compte ouverte = EnvoisAuRepos();
+        const Repos ouverte = EnvoisAuRepos(relais);
         // As the user closes it: the report by its menu's Close.
         if (auto* fin = f->findChild<QAction*>(QStringLiteral("MFin")))
             fin->trigger();
@@ -674,9 +687,9 @@ void Repos(const QString& dossier, const QString& adresse, bool textes)
             std::fprintf(stderr, "serveur_bench: %s did not close\n", w.nom);
             std::exit(3);
         }
-        const mesure::CompteAllers::Compte fermee = EnvoisAuRepos();
-        std::printf("  %-30s %12ld %14ld\n", w.quoi, ouverte.instructions, fermee.instructions);
-        textesDe(fermee);
+        const Repos fermee = EnvoisAuRepos(relais);
+        std::printf("  %-30s %20s %20s\n", w.quoi, figure(ouverte).c_str(), figure(fermee).c_str());
+        textesDe(fermee.compte);
         std::fflush(stdout);
         arrete();
     }
@@ -788,7 +801,7 @@ int main(int argc, char** argv)
         if (partie("window"))
             Fenetre(dossier.path(), fichier, adresse, adresseRelais, relais, runs, textes);
         if (partie("idle"))
-            Repos(dossier.path(), adresse, textes);
+            AuRepos(dossier.path(), adresseRelais, relais, textes);
         if (partie("order")) {
             mesure::OuvreFichier(fichier);
             auto autre = std::make_unique<adodb::Connection>();

@@ -276,11 +276,12 @@ void (*gAutourCommit)(bool apres) = nullptr;
 void Trans_Commit()
 {
     JetonSauvegarde* jeton = CaveServeur() ? g_jeton : nullptr;
-    if (jeton)
-        gCnx->Execute(InsertionJeton(), {jeton->m_id});
     try {
         if (gAutourCommit)
             gAutourCommit(false);
+        // The token goes with the COMMIT.
+        if (jeton)
+            gCnx->ExecuteAtCommit(InsertionJeton(), {jeton->m_id});
         gCnx->CommitTrans();
         if (gAutourCommit)
             gAutourCommit(true);

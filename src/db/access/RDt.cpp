@@ -205,6 +205,24 @@ std::optional<Rec_RDt> RDt_ParCellule(int32_t rngId, const QString& lig, const Q
 }
 
 namespace {
+// Whether the row of table id was already written to hold it in the
+// transaction under way (noted now when it was not): once is enough.
+bool DejaRetenu(char table, int32_t id)
+{
+    static quint64 serie = 0, transaction = 0;
+    static std::vector<std::pair<char, int32_t>> retenus;
+    if (serie != gCnx->Serial() || transaction != gCnx->TransactionsBegun()) {
+        serie = gCnx->Serial();
+        transaction = gCnx->TransactionsBegun();
+        retenus.clear();
+    }
+    const std::pair<char, int32_t> r{table, id};
+    if (std::find(retenus.begin(), retenus.end(), r) != retenus.end())
+        return true;
+    retenus.push_back(r);
+    return false;
+}
+
 // A bottle placed in a rack of a server cellar: the rack's own row is written
 // too, so that a change of the rack's layout saved meanwhile (which writes
 // that row) and this save refuse each other; the one run again reads the
@@ -218,6 +236,8 @@ void RetientCasiers(const std::vector<int32_t>& casiers)
         if (rng == 0 || std::find(faits.begin(), faits.end(), rng) != faits.end())
             continue;
         faits.push_back(rng);
+        if (DejaRetenu('R', rng))
+            continue;
         gCnx->Execute(QStringLiteral("UPDATE Rng SET Rng_Id = Rng_Id WHERE Rng_Id = ?;"), {rng});
     }
 }
@@ -228,11 +248,17 @@ void RetientCasiers(const std::vector<int32_t>& casiers)
 void RetientLigne(int32_t solId)
 {
     if (solId == 0 || !gCnx || !gCnx->IsOpen() || !gCnx->Has(adodb::Feature::SharedByUsers) ||
-        !gCnx->InTransaction())
+        !gCnx->InTransaction() || DejaRetenu('S', solId))
         return;
     gCnx->Execute(QStringLiteral("UPDATE Solde SET Sol_Id = Sol_Id WHERE Sol_Id = ?;"), {solId});
 }
 }  // namespace
+
+void RDt_LigneEcrite(int32_t solId)
+{
+    if (gCnx && gCnx->IsOpen() && gCnx->InTransaction())
+        DejaRetenu('S', solId);
+}
 
 void RDt_AddNew(Rec_RDt& r)
 {

@@ -40,7 +40,13 @@ void RDt_Close();
 void RDt_MoveFirst(Rec_RDt& r);
 void RDt_MoveNext(Rec_RDt& r);
 void RDt_FindByCell(Rec_RDt& r);
+// On a server, a bottle placed writes its rack's row and its stock line's
+// too, once a transaction, before the cell (so that saves placing at once
+// refuse each other, the first to write them going through).
 void RDt_AddNew(Rec_RDt& r);
+// The stock line was written in the transaction under way: a bottle placed
+// in it need not write it again.
+void RDt_LigneEcrite(int32_t solId);
 void RDt_Update(Rec_RDt& r);
 void RDt_Delete();
 void RDt_LoadBuffer(Rec_RDt& r);

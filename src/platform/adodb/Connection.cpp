@@ -123,7 +123,9 @@ struct Connection::Impl {
     // Lock files this connection holds a shared lock on, by alias.
     QHash<QString, QString> locked;
     bool trace = false;
-    bool began = false;  // BeginTrans called and not ended
+    bool began = false;             // BeginTrans called and not ended
+    quint64 begun = 0;              // transactions begun so far
+    std::vector<Reading> auCommit;  // writes run with the COMMIT (ExecuteAtCommit)
     bool open = false;
     Ecritures ecritures;
     Engine::ChangeListener auditeur;  // given to each engine the connection takes
@@ -682,6 +684,8 @@ void Connection::BeginTrans()
         std::fprintf(stderr, "SQL: BEGIN IMMEDIATE\n");
     d->engine->Begin();
     d->began = true;
+    ++d->begun;
+    d->auCommit.clear();
 }
 
 void Connection::BeginTransFor(const QString& schema, const QString& table)
@@ -693,6 +697,8 @@ void Connection::BeginTransFor(const QString& schema, const QString& table)
         std::fprintf(stderr, "SQL: BEGIN (writing %s.%s)\n", qPrintable(schema), qPrintable(table));
     d->engine->BeginFor(schema, table);
     d->began = true;
+    ++d->begun;
+    d->auCommit.clear();
 }
 
 bool Connection::BeginTransInTurn(const QString& name)
@@ -705,6 +711,8 @@ bool Connection::BeginTransInTurn(const QString& name)
         std::fprintf(stderr, "SQL: BEGIN (in the turn of %s)\n", qPrintable(name));
     const bool kept = d->engine->BeginInTurn(name);
     d->began = true;
+    ++d->begun;
+    d->auCommit.clear();
     return kept;
 }
 
@@ -720,20 +728,37 @@ void Connection::SetLockWait(int ms)
     d->engine->SetLockWait(ms);
 }
 
+void Connection::ExecuteAtCommit(const QString& sql, const QVariantList& params)
+{
+    d->requireOpen();
+    if (!InTransaction())
+        raiseConnection(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
+    d->auCommit.push_back({sql, params});
+}
+
 void Connection::CommitTrans()
 {
     d->requireOpen();
     if (!InTransaction())
         raiseConnection(vb::ErrDbUnspecified, QStringLiteral("No transaction is open."));
+    const std::vector<Reading> ecritures = std::exchange(d->auCommit, {});
+    if (d->trace)
+        for (const Reading& e : ecritures)
+            std::fprintf(stderr, "SQL: %s (with the COMMIT)\n", qPrintable(e.sql));
     if (d->trace)
         std::fprintf(stderr, "SQL: COMMIT\n");
-    d->engine->Commit();
+    if (ecritures.empty() || !d->engine->CommitAfter(ecritures)) {
+        for (const Reading& e : ecritures)
+            Execute(e.sql, e.params);
+        d->engine->Commit();
+    }
     d->began = false;
 }
 
 void Connection::RollbackTrans()
 {
     d->requireOpen();
+    d->auCommit.clear();
     if (!InTransaction()) {
         d->oublie();
         // The engine may have rolled back by itself after a failed write: nothing left to undo.
@@ -754,6 +779,11 @@ void Connection::RollbackTrans()
 bool Connection::InTransaction() const
 {
     return d->open && d->engine->InTransaction();
+}
+
+quint64 Connection::TransactionsBegun() const
+{
+    return d->begun;
 }
 
 quint64 Connection::Serial() const

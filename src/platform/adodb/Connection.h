@@ -169,9 +169,18 @@ public:
     void LeaveTurn(const QString& name);
     // Another session's lock waited for at most ms (-1: the lock wait), outside a transaction.
     void SetLockWait(int ms);
+    // A write of the transaction under way that nothing in it reads or waits
+    // for (a row written only to hold it, a token), its rows not read: run
+    // by CommitTrans before the COMMIT, on a server in the same round trip;
+    // dropped when the transaction is rolled back. One that fails is
+    // raised by CommitTrans, the transaction left to be rolled back.
+    void ExecuteAtCommit(const QString& sql, const QVariantList& params);
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const;
+    // Transactions begun on this connection so far, a number that only grows:
+    // the transaction under way is known by it (with Serial).
+    quint64 TransactionsBegun() const;
 
     // A number that grows whenever this connection writes or rolls back, or
     // another one commits to one of the files it has open: what was read

@@ -277,6 +277,10 @@ public:
     // for nobody's lock ignores it.
     virtual void SetLockWait(int /*ms*/) {}
     virtual void Commit() = 0;
+    // The transaction's last writes (each its text and values, in order),
+    // then Commit, where the engine gains by it (a server's: one round trip);
+    // false: not done, and the caller runs them one after the other.
+    virtual bool CommitAfter(const std::vector<Reading>& /*writes*/) { return false; }
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 

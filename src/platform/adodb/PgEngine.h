@@ -305,6 +305,8 @@ public:
         m_marksRead = false;
         raised([this] { m_cnx.Commit(); }, true);
     }
+    // Plain writes that return nothing, sent with the COMMIT.
+    bool CommitAfter(const std::vector<Reading>& writes) override;
     void Rollback() override
     {
         // A change of the schema undone: what was read since is forgotten.

@@ -29,7 +29,7 @@ bool isText(Oid t)
 // Types read in binary form; a statement giving any other is read in text form.
 bool readsInBinary(Oid t)
 {
-    return isInteger(t) || isReal(t) || isText(t) || t == kBool || t == kBytea;
+    return isInteger(t) || isReal(t) || isText(t) || t == kBool || t == kBytea || t == kVoid;
 }
 
 [[noreturn]] void refuse(const QString& description)
@@ -294,6 +294,43 @@ PGresult* PgStatement::prepareAndRun()
     return r;
 }
 
+bool PgEngine::CommitAfter(const std::vector<Reading>& writes)
+{
+    struct Ecrite {
+        QString text, table;
+        WriteKind kind;
+    };
+    std::vector<Ecrite> ecrites;
+    std::vector<std::pair<QString, std::vector<pg::Param>>> sent;
+    for (const Reading& w : writes) {
+        const QString text = serverSql(w.sql);
+        const QString word = firstWord(text);
+        const WriteKind kind = word == QLatin1String("INSERT")   ? WriteKind::Insert
+                               : word == QLatin1String("UPDATE") ? WriteKind::Update
+                               : word == QLatin1String("DELETE") ? WriteKind::Delete
+                                                                 : WriteKind::Design;
+        const QString table = writtenTable(text);
+        // An insert the engine would make return its id, a value whose form
+        // hangs on its column's type, a write the guard refuses: the usual way.
+        if (kind == WriteKind::Design || text.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) ||
+            (kind == WriteKind::Insert && !keyOf(table).isEmpty()) || valuesOf(text) != w.params.size() ||
+            std::any_of(w.params.cbegin(), w.params.cend(), PgStatement::formHangsOnType) ||
+            (m_guard && !m_guard(kind, QStringLiteral("main"), table)))
+            return false;
+        std::vector<pg::Param> values;
+        values.reserve(size_t(w.params.size()));
+        for (const QVariant& v : w.params)
+            values.push_back(pg::ParamOf(v));
+        ecrites.push_back({text, table, kind});
+        sent.emplace_back(text, std::move(values));
+    }
+    m_marksRead = false;
+    const std::vector<qint64> rows = raised([&] { return m_cnx.CommitAfter(sent); }, true);
+    for (size_t i = 0; i < ecrites.size(); ++i)
+        Wrote(rows[i], 0, false, ecrites[i].table);
+    return true;
+}
+
 void PgEngine::ReadAhead(const std::vector<Reading>& reads)
 {
     if (reads.size() < 2 || !m_cnx.Handle() || m_cnx.InTransaction())
@@ -486,7 +523,7 @@ QByteArrayView PgStatement::Bytes(int i) const
         s = v.startsWith("\\x") ? QByteArray::fromHex(v.mid(2)) : v;
         return s;
     }
-    if (!m_binary || isText(t) || t == kBytea || !readsInBinary(t))
+    if (!m_binary || isText(t) || t == kBytea || t == kVoid || !readsInBinary(t))
         return QByteArrayView(raw(i), length(i));
     // A number in text form, as the file engine gives one.
     QByteArray& s = m_scratch[i];

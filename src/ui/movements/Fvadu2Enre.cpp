@@ -192,6 +192,7 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, i
         Solde_Enregistre(gSolde);
     else
         Solde_AddNew(gSolde);
+    RDt_LigneEcrite(gSolde.Sol_Id);
 
     table = QStringLiteral("Classement-Vin");
     if (majCla) {
@@ -207,15 +208,24 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, i
     table = QStringLiteral("Rangement");
     if (gPlan) {
         int32_t placees = 0;
+        // The rack of the cells before, and its layout, as read in this transaction.
+        QString casier;
+        std::vector<Rec_RngLigne> grille;
+        bool grilleLue = false;
         for (const mvt::Rec_CaseMvt& c : m_fichier.CasesChoisies()) {
-            if (CaseOccupee(c)) {
+            const bool memeCasier = !casier.isNull() && vb::Trim(c.NomRng) == casier;
+            if (CaseOccupee(c, memeCasier)) {
                 // Another user placed a bottle there since it was chosen.
                 caseOccupee = true;
                 caseRefusee = c;
                 return;  // the guard rolls back
             }
+            if (!memeCasier) {
+                casier = vb::Trim(c.NomRng);
+                grilleLue = Rangement_Stocke(gRDt.Rng_Id, grille);
+            }
             // A cell the rack no longer has (changed elsewhere since it was chosen).
-            if (!CasePresenteStockee(gRDt.Rng_Id, gRDt.Lig.trimmed(), gRDt.Col.trimmed())) {
+            if (!grilleLue || !CasePresente(grille, gRDt.Lig.trimmed(), gRDt.Col.trimmed())) {
                 caseAbsente = true;
                 caseRefusee = c;
                 return;

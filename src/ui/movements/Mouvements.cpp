@@ -79,10 +79,12 @@ void CelluleLigCol(const QString& cellule, QString& lig, QString& col)
     col = virgule < 0 ? QString() : vb::Trim(c.mid(virgule + 1));
 }
 
-bool CaseOccupee(const mvt::Rec_CaseMvt& c)
+bool CaseOccupee(const mvt::Rec_CaseMvt& c, bool casierLu)
 {
-    gRng.Nom = vb::Trim(c.NomRng);
-    Rng_TrouveNom(gRng);
+    if (!casierLu) {
+        gRng.Nom = vb::Trim(c.NomRng);
+        Rng_TrouveNom(gRng);
+    }
     QString lig, col;
     CelluleLigCol(c.Cellule, lig, col);
     const std::optional<Rec_RDt> occupee = RDt_ParCellule(gRng.Rng_Id, lig, col);

@@ -79,8 +79,9 @@ namespace mvt {
 struct Rec_CaseMvt;
 }
 // The rack of a work-file record into gRng and its cell looked up into gRDt;
-// true when a bottle is recorded there (gRDt then holds its row).
-bool CaseOccupee(const mvt::Rec_CaseMvt& c);
+// true when a bottle is recorded there (gRDt then holds its row). casierLu:
+// gRng is that rack already, read in the transaction under way.
+bool CaseOccupee(const mvt::Rec_CaseMvt& c, bool casierLu = false);
 
 // Leaves its verdict in gSaisieInvalide; a refusal shows its message and puts
 // the focus on the faulty control.

@@ -293,6 +293,52 @@ TEST_F(MoteurPg, ANewStatementIsPreparedAndRunInOneRoundTrip)
     EXPECT_EQ(a.Scalar(u"SELECT count(*) FROM stock"_s).toInt(), 1);
 }
 
+// A transaction's writes that nothing in it waits for go with its COMMIT in
+// one round trip, new to the connection or prepared before; one refused is
+// raised, the transaction left to be rolled back with nothing of it written,
+// and a rollback drops them. A function that returns nothing runs once.
+TEST_F(MoteurPg, WritesRunAtTheCommitGoWithItInOneRoundTrip)
+{
+    cnx.ExecuteScript(u"CREATE TABLE jeton (j text PRIMARY KEY); CREATE FUNCTION note() RETURNS void "
+                      "LANGUAGE sql AS $$ INSERT INTO jeton SELECT 'f' || count(*) FROM jeton $$"_s);
+    auto* c = static_cast<pg_conn*>(a.Driver().NativeHandle());
+    const QString insere = u"INSERT INTO jeton (j) VALUES (?)"_s;
+    const QString retient = u"UPDATE stock SET id = id WHERE id = ?"_s;
+    const auto qte = [&] { return cnx.Scalar(u"SELECT qte FROM stock WHERE id = 1"_s).toInt(); };
+    const auto jetons = [&] { return cnx.Scalar(u"SELECT count(*) FROM jeton"_s).toInt(); };
+    // The table known to the connection first, as a save's token is; the insert not prepared yet.
+    a.Driver().Prepare(insere, "test");
+    const auto sauve = [&](const QString& j) {
+        a.BeginTrans();
+        a.Execute(u"UPDATE stock SET qte = qte + 1 WHERE id = 1"_s);
+        a.ExecuteAtCommit(retient, {1});
+        a.ExecuteAtCommit(insere, {j});
+        a.CommitTrans();
+    };
+    for (const QString& j : {u"a"_s, u"b"_s}) {
+        // BEGIN, the update, then the rest.
+        EXPECT_EQ(testsupport::AllersRetour(c, [&] { sauve(j); }), 3) << j.toStdString();
+        EXPECT_FALSE(a.InTransaction());
+    }
+    EXPECT_EQ(qte(), 6);
+    EXPECT_EQ(jetons(), 2);
+
+    EXPECT_EQ(FauteDe([&] { sauve(u"a"_s); }), adodb::Fault::Constraint);
+    EXPECT_TRUE(a.InTransaction());
+    a.RollbackTrans();
+    a.BeginTrans();
+    a.ExecuteAtCommit(insere, {u"c"_s});
+    a.RollbackTrans();
+    a.BeginTrans();
+    a.CommitTrans();
+    EXPECT_EQ(qte(), 6);
+    EXPECT_EQ(jetons(), 2);
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(testsupport::AllersRetour(c, [&] { a.Execute(u"SELECT note()"_s); }), 1);
+    EXPECT_EQ(jetons(), 4);
+}
+
 // A row a recordset writes goes in as many round trips with real numbers
 // that have a fraction, for columns of real types, as with whole numbers: its
 // values and those it checks the row still holds sent at once, without the

@@ -212,6 +212,11 @@ public:
     // saves write: a rack's, by its layout's change and by each placement).
     void Begin();
     void Commit();
+    // The transaction's last writes run with their values, then COMMIT, all
+    // sent at once (one round trip): the rows each changed. The first write
+    // that fails is raised and leaves the transaction to be rolled back; a
+    // loss on the way leaves the commit's fate unknown, as Commit's.
+    std::vector<qint64> CommitAfter(const std::vector<std::pair<QString, std::vector<Param>>>& writes);
     void Rollback();
     bool InTransaction() const;
     // Transactions begun on this connection so far (a number that only grows).

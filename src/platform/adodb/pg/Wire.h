@@ -19,6 +19,7 @@ enum TypeNumber : unsigned {
     kFloat4 = 700,
     kFloat8 = 701,
     kUnknown = 705,
+    kVoid = 2278,  // what a function that returns nothing gives: no bytes in either form
     kBpChar = 1042,
     kVarChar = 1043,
     kNumeric = 1700,
