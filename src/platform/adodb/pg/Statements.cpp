@@ -12,6 +12,7 @@
 
 namespace adodb::pg {
 
+using parts::Envoi;
 using parts::message;
 using parts::value;
 
@@ -41,23 +42,6 @@ bool isWrite(const QString& sql)
     return false;
 }
 
-// Values as libpq sends them: their bytes, lengths and forms.
-struct Envoi {
-    std::vector<const char*> data;
-    std::vector<int> lengths, formats;
-    explicit Envoi(const std::vector<Param>& values)
-    {
-        data.reserve(values.size());
-        lengths.reserve(values.size());
-        formats.reserve(values.size());
-        for (const Param& p : values) {
-            data.push_back(p.null ? nullptr : p.data.constData());
-            lengths.push_back(int(p.data.size()));
-            formats.push_back(p.binary ? 1 : 0);
-        }
-    }
-    int count() const { return int(data.size()); }
-};
 
 }  // namespace
 

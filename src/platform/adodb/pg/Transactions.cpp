@@ -9,6 +9,7 @@
 
 namespace adodb::pg {
 
+using parts::Envoi;
 using parts::message;
 
 void Connection::Begin()
@@ -78,19 +79,13 @@ std::vector<qint64> Connection::CommitAfter(const std::vector<std::pair<QString,
     bool sent = true;
     for (size_t i = 0; i < writes.size() && sent; ++i) {
         const QByteArray& name = names[i].first;
-        std::vector<const char*> data;
-        std::vector<int> lengths, formats;
-        for (const Param& p : writes[i].second) {
-            data.push_back(p.null ? nullptr : p.data.constData());
-            lengths.push_back(int(p.data.size()));
-            formats.push_back(p.binary ? 1 : 0);
-        }
+        const Envoi e(writes[i].second);
         // Its prepare's and description's answers when new, then its run's.
         if (names[i].second)
             sent = PQsendPrepare(c, name.constData(), writes[i].first.toUtf8().constData(), 0, nullptr) &&
                    PQsendDescribePrepared(c, name.constData());
-        sent = sent && PQsendQueryPrepared(c, name.constData(), int(data.size()), data.data(), lengths.data(),
-                                           formats.data(), 1);
+        sent = sent && PQsendQueryPrepared(c, name.constData(), e.count(), e.data.data(), e.lengths.data(),
+                                           e.formats.data(), 1);
         expected += names[i].second ? 3 : 1;
     }
     if (!sent || !PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) ||
