@@ -65,8 +65,8 @@ TEST_F(CommitCoupe, ALinkFailingAtTheCommitRecordsTheEntryOnce)
     struct Cas {
         const char* nom;
         std::function<void(testsupport::Relais&)> auCommit;  // as the COMMIT is about to go
-        int reponse;                                          // to every question of the save
-        bool reprendAvantReponse;                             // the link back before he answers
+        int reponse;                                         // to every question of the save
+        bool reprendAvantReponse;                            // the link back before he answers
     };
     const Cas cas[] = {
         {"cut", [](testsupport::Relais& r) { r.coupe(); }, ui::vbRetry, false},
@@ -113,7 +113,8 @@ TEST_F(CommitCoupe, ALinkFailingAtTheCommitRecordsTheEntryOnce)
             const adodb::pg::WaitBounds bornes(8000, 2000);
             ui::ModalScript s;
             for (int i = 0; i < 4; ++i)
-                s.message(ui::vbOK, {}, [&](const ui::ModalCall& m) { vues << QStringLiteral("[again] ") + m.text; });
+                s.message(ui::vbOK, {},
+                          [&](const ui::ModalCall& m) { vues << QStringLiteral("[again] ") + m.text; });
             f.Enregistrer_Entree();
         }
         ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
@@ -226,7 +227,8 @@ TEST_F(Inactifs, SixIdleCopiesWithTheirWindowsClosedSendNothing)
     const testsupport::Relais::Comptes avant = relais.comptes();
     // Another user saves on a line and changes, adds and deletes classifications.
     AutreAjoute();
-    autre.Execute(QStringLiteral("UPDATE ClaVin SET Cla_Id = Cla_Id WHERE ctid IN (SELECT ctid FROM ClaVin LIMIT 1)"));
+    autre.Execute(
+        QStringLiteral("UPDATE ClaVin SET Cla_Id = Cla_Id WHERE ctid IN (SELECT ctid FROM ClaVin LIMIT 1)"));
     QThread::msleep(5000);
     const testsupport::Relais::Comptes apres = relais.comptes();
     EXPECT_EQ(apres.recusDuClient - avant.recusDuClient, 0);
