@@ -26,6 +26,8 @@
 #include "platform/ui/Modal.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/Fvadu5.h"
+#include "base/Selection.h"
+#include "ui/movements/Fvadu9.h"
 
 namespace {
 
@@ -130,6 +132,57 @@ TEST_F(CommitCoupe, ALinkFailingAtTheCommitRecordsTheEntryOnce)
                                    "AND state LIKE 'idle in transaction%'")),
                   0);
     }
+}
+
+// The same for an exit: stalled as its COMMIT goes, cancelled, the link back,
+// the kept input saved again: one exit.
+TEST_F(CommitCoupe, AnExitStalledAtTheCommitThenCancelledIsRecordedOnce)
+{
+    gTest = this;
+    const long long stock = Stock(), sorties = Sorties();
+    gAutourCommit = [](bool apres) {
+        if (apres)
+            return;
+        gAutourCommit = nullptr;
+        gTest->relais->bloque();
+    };
+    gSolIdSel = 0;
+    gNbCasesSortie = 0;
+    Fvadu9 s9;
+    s9.Load();
+    s9.show();
+    serveur::Choisit(s9.LPays, "France");
+    serveur::Choisit(s9.LTer, "Bordeaux");
+    serveur::Choisit(s9.LApp, "Pauillac");
+    ASSERT_EQ(s9.LMil->currentText(), QStringLiteral("2016"));
+    s9.Qté->setText(QStringLiteral("1"));
+    s9.PUA->setText(QStringLiteral("777"));
+    QStringList vues;
+    ui::setFailureHandler([&](const QString& m) { vues << QStringLiteral("[unscripted] ") + m; });
+    {
+        const adodb::pg::WaitBounds bornes(2000, 2000);
+        ui::ModalScript s;
+        s.message(ui::vbCancel, {}, [&](const ui::ModalCall& m) { vues << m.text; });
+        s9.Enregistrer_Sortie();
+    }
+    gAutourCommit = nullptr;
+    relais->reprend();
+    QThread::msleep(500);
+    QApplication::processEvents();
+    if (!s9.Qté->text().isEmpty()) {
+        const adodb::pg::WaitBounds bornes(8000, 2000);
+        ui::ModalScript s;
+        for (int i = 0; i < 3; ++i)
+            s.message(ui::vbOK, {},
+                      [&](const ui::ModalCall& m) { vues << QStringLiteral("[again] ") + m.text; });
+        s9.Enregistrer_Sortie();
+    }
+    ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
+    vues.removeIf([](const QString& v) { return v.contains(QStringLiteral("never shown")); });
+    const std::string dits = vues.join(u'\n').toStdString();
+    EXPECT_EQ(Sorties(), sorties + 1) << dits;
+    EXPECT_EQ(Stock(), stock - 1) << dits;
+    EXPECT_EQ(Jetons(), 0);
 }
 
 // Runs of the event loop for ms.
