@@ -2,6 +2,13 @@
 
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -49,8 +56,13 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
                       RapportEcriture& r)
 {
     auto texte = [&r](const char* cle) { return Lire_Lang(r.section + QLatin1String(cle)); };
-    // One token for the save the user asked for, over all its runs: it is never recorded twice.
-    JetonSauvegarde jeton;
+    // One token for the save the user asked for, over all its runs, and over
+    // his saves of the same input once one was left unknown: never recorded twice.
+    JetonSauvegarde jeton(r.saisie);
+    if (jeton.EnregistreeAvant()) {
+        AffMessage(TexteProgramme(kTexteEnregistreMalgrePerte), 64, QString());
+        return true;
+    }
     int courses = 0;         // runs beaten by another's save, since the user last said
     int pertes = 0;          // runs cut by a lost connection, since the user last said
     bool autreReprise = true;  // a busy engine, a row changed or a key taken: run again once
@@ -147,6 +159,33 @@ bool EcritAvecReprise(const std::function<void()>& ecrire, const std::function<v
             return false;
         }
     }
+}
+
+QString SaisieDe(const QWidget* fenetre)
+{
+    QStringList champs{fenetre->objectName()};
+    for (const QWidget* w : fenetre->findChildren<QWidget*>()) {
+        QString v;
+        if (const auto* l = qobject_cast<const QLineEdit*>(w))
+            v = l->text();
+        else if (const auto* c = qobject_cast<const QComboBox*>(w))
+            v = c->currentText();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable())
+            v = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        else if (const auto* n = qobject_cast<const QAbstractSpinBox*>(w))
+            v = n->text();
+        else if (const auto* t = qobject_cast<const QPlainTextEdit*>(w))
+            v = t->toPlainText();
+        else if (const auto* t = qobject_cast<const QTextEdit*>(w))
+            v = t->toPlainText();
+        else if (const auto* li = qobject_cast<const QListWidget*>(w))
+            for (int i = 0; i < li->count(); ++i)
+                v += li->item(i)->text() + u'\n';
+        else
+            continue;
+        champs << w->objectName() + u'=' + v;
+    }
+    return champs.join(u'\x1f');
 }
 
 bool EcritAvecReprise(const std::function<void()>& ecrire)

@@ -29,7 +29,15 @@ struct RapportEcriture {
     // Errors other than a lost race or connection go up to the caller (which
     // reports them its own way) instead of being reported here.
     bool remonteAutres = false;
+    // The input saved (SaisieDe): saved again unchanged after its save was
+    // left unknown and given up, it is known as that save.
+    QString saisie;
 };
+
+class QWidget;
+// What a window's fields hold, as text: its name, then each field's (lines,
+// lists, boxes, the list of cells chosen).
+QString SaisieDe(const QWidget* fenetre);
 
 // Runs ecrire (which opens and commits its own transaction). Another user's
 // save that won: relire, then ecrire again from the window's input after a

@@ -228,9 +228,16 @@ struct SansDemande {
     bool avant = std::exchange(g_sansDemande, true);
     ~SansDemande() { g_sansDemande = avant; }
 };
-// The token of the save under way; the tokens of saves whose fate was left unknown.
+// The token of the save under way; the tokens of saves whose fate was left
+// unknown, with their input; the input of those found recorded since, until
+// saved again.
 JetonSauvegarde* g_jeton = nullptr;
-QStringList g_jetonsEnSuspens;
+struct EnSuspens {
+    QString id;
+    QString saisie;
+};
+std::vector<EnSuspens> g_jetonsEnSuspens;
+QStringList g_saisiesEnregistrees;
 
 bool CaveServeur()
 {
@@ -311,9 +318,23 @@ bool ConflitEcriture(const std::exception& e)
     return err && adodb::FaultOf(*err) == adodb::Fault::Serialization;
 }
 
-JetonSauvegarde::JetonSauvegarde() : m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
+JetonSauvegarde::JetonSauvegarde(const QString& saisie)
+    : m_id(QUuid::createUuid().toString(QUuid::WithoutBraces)), m_saisie(saisie)
 {
     g_jeton = this;
+    if (saisie.isEmpty())
+        return;
+    if (g_saisiesEnregistrees.removeOne(saisie)) {
+        m_enregistreeAvant = true;
+        return;
+    }
+    const auto s = std::find_if(g_jetonsEnSuspens.begin(), g_jetonsEnSuspens.end(),
+                                [&](const EnSuspens& e) { return e.saisie == saisie; });
+    if (s != g_jetonsEnSuspens.end()) {
+        m_id = s->id;
+        m_incertain = true;
+        g_jetonsEnSuspens.erase(s);
+    }
 }
 
 JetonSauvegarde::JetonSauvegarde(AParti, const QString& id)
@@ -326,8 +347,10 @@ JetonSauvegarde::~JetonSauvegarde()
 {
     if (g_jeton == this)
         g_jeton = nullptr;
-    if (m_incertain && !m_aParti && !g_jetonsEnSuspens.contains(m_id))
-        g_jetonsEnSuspens << m_id;
+    if (m_incertain && !m_aParti &&
+        std::none_of(g_jetonsEnSuspens.begin(), g_jetonsEnSuspens.end(),
+                     [this](const EnSuspens& e) { return e.id == m_id; }))
+        g_jetonsEnSuspens.push_back({m_id, m_saisie});
 }
 
 const JetonSauvegarde* JetonEnCours()
@@ -337,13 +360,18 @@ const JetonSauvegarde* JetonEnCours()
 
 void RegleJetonsEnSuspens()
 {
-    if (g_jetonsEnSuspens.isEmpty() || !CaveServeur())
+    if (g_jetonsEnSuspens.empty() || !CaveServeur())
         return;
     bool enregistree = false;
-    while (!g_jetonsEnSuspens.isEmpty()) {
-        JetonSauvegarde jeton(JetonSauvegarde::AParti{}, g_jetonsEnSuspens.first());
-        enregistree = jeton.Enregistre() || enregistree;
-        g_jetonsEnSuspens.removeFirst();
+    while (!g_jetonsEnSuspens.empty()) {
+        const EnSuspens e = g_jetonsEnSuspens.front();
+        JetonSauvegarde jeton(JetonSauvegarde::AParti{}, e.id);
+        if (jeton.Enregistre()) {
+            enregistree = true;
+            if (!e.saisie.isEmpty())
+                g_saisiesEnregistrees << e.saisie;
+        }
+        g_jetonsEnSuspens.erase(g_jetonsEnSuspens.begin());
     }
     if (enregistree)
         AffMessage(TexteProgramme(kTexteEnregistreAvantCoupure), 64, QString());

@@ -87,7 +87,10 @@ bool ReconnexionDemandable();
 // for another save.
 class JetonSauvegarde {
 public:
-    JetonSauvegarde();
+    // saisie: the input saved, as text ("" for none). The same input saved
+    // again takes the token its earlier save left unknown, so that it is known
+    // recorded or not before anything is written: never recorded twice.
+    explicit JetonSauvegarde(const QString& saisie = {});
     // A token of its own, for a save that settles its fate itself (the
     // import, batch by batch, with the id it keeps for a later run): it
     // neither takes the token another save left unknown nor hands its own
@@ -104,12 +107,17 @@ public:
     // recorded. Its fate is known then, either way.
     bool Enregistre();
     const QString& Id() const { return m_id; }
+    // The same input's earlier save, left unknown, was found recorded since
+    // (RegleJetonsEnSuspens): this one is that save.
+    bool EnregistreeAvant() const { return m_enregistreeAvant; }
 
 private:
     friend void Trans_Commit();
     QString m_id;
+    QString m_saisie;
     bool m_incertain = false;
     bool m_aParti = false;
+    bool m_enregistreeAvant = false;
 };
 // The token of the save under way; nullptr outside a save.
 const JetonSauvegarde* JetonEnCours();

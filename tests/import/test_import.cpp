@@ -365,8 +365,9 @@ TEST_F(ImportServeurTest, ABackendEndedBetweenBlocksStopsTheRunWhichResumesWithE
     courant = this;
     static int commits, sansJeton, blocs;
     commits = sansJeton = blocs = 0;
+    // The token goes with the COMMIT: it is there once the commit is done.
     gAutourCommit = [](bool apres) {
-        if (apres)
+        if (!apres)
             return;
         ++commits;
         const JetonSauvegarde* j = JetonEnCours();

@@ -430,6 +430,10 @@ void Fvadu2::Enregistrer_Entree()
     bool caseOccupee = false, caseAbsente = false;
     mvt::Rec_CaseMvt caseRefusee;
     Changees changees;
+    // The cells chosen are the place list's items.
+    rapport.saisie = SaisieDe(this);
+    for (int i = 0; i < LC->count(); ++i)
+        rapport.saisie += u'\x1f' + LC->itemText(i);
     const bool ecrit = EcritAvecReprise(
         [&] {
             caseOccupee = caseAbsente = false;

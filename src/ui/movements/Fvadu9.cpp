@@ -918,6 +918,7 @@ void Fvadu9::Enregistrer_Sortie()
     QStringList changees;
     bool ecrit = false;
     do {
+        rapport.saisie = SaisieDe(this);
         ecrit = EcritAvecReprise(
             [&] {
                 caseAbsente = insuffisant = m_casesVenues = false;

@@ -69,11 +69,14 @@ TEST_F(CommitCoupe, ALinkFailingAtTheCommitRecordsTheEntryOnce)
         std::function<void(testsupport::Relais&)> auCommit;  // as the COMMIT is about to go
         int reponse;                                         // to every question of the save
         bool reprendAvantReponse;                            // the link back before he answers
+        bool regleAvant = false;  // the save's fate found by another reading before he saves again
     };
     const Cas cas[] = {
         {"cut", [](testsupport::Relais& r) { r.coupe(); }, ui::vbRetry, false},
         {"stalled, retry", [](testsupport::Relais& r) { r.bloque(); }, ui::vbRetry, true},
         {"stalled, cancel", [](testsupport::Relais& r) { r.bloque(); }, ui::vbCancel, false},
+        {"stalled, cancel, found recorded by another reading", [](testsupport::Relais& r) { r.bloque(); },
+         ui::vbCancel, false, true},
         {"dropped, retry", [](testsupport::Relais& r) { r.lache(); }, ui::vbRetry, false},
         {"dropped, cancel", [](testsupport::Relais& r) { r.lache(); }, ui::vbCancel, false},
     };
@@ -110,6 +113,14 @@ TEST_F(CommitCoupe, ALinkFailingAtTheCommitRecordsTheEntryOnce)
         relais->reprend();
         QThread::msleep(500);
         QApplication::processEvents();
+        if (c.regleAvant) {
+            const adodb::pg::WaitBounds bornes(8000, 2000);
+            ui::ModalScript s;
+            s.message(ui::vbOK, TexteProgramme(kTexteEnregistreAvantCoupure),
+                      [&](const ui::ModalCall& m) { vues << QStringLiteral("[read] ") + m.text; });
+            ReconnecteCave();
+            EXPECT_TRUE(s.done()) << vues.join(u'\n').toStdString();
+        }
         // Saved again while the input is still there, the link whole.
         for (int essai = 0; essai < 3 && f.LCru->currentIndex() >= 0; ++essai) {
             const adodb::pg::WaitBounds bornes(8000, 2000);
