@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "../../support/Relais.h"  // bench/ holds another Relais.h
 #include "DbSupport.h"
+#include "ServeurPg.h"
 #include "EntreeTest.h"
 #include "base/Messages.h"
 #include "db/TableSet.h"
@@ -74,15 +76,20 @@ public:  // the hooks' lambdas cut the connection
     // Claire's red bottle line of that wine and vintage.
     int LigneDe(const QString& vin, const QString& millesime)
     {
-        return SqlValeur(QStringLiteral(
-                             "SELECT Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
-                             "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id "
-                             "WHERE s.Cli_Id = 1 AND c.CruLib = ? AND m.MilLib = ? AND "
-                             "k.CatLib = 'Red' AND t.CntLib = 'Bottle'"),
-                         {vin, millesime})
+        return SqlValeur(
+                   QStringLiteral(
+                       "SELECT Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id "
+                       "= "
+                       "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id "
+                       "WHERE s.Cli_Id = 1 AND c.CruLib = ? AND m.MilLib = ? AND "
+                       "k.CatLib = 'Red' AND t.CntLib = 'Bottle'"),
+                   {vin, millesime})
             .toInt();
     }
-    long long Stock(int solId) { return N(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {solId}); }
+    long long Stock(int solId)
+    {
+        return N(QStringLiteral("SELECT QtéCnt FROM Solde WHERE Sol_Id = ?"), {solId});
+    }
     long long Stock() { return Stock(ligne); }
     long long Entrees() { return N(QStringLiteral("SELECT count(*) FROM Entree")); }
     long long Sorties() { return N(QStringLiteral("SELECT count(*) FROM Sortie")); }
@@ -98,6 +105,40 @@ public:  // the hooks' lambdas cut the connection
     std::unique_ptr<Fvadu2> w;
     adodb::Connection autre;
     int ligne = 0;
+};
+
+// The same, the cellar's database kept as libpq names it.
+class MouvementsServeurNommee : public MouvementsServeur {
+public:
+    void SetUp() override
+    {
+        adresseProgramme = [this](const QString& base) {
+            baseCave = base;
+            return testsupport::AdresseCave(base);
+        };
+        MouvementsServeur::SetUp();
+    }
+    QString baseCave;
+};
+
+// The program reaches the server through the relay; the test's own connections do not.
+class MouvementsParRelais : public MouvementsServeur {
+public:  // the hooks reach the relay
+    void SetUp() override
+    {
+        adresseProgramme = [this](const QString& base) {
+            relais = std::make_unique<testsupport::Relais>(base);
+            EXPECT_TRUE(relais->pret());
+            return relais->adresse(testsupport::NomBase(base));
+        };
+        MouvementsServeur::SetUp();
+    }
+    void TearDown() override
+    {
+        MouvementsServeur::TearDown();
+        relais.reset();
+    }
+    std::unique_ptr<testsupport::Relais> relais;
 };
 
 }  // namespace serveur

@@ -46,15 +46,17 @@ protected:
 // The question while the server cannot be reached during a save.
 QString QuestionInjoignable()
 {
-    return TexteProgramme(kTexteConnexionPerdue) + QStringLiteral("\r\n") + TexteProgramme(kTexteServeurInjoignable) +
-           QStringLiteral("\r\n") + TexteProgramme(kTexteSaisieGardee);
+    return TexteProgramme(kTexteConnexionPerdue) + QStringLiteral("\r\n") +
+           TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") +
+           TexteProgramme(kTexteSaisieGardee);
 }
 
 // The question while the server cannot be reached during a read.
 QString QuestionLecture()
 {
     return TexteProgramme(kTexteConnexionPerdueLecture) + QStringLiteral("\r\n") +
-           TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") + TexteProgramme(kTexteReessayer);
+           TexteProgramme(kTexteServeurInjoignable) + QStringLiteral("\r\n") +
+           TexteProgramme(kTexteReessayer);
 }
 
 // The program's own table of windows, for one test.
@@ -73,23 +75,8 @@ std::unique_ptr<Fvadu1> Principale()
     return principale;
 }
 
-class LienServeur : public serveur::MouvementsServeur {
-public:  // the hooks reach the relay
-    void SetUp() override
-    {
-        // The program reaches the server through the relay; the test's own connections do not.
-        adresseProgramme = [this](const QString& base) {
-            relais = std::make_unique<testsupport::Relais>(base);
-            EXPECT_TRUE(relais->pret());
-            return relais->adresse(testsupport::NomBase(base));
-        };
-        MouvementsServeur::SetUp();
-    }
-    void TearDown() override
-    {
-        MouvementsServeur::TearDown();
-        relais.reset();
-    }
+class LienServeur : public serveur::MouvementsParRelais {
+public:
     // Claire's Haut-Pradelles line out of the exit window, one bottle.
     void SortUneBouteille()
     {
@@ -106,8 +93,6 @@ public:  // the hooks reach the relay
         s.Enregistrer_Sortie();
         EXPECT_TRUE(s.Qté->text().isEmpty());
     }
-
-    std::unique_ptr<testsupport::Relais> relais;
 };
 
 // The program's connection ended by the server or cut on the way, between
@@ -303,11 +288,12 @@ TEST_F(LienServeur, ARestartThenACutThenRetryRecordsEachSaveOnce)
         {
             const adodb::pg::WaitBounds bornes(2000, 2000);
             ui::ModalScript s;
-            s.message(ui::vbRetry, c.pendant ? QuestionInjoignable() : QuestionLecture(), [&](const ui::ModalCall&) {
-                tiers.Open(testsupport::ServeurPg::Commun().connexion());
-                ASSERT_TRUE(relais->refuse(false));
-                relais->reprend();
-            });
+            s.message(ui::vbRetry, c.pendant ? QuestionInjoignable() : QuestionLecture(),
+                      [&](const ui::ModalCall&) {
+                          tiers.Open(testsupport::ServeurPg::Commun().connexion());
+                          ASSERT_TRUE(relais->refuse(false));
+                          relais->reprend();
+                      });
             ChoisitHautPradelles(f);
             f.Qté->setText(QStringLiteral("1"));
             f.Enregistrer_Entree();

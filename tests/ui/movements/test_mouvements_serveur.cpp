@@ -45,7 +45,8 @@ TEST_F(MouvementsServeur, TheListsAreKeptUntilAChangeIsTold)
     EXPECT_LT(w->LPays->findText(QStringLiteral("Atlantide")), 0);
     w.reset();
 
-    autre.Execute(QStringLiteral("INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Atlantide', 'Atl', 'x')"));
+    autre.Execute(
+        QStringLiteral("INSERT INTO Pays (PayLib, PayLAb, PayMaj) VALUES ('Atlantide', 'Atl', 'x')"));
     QElapsedTimer t;
     t.start();
     do {
@@ -56,7 +57,8 @@ TEST_F(MouvementsServeur, TheListsAreKeptUntilAChangeIsTold)
     EXPECT_GE(w->LPays->findText(QStringLiteral("Atlantide")), 0);
 
     // A container added by this user's own connection: its list read again at once.
-    gCnx->Execute(QStringLiteral("INSERT INTO Cont (CntLib, CntLAb, CntVol, CntMaj) VALUES ('Jeroboam', 'Jero', 3, 'x')"));
+    gCnx->Execute(QStringLiteral(
+        "INSERT INTO Cont (CntLib, CntLAb, CntVol, CntMaj) VALUES ('Jeroboam', 'Jero', 3, 'x')"));
     w.reset();
     Ouvre();
     EXPECT_GE(w->LCnt->findText(QStringLiteral("Jeroboam")), 0);
@@ -154,18 +156,7 @@ TEST_F(MouvementsServeur, AConnectionLostMidSaveIsRunAgainOnceTheServerAnswers)
     EXPECT_EQ(f.LCru->currentIndex(), -1);
 }
 
-class LigneTenue : public MouvementsServeur {
-protected:
-    void SetUp() override
-    {
-        adresseProgramme = [this](const QString& base) {
-            baseCave = base;
-            return testsupport::AdresseCave(base);
-        };
-        MouvementsServeur::SetUp();
-    }
-    QString baseCave;  // the cellar's database, as libpq names it
-};
+class LigneTenue : public serveur::MouvementsServeurNommee {};
 
 // Another user's psql session holds the stock line in a transaction it leaves
 // open: the save waits once, then asks, naming him, with Retry; given up, his
@@ -317,7 +308,8 @@ TEST_F(MouvementsServeur, TwoUsersChoosingOneFreeCell)
                 auto& z = *static_cast<FvaduZ*>(fenetre);
                 prise = clicLibre(z);
                 if (pendantLeChoix) {
-                    autre.Execute(QStringLiteral("UPDATE Rng SET RngMaj = 'other' WHERE Rng_Id = ?"), {casier});
+                    autre.Execute(QStringLiteral("UPDATE Rng SET RngMaj = 'other' WHERE Rng_Id = ?"),
+                                  {casier});
                     autrePrend(prise);
                 }
                 z.Valider->click();
@@ -331,7 +323,8 @@ TEST_F(MouvementsServeur, TwoUsersChoosingOneFreeCell)
             });
             if (pendantLeChoix)
                 s.message(ui::vbOK, {}, [&](const ui::ModalCall& m) {
-                    EXPECT_EQ(m.text, Lire_Lang(QStringLiteral("FvaduZ1214mes"), {{QStringLiteral("|1"), prise}}));
+                    EXPECT_EQ(m.text,
+                              Lire_Lang(QStringLiteral("FvaduZ1214mes"), {{QStringLiteral("|1"), prise}}));
                 });
             Choisit(f.Empl, QStringLiteral("Main rack"));
             EXPECT_TRUE(s.done());
@@ -412,10 +405,11 @@ TEST_F(MouvementsServeur, BottlesPlacedThroughThePicker)
     EXPECT_TRUE(std::none_of(suivantes.begin(), suivantes.end(),
                              [&premieres](const QString& c) { return premieres.contains(c); }));
     const QString cases =
-        SqlValeur(QStringLiteral("SELECT string_agg(trim(d.Lig) || ', ' || trim(d.Col), '|' ORDER BY d.RDt_Id) "
-                                 "FROM RDt d JOIN Rng g ON g.Rng_Id = d.Rng_Id "
-                                 "WHERE d.Sol_Id = ? AND g.Nom = 'Main rack'"),
-                  {ligne})
+        SqlValeur(
+            QStringLiteral("SELECT string_agg(trim(d.Lig) || ', ' || trim(d.Col), '|' ORDER BY d.RDt_Id) "
+                           "FROM RDt d JOIN Rng g ON g.Rng_Id = d.Rng_Id "
+                           "WHERE d.Sol_Id = ? AND g.Nom = 'Main rack'"),
+            {ligne})
             .toString();
     EXPECT_TRUE(cases.endsWith((premieres + suivantes).join(u'|'))) << cases.toStdString();
 }

@@ -16,7 +16,6 @@
 #include <QtWidgets/QLineEdit>
 #include <functional>
 
-#include "../../support/Relais.h"  // bench/ holds another Relais.h
 #include "MouvementsServeur.h"
 #include "ServeurPg.h"
 #include "base/MVadu1.h"
@@ -33,24 +32,13 @@ namespace {
 
 using serveur::ChoisitHautPradelles;
 
-class CommitCoupe : public serveur::MouvementsServeur {
-public:  // the hook reaches the relay
-    void SetUp() override
-    {
-        adresseProgramme = [this](const QString& base) {
-            relais = std::make_unique<testsupport::Relais>(base);
-            EXPECT_TRUE(relais->pret());
-            return relais->adresse(testsupport::NomBase(base));
-        };
-        MouvementsServeur::SetUp();
-    }
+class CommitCoupe : public serveur::MouvementsParRelais {
+public:
     void TearDown() override
     {
         ui::setFailureHandler([](const QString& m) { ADD_FAILURE() << "modal: " << m.toStdString(); });
-        MouvementsServeur::TearDown();
-        relais.reset();
+        MouvementsParRelais::TearDown();
     }
-    std::unique_ptr<testsupport::Relais> relais;
 };
 
 CommitCoupe* gTest = nullptr;
@@ -243,18 +231,7 @@ TEST_F(CopieInactive, OpensTheStockReportClosesItThenIdles)
         Attends(100);
 }
 
-class Inactifs : public serveur::MouvementsServeur {
-protected:
-    void SetUp() override
-    {
-        adresseProgramme = [this](const QString& base) {
-            baseCave = base;
-            return testsupport::AdresseCave(base);
-        };
-        MouvementsServeur::SetUp();
-    }
-    QString baseCave;
-};
+class Inactifs : public serveur::MouvementsServeurNommee {};
 
 TEST_F(Inactifs, SixIdleCopiesWithTheirWindowsClosedSendNothing)
 {

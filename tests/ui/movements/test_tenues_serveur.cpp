@@ -18,16 +18,8 @@ namespace {
 using serveur::ChoisitHautPradelles;
 using serveur::MouvementsServeur;
 
-class Tenue : public MouvementsServeur {
+class Tenue : public serveur::MouvementsServeurNommee {
 protected:
-    void SetUp() override
-    {
-        adresseProgramme = [this](const QString& base) {
-            baseCave = base;
-            return testsupport::AdresseCave(base);
-        };
-        MouvementsServeur::SetUp();
-    }
     // A login of the server that is none of the cellar's, with every right on its tables.
     QString Role(const QString& nom)
     {
@@ -38,13 +30,12 @@ protected:
                           .arg(testsupport::NomBase(baseCave), role));
         return role;
     }
-    QString baseCave;
 };
 
 struct Cas {
     const char* nom;
-    const char* tenue;  // $1: the line's Sol_Id, $2: its Cru_Id
-    bool innocent;      // paul saves another wine meanwhile
+    const char* tenue;     // $1: the line's Sol_Id, $2: its Cru_Id
+    bool innocent;         // paul saves another wine meanwhile
     bool partage = false;  // paul holds the same row too (FOR SHARE): both named
 };
 
@@ -88,7 +79,8 @@ TEST_F(Tenue, EveryHoldAsksOnceNamingItsHolderAlone)
         // Paul's save of another wine, under way when the question is asked.
         innocent.Begin();
         if (c.innocent)
-            innocent.Execute(QStringLiteral("UPDATE solde SET prixun = prixun WHERE sol_id = $1"), {autreLigne});
+            innocent.Execute(QStringLiteral("UPDATE solde SET prixun = prixun WHERE sol_id = $1"),
+                             {autreLigne});
         if (c.partage)
             innocent.Execute(QStringLiteral("SELECT 1 FROM solde WHERE sol_id = $1 FOR SHARE"), {ligne});
         const long long entrees = Entrees(), stock = Stock();
