@@ -43,9 +43,35 @@
 -- Whole or not at all, stopped at the first error.
 \set ON_ERROR_STOP on
 BEGIN;
--- Before any name is looked up: the search path the database's owner may set
--- for his database would put his types and functions first.
+-- The session as its login opened it, before anything else runs: the owner
+-- of the database may attach to it settings every session there takes (ALTER
+-- DATABASE ... SET), a role to act as among them, a superuser's session too.
+SET LOCAL SESSION AUTHORIZATION DEFAULT;
+SET LOCAL ROLE NONE;
+-- How the rest is read and what it says, whatever the database sets: the
+-- search path first put his types and functions before the built-in ones.
+SET LOCAL standard_conforming_strings = on;
 SET LOCAL search_path = pg_catalog, pg_temp;
+SET LOCAL client_min_messages = notice;
+SET LOCAL transaction_read_only = off;
+SET LOCAL exit_on_error = off;
+SET LOCAL check_function_bodies = on;
+SET LOCAL transform_null_equals = off;
+SET LOCAL array_nulls = on;
+SET LOCAL quote_all_identifiers = off;
+SET LOCAL default_table_access_method = heap;
+SET LOCAL default_tablespace = '';
+SET LOCAL plpgsql.extra_errors = 'none';
+SET LOCAL plpgsql.extra_warnings = 'none';
+-- What this script makes in the schema vadu_keeper, and nothing else.
+SET LOCAL vadu_keeper.made = 'TABLE vadu_keeper.allowance;FUNCTION vadu_keeper.release();'
+    'FUNCTION vadu_keeper.version();FUNCTION vadu_keeper.connection_limit();FUNCTION vadu_keeper.prefix_of(text);'
+    'FUNCTION vadu_keeper.prefix();FUNCTION vadu_keeper.tied_elsewhere(text);'
+    'FUNCTION vadu_keeper.require_account(text);FUNCTION vadu_keeper.require_verifier(text);'
+    'FUNCTION vadu_keeper.recorded();FUNCTION vadu_keeper.logins();FUNCTION vadu_keeper.require_alone(boolean);'
+    'FUNCTION vadu_keeper.create_role(text, boolean, text);FUNCTION vadu_keeper.limit_role(text);'
+    'FUNCTION vadu_keeper.drop_role(text);FUNCTION vadu_keeper.set_member(text, text, boolean);'
+    'FUNCTION vadu_keeper.set_password(text, text);FUNCTION vadu_keeper.close_to_others()';
 
 -- Every statement names the schema of what it uses, and the blocks below read
 -- the catalog alone, whatever objects the database's owner made. Who runs it
@@ -60,11 +86,35 @@ DECLARE
     keeper name;
     holder name;
     said text;
+    s record;
 BEGIN
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
     IF current_database() IN ('postgres', 'template0', 'template1') THEN
         RAISE EXCEPTION 'Run it in the database of the cellar (psql -d DATABASE), not in %.', current_database();
     END IF;
+    IF current_user <> session_user THEN
+        RAISE EXCEPTION 'This session acts as % though % opened it: nothing was done. Run it in a session of your '
+                        'own (psql -X, without SET ROLE).', current_user, session_user;
+    END IF;
+    -- A role the database gives every session that opens it, taken back above
+    -- for this one, is set back for those to come, a superuser's among them.
+    FOR s IN SELECT c.setrole, split_part(c.setting, '=', 1) AS name, substr(c.setting, strpos(c.setting, '=') + 1) AS value
+               FROM (SELECT r.setrole, unnest(r.setconfig) AS setting FROM pg_db_role_setting r
+                      WHERE r.setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())
+                        AND r.setrole IN (0, (SELECT oid FROM pg_roles WHERE rolname = session_user))) c
+              WHERE lower(split_part(c.setting, '=', 1)) IN ('role', 'session_authorization') LOOP
+        IF s.setrole = 0 THEN
+            EXECUTE format('ALTER DATABASE %I RESET %I', current_database(), lower(s.name));
+        ELSE
+            EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET %I', session_user, current_database(), lower(s.name));
+        END IF;
+        RAISE WARNING 'The database % gave every session that opens it % = % (%): whoever opened it, the '
+                      'server''s superuser too, acted as %. Taken back: this script ran as %, and the setting is '
+                      'gone. Find out who set it.',
+                      quote_ident(current_database()), lower(s.name), s.value,
+                      CASE WHEN s.setrole = 0 THEN 'ALTER DATABASE ... SET' ELSE 'ALTER ROLE ... IN DATABASE ... SET' END,
+                      s.value, session_user;
+    END LOOP;
     SELECT r.rolname INTO STRICT owner_ FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
      WHERE d.datname = current_database();
     SELECT pg_get_userbyid(nspowner) INTO holder FROM pg_namespace WHERE nspname = 'vadu_keeper';
@@ -148,12 +198,55 @@ BEGIN
     END IF;
 END
 $keeper$;
+-- Whatever else is in it (a function of one of these names taking other
+-- types, an operator, an extension), whoever made it, would run as whoever
+-- calls the cellar's account functions, this script and their keeper among
+-- them: a role that may create roles may have been the keeper a while.
+DO $keeper$
+DECLARE
+    others text;
+BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+    SELECT string_agg(pg_describe_object(d.classid, d.objid, d.objsubid), ', ' ORDER BY 1) INTO others
+      FROM pg_depend d
+     WHERE d.refclassid = 'pg_namespace'::regclass
+       AND d.refobjid = (SELECT oid FROM pg_namespace WHERE nspname = 'vadu_keeper')
+       AND replace(lower(pg_describe_object(d.classid, d.objid, d.objsubid)), ' ', '')
+           <> ALL (SELECT replace(lower(m), ' ', '')
+                     FROM unnest(string_to_array(current_setting('vadu_keeper.made'), ';')) m);
+    IF others IS NOT NULL THEN
+        RAISE EXCEPTION 'The schema vadu_keeper holds what this script did not make: %. It would run as whoever '
+                        'calls the cellar''s account functions, this script too. Nothing was done: find out who '
+                        'made it, drop it, and run this again.', others;
+    END IF;
+END
+$keeper$;
 REVOKE ALL ON SCHEMA vadu_keeper FROM PUBLIC;
 GRANT USAGE ON SCHEMA vadu_keeper TO PUBLIC;
 
 -- How many accounts that log in the cellar may have: set by this script
 -- alone (by the owner, where he keeps the accounts himself), read by all.
-CREATE TABLE IF NOT EXISTS vadu_keeper.allowance (
+-- Made afresh, so that nothing another role attached to it (a trigger, a
+-- default, a rule, an index) runs: the number set before read as a plain
+-- number, and kept.
+DO $keeper$
+DECLARE
+    was integer;
+BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+    IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                 JOIN pg_attribute a ON a.attrelid = c.oid
+                WHERE n.nspname = 'vadu_keeper' AND c.relname = 'allowance' AND c.relkind = 'r'
+                  AND a.attname = 'accounts' AND a.atttypid = 'int4'::regtype AND NOT a.attisdropped) THEN
+        EXECUTE 'SELECT accounts FROM ONLY vadu_keeper.allowance LIMIT 1' INTO was;
+    END IF;
+    IF to_regclass('vadu_keeper.allowance') IS NOT NULL THEN
+        DROP TABLE vadu_keeper.allowance;
+    END IF;
+    PERFORM set_config('vadu_keeper.allowed_before', coalesce(was::text, ''), true);
+END
+$keeper$;
+CREATE TABLE vadu_keeper.allowance (
     one boolean PRIMARY KEY DEFAULT true CHECK (one),
     accounts integer NOT NULL CHECK (accounts > 0));
 REVOKE ALL ON vadu_keeper.allowance FROM PUBLIC;
@@ -200,7 +293,7 @@ $f$;
 
 -- This database's.
 CREATE OR REPLACE FUNCTION vadu_keeper.prefix() RETURNS text
-LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT vadu_keeper.prefix_of(current_database()) $f$;
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$ SELECT vadu_keeper.prefix_of(current_database()::text) $f$;
 
 -- Whether a role named like the cellar's is tied to what is not the cellar's,
 -- itself or through the roles named like the cellar's it is a member of or
@@ -357,7 +450,7 @@ BEGIN
             SELECT r.rolname, r.rolcanlogin, r.rolcreaterole,
                    EXISTS (SELECT 1 FROM pg_database d JOIN pg_roles o ON o.oid = d.datdba
                             WHERE o.rolname = keeper AND d.datname <> current_database()
-                              AND starts_with(r.rolname, vadu_keeper.prefix_of(d.datname))) AS his
+                              AND starts_with(r.rolname, vadu_keeper.prefix_of(d.datname::text))) AS his
               FROM pg_roles r
              WHERE NOT r.rolsuper AND NOT starts_with(r.rolname, 'pg_') AND r.rolname <> keeper
                AND r.rolname <> 'vadu_keeper'
@@ -406,7 +499,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     allowed integer;
 BEGIN
-    PERFORM vadu_keeper.require_alone();
+    PERFORM vadu_keeper.require_alone(false);
     PERFORM vadu_keeper.require_account(p_role);
     PERFORM vadu_keeper.require_verifier(p_verifier);
     IF p_login IS NULL THEN
@@ -438,7 +531,7 @@ DECLARE
     was integer;
     now_ integer;
 BEGIN
-    PERFORM vadu_keeper.require_alone();
+    PERFORM vadu_keeper.require_alone(false);
     PERFORM vadu_keeper.require_account(p_role);
     SELECT rolcanlogin, rolconnlimit INTO STRICT login, was FROM pg_roles WHERE rolname = p_role;
     now_ := CASE WHEN login THEN vadu_keeper.connection_limit() ELSE 0 END;
@@ -452,7 +545,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_keeper.drop_role(p_role text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 BEGIN
-    PERFORM vadu_keeper.require_alone();
+    PERFORM vadu_keeper.require_alone(false);
     PERFORM vadu_keeper.require_account(p_role);
     EXECUTE format('DROP ROLE %I', p_role);
 END $f$;
@@ -461,7 +554,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_keeper.set_member(p_member text, p_group text, p_add boolean) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp SET client_min_messages = error AS $f$
 BEGIN
-    PERFORM vadu_keeper.require_alone();
+    PERFORM vadu_keeper.require_alone(false);
     PERFORM vadu_keeper.require_account(p_member);
     PERFORM vadu_keeper.require_account(p_group);
     IF (SELECT rolcanlogin FROM pg_roles WHERE rolname = p_group) THEN
@@ -477,7 +570,7 @@ END $f$;
 CREATE OR REPLACE FUNCTION vadu_keeper.set_password(p_role text, p_verifier text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
 BEGIN
-    PERFORM vadu_keeper.require_alone();
+    PERFORM vadu_keeper.require_alone(false);
     PERFORM vadu_keeper.require_account(p_role);
     PERFORM vadu_keeper.require_verifier(p_verifier);
     IF p_verifier IS NULL THEN
@@ -498,7 +591,8 @@ LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     accounts text[] := '{}';
     r name;
-    left_ text[];
+    s record;
+    left_ text[] := '{}';
 BEGIN
     EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
     accounts := vadu_keeper.recorded();
@@ -507,12 +601,18 @@ BEGIN
                 AND x.grantee <> d.datdba AND pg_get_userbyid(x.grantee) <> ALL (accounts) LOOP
         EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM %I', current_database(), r);
     END LOOP;
-    SELECT coalesce(array_agg(DISTINCT quote_ident(r.rolname)), '{}') INTO left_
-      FROM pg_stat_activity a JOIN pg_roles r ON r.oid = a.usesysid
-     WHERE a.datname = current_database() AND a.pid <> pg_backend_pid()
-       AND NOT r.rolsuper AND NOT has_database_privilege(r.oid, current_database(), 'CONNECT')
-       AND NOT CASE WHEN pg_has_role(r.oid, 'USAGE') OR pg_has_role('pg_signal_backend', 'USAGE')
-                    THEN pg_terminate_backend(a.pid, 5000) ELSE false END;
+    -- Which sessions found first, then each ended: in a query's conditions,
+    -- the planner would choose which rows meet the ending before the others.
+    FOR s IN SELECT a.pid, quote_ident(r.rolname) AS login,
+                    pg_has_role(r.oid, 'USAGE') OR pg_has_role('pg_signal_backend', 'USAGE') AS may_end
+               FROM pg_stat_activity a JOIN pg_roles r ON r.oid = a.usesysid
+              WHERE a.datname = current_database() AND a.pid <> pg_backend_pid()
+                AND NOT r.rolsuper AND NOT has_database_privilege(r.oid, current_database(), 'CONNECT')
+              ORDER BY r.rolname LOOP
+        IF NOT (s.may_end AND pg_terminate_backend(s.pid, 5000)) AND s.login <> ALL (left_) THEN
+            left_ := left_ || s.login;
+        END IF;
+    END LOOP;
     RETURN left_;
 END $f$;
 
@@ -548,18 +648,7 @@ DO $keeper$
 DECLARE
     o text;
 BEGIN
-    FOREACH o IN ARRAY ARRAY['TABLE vadu_keeper.allowance', 'FUNCTION vadu_keeper.release()',
-                             'FUNCTION vadu_keeper.version()', 'FUNCTION vadu_keeper.connection_limit()',
-                             'FUNCTION vadu_keeper.prefix_of(text)', 'FUNCTION vadu_keeper.prefix()',
-                             'FUNCTION vadu_keeper.tied_elsewhere(text)', 'FUNCTION vadu_keeper.require_account(text)',
-                             'FUNCTION vadu_keeper.require_verifier(text)', 'FUNCTION vadu_keeper.recorded()',
-                             'FUNCTION vadu_keeper.logins()',
-                             'FUNCTION vadu_keeper.require_alone(boolean)',
-                             'FUNCTION vadu_keeper.create_role(text, boolean, text)',
-                             'FUNCTION vadu_keeper.limit_role(text)', 'FUNCTION vadu_keeper.drop_role(text)',
-                             'FUNCTION vadu_keeper.set_member(text, text, boolean)',
-                             'FUNCTION vadu_keeper.set_password(text, text)',
-                             'FUNCTION vadu_keeper.close_to_others()'] LOOP
+    FOREACH o IN ARRAY pg_catalog.string_to_array(pg_catalog.current_setting('vadu_keeper.made'), ';') LOOP
         EXECUTE pg_catalog.format('ALTER %s OWNER TO %I', o, pg_catalog.current_setting('vadu_keeper.keeper'));
     END LOOP;
 END
@@ -594,8 +683,9 @@ BEGIN
             RAISE EXCEPTION 'accounts=% leaves the cellar no account: give a whole number from 1.', given;
         END IF;
     END IF;
-    INSERT INTO vadu_keeper.allowance (accounts) VALUES (CASE WHEN given = '' THEN 10 ELSE given::integer END)
-        ON CONFLICT (one) DO UPDATE SET accounts = excluded.accounts WHERE given <> '';
+    INSERT INTO vadu_keeper.allowance (accounts)
+        VALUES (CASE WHEN given <> '' THEN given::integer
+                     ELSE coalesce(nullif(current_setting('vadu_keeper.allowed_before'), '')::integer, 10) END);
     SELECT accounts INTO STRICT allowed FROM vadu_keeper.allowance;
     held := vadu_keeper.logins();
     RAISE NOTICE 'This cellar may have % accounts that log in: its logins, its owner''s included, hold at most % '

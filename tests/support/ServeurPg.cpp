@@ -179,11 +179,11 @@ void ServeurPg::videMaisons()
         Execute(m_connexion, QStringLiteral("DROP ROLE %1").arg(role));
 }
 
-QString ServeurPg::prepareBase(const QString& connexion, const QString& comptes) const
+QString ServeurPg::prepareBase(const QString& connexion, const QString& comptes, QString* dit) const
 {
     QString base = connexion;
     base.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=vadu"));
-    return lanceScript(base, comptes, nullptr);
+    return lanceScript(base, comptes, dit);
 }
 
 QString ServeurPg::prepareBaseCommeLui(const QString& connexion, const QString& comptes, QString* dit) const

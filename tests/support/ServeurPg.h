@@ -41,8 +41,9 @@ public:
     // The server's administrator prepares a database for a cellar's accounts,
     // as the README says: psql runs the program's vadu-server.sql in it as
     // the superuser, with the number of accounts given (-v accounts=N) unless
-    // comptes is empty. What psql said when it failed; empty when done.
-    QString prepareBase(const QString& connexion, const QString& comptes = {}) const;
+    // comptes is empty. What psql said when it failed; empty when done; what
+    // the server told, warnings and notices, in dit.
+    QString prepareBase(const QString& connexion, const QString& comptes = {}, QString* dit = nullptr) const;
     // The same script run by psql as the connection string's own role (the
     // database's owner preparing it himself, on a server that gives his
     // household no superuser): what psql said when it failed, empty when done;

@@ -117,7 +117,7 @@ void RequireKeeper(Connection& cnx)
 {
     const bool current = KeeperVersion(cnx) >= kKeeperVersion;
     // The server's keeper passes at once; the owner's own, while nobody else has the server.
-    if (current && attempt(cnx, false, [&] { cnx.Execute(QStringLiteral("SELECT vadu_keeper.require_alone()")); })
+    if (current && attempt(cnx, false, [&] { cnx.Execute(QStringLiteral("SELECT vadu_keeper.require_alone(false)")); })
                        .isEmpty())
         return;
     const Result who = cnx.Execute(

@@ -417,7 +417,7 @@ RolesOfPrefix ExistingRoles(Connection& cnx, const QString& prefix)
         QStringLiteral("SELECT r.rolname, r.rolname = current_user OR r.rolsuper OR EXISTS (SELECT 1 FROM "
                        "pg_shdepend d WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = r.oid) %1"
                        "FROM pg_roles r WHERE starts_with(r.rolname, $1) ORDER BY 1")
-            .arg(keeper ? QStringLiteral("OR vadu_keeper.tied_elsewhere(r.rolname) ") : QString()),
+            .arg(keeper ? QStringLiteral("OR vadu_keeper.tied_elsewhere(r.rolname::text) ") : QString()),
         {prefix});
     for (const QVariantList& l : r.rows) {
         roles.all << l[0].toString();
