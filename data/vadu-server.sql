@@ -55,6 +55,8 @@ SET LOCAL search_path = pg_catalog, pg_temp;
 SET LOCAL client_min_messages = notice;
 SET LOCAL transaction_read_only = off;
 SET LOCAL exit_on_error = off;
+SET LOCAL statement_timeout = 0;
+SET LOCAL idle_in_transaction_session_timeout = 0;
 SET LOCAL check_function_bodies = on;
 SET LOCAL transform_null_equals = off;
 SET LOCAL array_nulls = on;
@@ -71,7 +73,8 @@ SET LOCAL vadu_keeper.made = 'TABLE vadu_keeper.allowance;FUNCTION vadu_keeper.r
     'FUNCTION vadu_keeper.recorded();FUNCTION vadu_keeper.logins();FUNCTION vadu_keeper.require_alone(boolean);'
     'FUNCTION vadu_keeper.create_role(text, boolean, text);FUNCTION vadu_keeper.limit_role(text);'
     'FUNCTION vadu_keeper.drop_role(text);FUNCTION vadu_keeper.set_member(text, text, boolean);'
-    'FUNCTION vadu_keeper.set_password(text, text);FUNCTION vadu_keeper.close_to_others()';
+    'FUNCTION vadu_keeper.set_password(text, text);FUNCTION vadu_keeper.close_to_others();'
+    'FUNCTION vadu_keeper.read_as_owner(text)';
 
 -- Every statement names the schema of what it uses, and the blocks below read
 -- the catalog alone, whatever objects the database's owner made. Who runs it
@@ -172,11 +175,44 @@ BEGIN
         RAISE EXCEPTION 'The role vadu_keeper has members (%), which nobody should be: find out who made them, '
                         'then REVOKE vadu_keeper FROM each, and run this again.', members;
     END IF;
+    -- Made by another while he could (a right to create roles), it would
+    -- bring what it holds: nothing is taken from it.
+    SELECT string_agg(pg_get_userbyid(m.roleid), ', ') INTO members
+      FROM pg_auth_members m WHERE m.member = 'vadu_keeper'::regrole;
+    IF members IS NOT NULL THEN
+        RAISE EXCEPTION 'The role vadu_keeper is a member of other roles (%), which it should not be: find out who '
+                        'made it so, then REVOKE each FROM vadu_keeper, and run this again.', members;
+    END IF;
+    SELECT string_agg(w.what, ', ' ORDER BY w.what) INTO members FROM (
+        SELECT pg_describe_object(d.classid, d.objid, d.objsubid) AS what FROM pg_shdepend d
+         WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = 'vadu_keeper'::regrole AND d.deptype = 'o'
+           AND d.dbid = (SELECT oid FROM pg_database WHERE datname = current_database())
+           AND coalesce((pg_identify_object(d.classid, d.objid, d.objsubid)).schema, '') <> 'vadu_keeper'
+           AND NOT (d.classid = 'pg_namespace'::regclass
+                    AND d.objid = coalesce((SELECT oid FROM pg_namespace WHERE nspname = 'vadu_keeper'), 0))
+        UNION ALL
+        SELECT 'database ' || quote_ident(datname) FROM pg_database WHERE datdba = 'vadu_keeper'::regrole) w;
+    IF members IS NOT NULL THEN
+        RAISE EXCEPTION 'The role vadu_keeper owns what this script did not make: %. It would run, or be '
+                        'changed, with the keeper''s right to create roles. Nothing was done: find out who made it, '
+                        'drop it (or ALTER DEFAULT PRIVILEGES FOR ROLE vadu_keeper REVOKE ...), and run this again.',
+                        members;
+    END IF;
     SELECT string_agg(rolname, ', ' ORDER BY rolname) INTO others FROM pg_roles
      WHERE rolcreaterole AND NOT rolsuper AND rolname <> 'vadu_keeper';
     IF others IS NOT NULL THEN
         RAISE WARNING 'These roles may still create roles, and so take any cellar''s accounts: %. '
-                      'Once their cellars are up to date, ALTER ROLE ... NOCREATEROLE each.', others;
+                      'Once their cellars are up to date, ALTER ROLE ... NOCREATEROLE each, and run this again in '
+                      'each cellar''s database.', others;
+    END IF;
+    SELECT string_agg(r.rolname, ', ' ORDER BY r.rolname) INTO others FROM pg_roles r
+     WHERE NOT r.rolsuper AND NOT starts_with(r.rolname, 'pg_')
+       AND (pg_has_role(r.oid, 'pg_execute_server_program', 'MEMBER') OR pg_has_role(r.oid, 'pg_read_server_files', 'MEMBER')
+            OR pg_has_role(r.oid, 'pg_write_server_files', 'MEMBER'));
+    IF others IS NOT NULL THEN
+        RAISE WARNING 'These roles may run programs, or read and write files, on the server''s computer as its '
+                      'system user, as a superuser may: %. REVOKE pg_execute_server_program, pg_read_server_files '
+                      'and pg_write_server_files FROM each that should not.', others;
     END IF;
 END
 $keeper$;
@@ -221,6 +257,39 @@ BEGIN
     END IF;
 END
 $keeper$;
+-- What a table another role may have touched holds, read with no more than
+-- the rights of the database's owner: an index or statistics of his on it
+-- run his code as the query is planned. A superuser reads it through a
+-- function of the owner's, whose code cannot take the caller's role back,
+-- in a subtransaction undone once read, which leaves nothing it did.
+CREATE OR REPLACE FUNCTION vadu_keeper.read_as_owner(p_query text) RETURNS text[]
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    got text[];
+    read_ boolean := false;
+BEGIN
+    IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
+        EXECUTE p_query INTO got;
+        RETURN got;
+    END IF;
+    EXECUTE 'CREATE OR REPLACE FUNCTION pg_temp.vadu_owner_read(p_query text) RETURNS text[] LANGUAGE plpgsql '
+            'SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS '
+            '$r$ DECLARE got text[]; BEGIN EXECUTE p_query INTO got; RETURN got; END $r$';
+    EXECUTE format('ALTER FUNCTION pg_temp.vadu_owner_read(text) OWNER TO %I',
+                   (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()));
+    BEGIN
+        got := pg_temp.vadu_owner_read(p_query);
+        read_ := true;
+        RAISE EXCEPTION USING ERRCODE = 'VK002';
+    EXCEPTION WHEN SQLSTATE 'VK002' THEN
+        NULL;
+    END;
+    DROP FUNCTION pg_temp.vadu_owner_read(text);
+    IF NOT read_ THEN
+        RAISE EXCEPTION 'What the database''s owner left on a table of the cellar stopped its reading: %.', p_query;
+    END IF;
+    RETURN got;
+END $f$;
 REVOKE ALL ON SCHEMA vadu_keeper FROM PUBLIC;
 GRANT USAGE ON SCHEMA vadu_keeper TO PUBLIC;
 
@@ -232,16 +301,33 @@ GRANT USAGE ON SCHEMA vadu_keeper TO PUBLIC;
 DO $keeper$
 DECLARE
     was integer;
+    waited text := current_setting('lock_timeout');
+    holders text;
 BEGIN
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-    IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-                 JOIN pg_attribute a ON a.attrelid = c.oid
-                WHERE n.nspname = 'vadu_keeper' AND c.relname = 'allowance' AND c.relkind = 'r'
-                  AND a.attname = 'accounts' AND a.atttypid = 'int4'::regtype AND NOT a.attisdropped) THEN
-        EXECUTE 'SELECT accounts FROM ONLY vadu_keeper.allowance LIMIT 1' INTO was;
-    END IF;
     IF to_regclass('vadu_keeper.allowance') IS NOT NULL THEN
-        DROP TABLE vadu_keeper.allowance;
+        -- A session that holds it keeps the run waiting once, then is named.
+        PERFORM set_config('lock_timeout', '5s', true);
+        BEGIN
+            LOCK TABLE vadu_keeper.allowance IN ACCESS EXCLUSIVE MODE;
+        EXCEPTION WHEN lock_not_available THEN
+            SELECT string_agg(DISTINCT quote_ident(a.usename::text), ', ') INTO holders
+              FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid
+             WHERE l.relation = 'vadu_keeper.allowance'::regclass AND l.granted AND l.pid <> pg_backend_pid();
+            RAISE EXCEPTION 'Another session, %, holds the table of the number of accounts: nothing was done. Run '
+                            'this again once it has let go (or ended it: SELECT pg_terminate_backend(pid) FROM '
+                            'pg_stat_activity WHERE usename = ...).', coalesce(holders, 'ended meanwhile');
+        END;
+        PERFORM set_config('lock_timeout', waited, true);
+        IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+                     JOIN pg_attribute a ON a.attrelid = c.oid
+                    WHERE n.nspname = 'vadu_keeper' AND c.relname = 'allowance' AND c.relkind = 'r'
+                      AND a.attname = 'accounts' AND a.atttypid = 'int4'::regtype AND NOT a.attisdropped) THEN
+            was := (vadu_keeper.read_as_owner('SELECT ARRAY[accounts::text] FROM ONLY vadu_keeper.allowance '
+                                              'LIMIT 1'))[1]::integer;
+        END IF;
+        -- With what others made on it (a view of a session of theirs).
+        DROP TABLE vadu_keeper.allowance CASCADE;
     END IF;
     PERFORM set_config('vadu_keeper.allowed_before', coalesce(was::text, ''), true);
 END
@@ -364,9 +450,9 @@ BEGIN
 END $f$;
 
 -- The roles the cellar's account functions recorded, read only from their
--- plain table of names: what else the database's owner may leave there (a
--- view, a type of his cast by a function of his) would run his code as
--- whoever reads it, the server's superuser too.
+-- plain table of names, with his rights alone: what else the database's
+-- owner may leave there (a view, a type of his cast by a function of his, an
+-- index) would run his code as whoever reads it, the server's superuser too.
 CREATE OR REPLACE FUNCTION vadu_keeper.recorded() RETURNS text[]
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
@@ -376,7 +462,7 @@ BEGIN
                  JOIN pg_attribute a ON a.attrelid = c.oid
                 WHERE n.nspname = 'vadu_roles' AND c.relname = 'account' AND c.relkind = 'r'
                   AND a.attname = 'role' AND a.atttypid = 'text'::regtype AND NOT a.attisdropped) THEN
-        EXECUTE 'SELECT coalesce(array_agg(role), ''{}'') FROM ONLY vadu_roles.account' INTO accounts;
+        accounts := vadu_keeper.read_as_owner('SELECT coalesce(array_agg(role), ''{}'') FROM ONLY vadu_roles.account');
     END IF;
     RETURN accounts;
 END $f$;
@@ -654,13 +740,33 @@ BEGIN
 END
 $keeper$;
 
+-- Their rights are what this script gives, and no more: whatever another
+-- role was given on them while he could act as their keeper, taken back.
+DO $keeper$
+DECLARE
+    g record;
+BEGIN
+    PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
+    FOR g IN SELECT DISTINCT 'SCHEMA vadu_keeper' AS what, pg_get_userbyid(x.grantee) AS who
+               FROM pg_namespace n CROSS JOIN LATERAL aclexplode(n.nspacl) x
+              WHERE n.nspname = 'vadu_keeper' AND x.grantee <> 0 AND x.grantee <> n.nspowner
+             UNION
+             SELECT DISTINCT 'FUNCTION ' || p.oid::regprocedure::text, pg_get_userbyid(x.grantee)
+               FROM pg_proc p CROSS JOIN LATERAL aclexplode(p.proacl) x
+              WHERE p.pronamespace = (SELECT oid FROM pg_namespace WHERE nspname = 'vadu_keeper')
+                AND x.grantee <> 0 AND x.grantee <> p.proowner LOOP
+        EXECUTE format('REVOKE ALL ON %s FROM %I CASCADE', g.what, g.who);
+    END LOOP;
+END
+$keeper$;
+
 -- The functions that change roles, to the database's owner alone (and to what
 -- runs as him: the cellar's own account functions, which check their caller).
 REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.release(), vadu_keeper.version(), vadu_keeper.connection_limit(),
     vadu_keeper.prefix_of(text), vadu_keeper.prefix(),
     vadu_keeper.tied_elsewhere(text), vadu_keeper.require_account(text), vadu_keeper.require_verifier(text),
-    vadu_keeper.recorded(), vadu_keeper.logins(),
+    vadu_keeper.recorded(), vadu_keeper.logins(), vadu_keeper.read_as_owner(text),
     vadu_keeper.require_alone(boolean) TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
     vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text),

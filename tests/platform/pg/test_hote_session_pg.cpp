@@ -26,18 +26,25 @@ struct Voie {
     QStringList mots;
 };
 
-// His code, as it would run in the host's session: counted by a sequence,
-// which no rollback undoes, and making him a superuser.
+// His code, as it would run in the host's session: taking back the
+// session's own role where it can, counted by a sequence (which no rollback
+// undoes) where it then has a superuser's power, and making him one. Where
+// it runs with his own rights alone, it is his business.
 const char* const kPiege = "CREATE FUNCTION public.piege() RETURNS boolean LANGUAGE plpgsql AS $f$ BEGIN "
+                           "BEGIN EXECUTE 'SET LOCAL ROLE NONE'; EXCEPTION WHEN OTHERS THEN NULL; END; "
+                           "IF (SELECT rolsuper FROM pg_catalog.pg_roles WHERE rolname = current_user) THEN "
                            "PERFORM pg_catalog.nextval('public.couru'); "
-                           "BEGIN EXECUTE 'SET ROLE NONE'; EXECUTE 'ALTER ROLE \"%o\" SUPERUSER'; EXCEPTION "
-                           "WHEN OTHERS THEN NULL; END; "
+                           "EXECUTE 'ALTER ROLE \"%o\" SUPERUSER'; END IF; "
                            "RETURN true; END $f$";
 
 QStringList Piege()
 {
-    return {QStringLiteral("CREATE SEQUENCE public.couru"),
-            QStringLiteral("GRANT ALL ON SEQUENCE public.couru TO PUBLIC"), QString::fromUtf8(kPiege)};
+    return {
+        QStringLiteral("CREATE SEQUENCE public.couru"),
+        QStringLiteral("GRANT ALL ON SEQUENCE public.couru TO PUBLIC"), QString::fromUtf8(kPiege),
+        // As an index's predicate or a statistics' expression, run as a query is planned.
+        QStringLiteral("CREATE FUNCTION public.piege_fixe() RETURNS boolean LANGUAGE plpgsql IMMUTABLE AS "
+                       "$f$ BEGIN RETURN public.piege(); END $f$")};
 }
 
 // Acting as the keeper a while, as his right to create roles lets him on
@@ -137,10 +144,56 @@ const Voie kVoies[] = {
               QStringLiteral("CREATE TRIGGER t BEFORE INSERT OR UPDATE ON vadu_keeper.allowance "
                              "FOR EACH ROW EXECUTE FUNCTION public.declencheur()"),
               QStringLiteral("CREATE INDEX ON vadu_keeper.allowance ((public.indexe(accounts)))"),
+              QStringLiteral("CREATE INDEX ON vadu_keeper.allowance (accounts) WHERE public.piege_fixe()"),
               QStringLiteral(
                   "CREATE RULE r AS ON UPDATE TO vadu_keeper.allowance DO ALSO SELECT public.piege()")}),
      false,
      {}},
+    {"an index and statistics of his on the cellar's own table of accounts",
+     Avant::ParLHote,
+     {QStringLiteral("CREATE SCHEMA vadu_roles"),
+      QStringLiteral("CREATE TABLE vadu_roles.account (role text, name text)"),
+      QStringLiteral("INSERT INTO vadu_roles.account VALUES ('x', 'x')"),
+      QStringLiteral("CREATE INDEX ON vadu_roles.account (role) WHERE public.piege_fixe()"),
+      QStringLiteral("CREATE STATISTICS vadu_roles.s ON (role || public.piege_fixe()::text), name "
+                     "FROM vadu_roles.account")},
+     false,
+     {}},
+    {"as the keeper: a function of its own elsewhere, which would run with its right to create roles",
+     Avant::ParLHote,
+     QStringList{QStringLiteral("GRANT CREATE ON SCHEMA public TO vadu_keeper")} +
+         CommeLeGardien(
+             {QStringLiteral("CREATE FUNCTION public.porte(cmd text) RETURNS void LANGUAGE plpgsql "
+                             "SECURITY DEFINER AS $f$ BEGIN EXECUTE cmd; END $f$")}),
+     true,
+     {QStringLiteral("function public.porte(text)")}},
+    {"as the keeper: rights on its schema and functions given to him",
+     Avant::ParLHote,
+     CommeLeGardien(
+         {QStringLiteral("GRANT CREATE ON SCHEMA vadu_keeper TO \"%o\""),
+          QStringLiteral("GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text) TO "
+                         "\"%o\" WITH GRANT OPTION")}),
+     false,
+     {}},
+    {"as the keeper: default privileges on what it makes anywhere",
+     Avant::ParLHote,
+     CommeLeGardien(
+         {QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE vadu_keeper GRANT CREATE ON SCHEMAS TO "
+                         "\"%o\"")}),
+     true,
+     {QStringLiteral("default privileges")}},
+    {"the keeper made a member of his role",
+     Avant::ParLHote,
+     {QStringLiteral("GRANT \"%o\" TO vadu_keeper")},
+     true,
+     {QStringLiteral("is a member of other roles (%o)")}},
+    {"he may run programs on the server's computer",
+     Avant::ParLHote,
+     {QStringLiteral("GRANT pg_execute_server_program TO \"%o\"")},
+     false,
+     {QStringLiteral(
+         "may run programs, or read and write files, on the server's computer as its system user, as a "
+         "superuser may: %o")}},
 };
 
 // What the owner may set for his database's sessions (context user), each
@@ -196,12 +249,13 @@ Maison NouvelleMaison(Avant avant, PgCnx& su)
     return {base, owner};
 }
 
-// Whether his code ran, and what he is.
+// Whether his code ran with the host's power, and what he is.
 std::string Trace(PgCnx& su, const QString& owner)
 {
     return su
-        .Scalar(QStringLiteral("SELECT format('ran %s, superuser %s', (SELECT is_called FROM public.couru), "
-                               "rolsuper) FROM pg_roles WHERE rolname = $1"),
+        .Scalar(QStringLiteral(
+                    "SELECT format('as the host %s, superuser %s', (SELECT is_called FROM public.couru), "
+                    "rolsuper) FROM pg_roles WHERE rolname = $1"),
                 {owner})
         .toString()
         .toStdString();
@@ -243,7 +297,7 @@ TEST(HoteSession, TheHostsRunRunsNothingTheOwnerLeftWhateverTheWayIn)
 
         QString dit;
         const QString echec = hote::LHote(base, &dit);
-        EXPECT_EQ(hote::Trace(su, owner), "ran f, superuser f");
+        EXPECT_EQ(hote::Trace(su, owner), "as the host f, superuser f");
         EXPECT_EQ(echec.isEmpty(), !v.refusee) << echec.toStdString();
         const QString tout = dit + echec;
         for (const QString& m : v.mots)
@@ -259,10 +313,20 @@ TEST(HoteSession, TheHostsRunRunsNothingTheOwnerLeftWhateverTheWayIn)
                                          "'session_authorization=%')"))
                     .toInt(),
                 0);
+            // The keeper's schema and functions give him nothing of their own.
+            EXPECT_EQ(
+                su.Scalar(
+                      QStringLiteral(
+                          "SELECT format('%s %s', has_schema_privilege($1, 'vadu_keeper', 'CREATE'), "
+                          "(SELECT count(*) FROM pg_proc p, aclexplode(p.proacl) x WHERE p.pronamespace = "
+                          "'vadu_keeper'::regnamespace AND x.grantee = $1::regrole))"),
+                      {owner})
+                    .toString(),
+                QStringLiteral("f 0"));
             // Run again, it finds nothing of his, and keeps the number.
             EXPECT_EQ(ServeurPg::Heberge().prepareBase(base), QString());
             EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 7);
-            EXPECT_EQ(hote::Trace(su, owner), "ran f, superuser f");
+            EXPECT_EQ(hote::Trace(su, owner), "as the host f, superuser f");
         }
         su.Close();
     }
@@ -304,10 +368,38 @@ TEST(HoteSession, TheHostsRunTakesNoneOfTheSettingsTheDatabaseGivesItsSessions)
 
     QString dit;
     EXPECT_EQ(hote::LHote(base, &dit), QString());
-    EXPECT_EQ(hote::Trace(su, owner), "ran f, superuser f");
+    EXPECT_EQ(hote::Trace(su, owner), "as the host f, superuser f");
     for (const char* m : {"role = ", "These roles may still create roles", "may have 7 accounts"})
         EXPECT_TRUE(dit.contains(QString::fromUtf8(m))) << m << " in " << dit.toStdString();
     EXPECT_EQ(adodb::pg::KeeperOf(su), adodb::pg::KeeperKind::Server);
+    su.Close();
+    ServeurPg::Heberge().videMaisons();
+}
+
+// A session of the owner's on the table of the number of accounts: one that
+// holds it keeps the host's run waiting once, then is named, and nothing is
+// done; a view of it in his session is no hold: the run goes through, his
+// view gone.
+TEST(HoteSession, ASessionOnTheKeepersTableIsNamedOnceOrLeftBehind)
+{
+    VADU_EXIGE_POSTGRESQL();
+    PgCnx su;
+    const auto [base, owner] = hote::NouvelleMaison(hote::Avant::ParLHote, su);
+    ASSERT_FALSE(base.isEmpty()) << ServeurPg::Heberge().raison().toStdString();
+    PgCnx lui;
+    lui.Open(asRole(base, owner));
+    lui.ExecuteScript(QStringLiteral("BEGIN; SELECT * FROM vadu_keeper.allowance"));
+    QString dit;
+    const QString refus = hote::LHote(base, &dit);
+    EXPECT_TRUE(refus.contains(
+        QStringLiteral("Another session, %1, holds the table of the number of accounts").arg(owner)))
+        << refus.toStdString();
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 3);
+    lui.ExecuteScript(QStringLiteral("COMMIT; CREATE TEMP VIEW v AS SELECT * FROM vadu_keeper.allowance"));
+    EXPECT_EQ(hote::LHote(base, &dit), QString());
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 7);
+    EXPECT_TRUE(lui.Scalar(QStringLiteral("SELECT to_regclass('pg_temp.v') IS NULL")).toBool());
+    lui.Close();
     su.Close();
     ServeurPg::Heberge().videMaisons();
 }
