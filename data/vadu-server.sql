@@ -40,19 +40,84 @@
 -- superusers and the cellar's accounts; the sessions of others still
 -- connected are ended where who runs it may (a superuser), named otherwise.
 
--- Whole or not at all, stopped at the first error.
+-- Stopped at the first error.
 \set ON_ERROR_STOP on
+-- First, on its own, so that a refusal further down leaves it done: the
+-- settings the database's owner gives every session that opens it (ALTER
+-- DATABASE ... SET), a superuser's too, that choose who runs, which code is
+-- found, what is said or whether the session goes on, taken back.
 BEGIN;
--- The session as its login opened it, before anything else runs: the owner
--- of the database may attach to it settings every session there takes (ALTER
--- DATABASE ... SET), a role to act as among them, a superuser's session too.
 SET LOCAL SESSION AUTHORIZATION DEFAULT;
 SET LOCAL ROLE NONE;
--- How the rest is read and what it says, whatever the database sets: the
--- search path first put his types and functions before the built-in ones.
 SET LOCAL standard_conforming_strings = on;
 SET LOCAL search_path = pg_catalog, pg_temp;
 SET LOCAL client_min_messages = notice;
+SET LOCAL transaction_read_only = off;
+SET LOCAL exit_on_error = off;
+SET LOCAL statement_timeout = 0;
+SET LOCAL idle_in_transaction_session_timeout = 0;
+SET LOCAL lock_timeout = '5s';
+-- Who keeps this session waiting for a table (and what depends on it) or
+-- for the database's own row: named once the bounded wait is over.
+CREATE OR REPLACE FUNCTION pg_temp.vadu_holders(p_table regclass) RETURNS text
+LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $f$
+    SELECT coalesce(string_agg(DISTINCT quote_ident(a.usename::text), ', '), 'one that has ended since')
+      FROM pg_stat_activity a
+     WHERE a.pid <> pg_backend_pid()
+       AND (a.pid IN (SELECT l.pid FROM pg_locks l
+                       WHERE l.granted AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())
+                         AND (l.relation = p_table
+                              OR l.relation IN (SELECT r.ev_class FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid
+                                                 WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = p_table)))
+            OR (p_table IS NULL AND a.backend_xid = (SELECT xmax FROM pg_database WHERE datname = current_database())))
+$f$;
+DO $settings$
+DECLARE
+    s record;
+BEGIN
+    -- The owner's own are his business in his own sessions.
+    IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) THEN
+        RETURN;
+    END IF;
+    FOR s IN SELECT c.setrole, split_part(c.setting, '=', 1) AS name, substr(c.setting, strpos(c.setting, '=') + 1) AS value
+               FROM (SELECT r.setrole, unnest(r.setconfig) AS setting FROM pg_db_role_setting r
+                      WHERE r.setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())
+                        AND r.setrole IN (0, (SELECT oid FROM pg_roles WHERE rolname = session_user))) c
+              WHERE lower(split_part(c.setting, '=', 1)) IN ('role', 'session_authorization', 'search_path',
+                    'client_min_messages', 'local_preload_libraries', 'idle_session_timeout',
+                    'idle_in_transaction_session_timeout', 'statement_timeout', 'exit_on_error',
+                    'default_transaction_read_only') LOOP
+        BEGIN
+            IF s.setrole = 0 THEN
+                EXECUTE format('ALTER DATABASE %I RESET %I', current_database(), lower(s.name));
+            ELSE
+                EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET %I', session_user, current_database(), lower(s.name));
+            END IF;
+        EXCEPTION WHEN lock_not_available THEN
+            RAISE EXCEPTION 'Another session, %, holds the database % and kept this run waiting: nothing was done. '
+                            'Run this again once it has let go.', pg_temp.vadu_holders(NULL), quote_ident(current_database());
+        END;
+        RAISE WARNING 'The database % gave every session that opens it % = % (%), which chooses who runs, which '
+                      'code is found, what is said or whether the session goes on: whoever opened it, the '
+                      'server''s superuser too, took it. Removed; this script took none of it.',
+                      quote_ident(current_database()), lower(s.name), s.value,
+                      CASE WHEN s.setrole = 0 THEN 'ALTER DATABASE ... SET' ELSE 'ALTER ROLE ... IN DATABASE ... SET' END;
+    END LOOP;
+END
+$settings$;
+COMMIT;
+
+-- Then whole or not at all.
+BEGIN;
+-- The session as its login opened it, before anything else runs, whatever
+-- the database gives its sessions: a role to act as, how the rest is read
+-- and what it says, the search path (his types and functions first).
+SET LOCAL SESSION AUTHORIZATION DEFAULT;
+SET LOCAL ROLE NONE;
+SET LOCAL standard_conforming_strings = on;
+SET LOCAL search_path = pg_catalog, pg_temp;
+SET LOCAL client_min_messages = notice;
+SET LOCAL lock_timeout = '5s';
 SET LOCAL transaction_read_only = off;
 SET LOCAL exit_on_error = off;
 SET LOCAL statement_timeout = 0;
@@ -73,8 +138,7 @@ SET LOCAL vadu_keeper.made = 'TABLE vadu_keeper.allowance;FUNCTION vadu_keeper.r
     'FUNCTION vadu_keeper.recorded();FUNCTION vadu_keeper.logins();FUNCTION vadu_keeper.require_alone(boolean);'
     'FUNCTION vadu_keeper.create_role(text, boolean, text);FUNCTION vadu_keeper.limit_role(text);'
     'FUNCTION vadu_keeper.drop_role(text);FUNCTION vadu_keeper.set_member(text, text, boolean);'
-    'FUNCTION vadu_keeper.set_password(text, text);FUNCTION vadu_keeper.close_to_others();'
-    'FUNCTION vadu_keeper.read_as_owner(text)';
+    'FUNCTION vadu_keeper.set_password(text, text);FUNCTION vadu_keeper.close_to_others()';
 
 -- Every statement names the schema of what it uses, and the blocks below read
 -- the catalog alone, whatever objects the database's owner made. Who runs it
@@ -89,7 +153,6 @@ DECLARE
     keeper name;
     holder name;
     said text;
-    s record;
 BEGIN
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
     IF current_database() IN ('postgres', 'template0', 'template1') THEN
@@ -99,25 +162,6 @@ BEGIN
         RAISE EXCEPTION 'This session acts as % though % opened it: nothing was done. Run it in a session of your '
                         'own (psql -X, without SET ROLE).', current_user, session_user;
     END IF;
-    -- A role the database gives every session that opens it, taken back above
-    -- for this one, is set back for those to come, a superuser's among them.
-    FOR s IN SELECT c.setrole, split_part(c.setting, '=', 1) AS name, substr(c.setting, strpos(c.setting, '=') + 1) AS value
-               FROM (SELECT r.setrole, unnest(r.setconfig) AS setting FROM pg_db_role_setting r
-                      WHERE r.setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())
-                        AND r.setrole IN (0, (SELECT oid FROM pg_roles WHERE rolname = session_user))) c
-              WHERE lower(split_part(c.setting, '=', 1)) IN ('role', 'session_authorization') LOOP
-        IF s.setrole = 0 THEN
-            EXECUTE format('ALTER DATABASE %I RESET %I', current_database(), lower(s.name));
-        ELSE
-            EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET %I', session_user, current_database(), lower(s.name));
-        END IF;
-        RAISE WARNING 'The database % gave every session that opens it % = % (%): whoever opened it, the '
-                      'server''s superuser too, acted as %. Taken back: this script ran as %, and the setting is '
-                      'gone. Find out who set it.',
-                      quote_ident(current_database()), lower(s.name), s.value,
-                      CASE WHEN s.setrole = 0 THEN 'ALTER DATABASE ... SET' ELSE 'ALTER ROLE ... IN DATABASE ... SET' END,
-                      s.value, session_user;
-    END LOOP;
     SELECT r.rolname INTO STRICT owner_ FROM pg_database d JOIN pg_roles r ON r.oid = d.datdba
      WHERE d.datname = current_database();
     SELECT pg_get_userbyid(nspowner) INTO holder FROM pg_namespace WHERE nspname = 'vadu_keeper';
@@ -136,7 +180,12 @@ BEGIN
 
     -- Closed at once to every login but the owner and the superusers: the
     -- cellar's accounts are let in one by one (vadu_keeper.close_to_others).
-    EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
+    BEGIN
+        EXECUTE format('REVOKE CONNECT ON DATABASE %I FROM PUBLIC', current_database());
+    EXCEPTION WHEN lock_not_available THEN
+        RAISE EXCEPTION 'Another session, %, holds the database % and kept this run waiting: nothing was done. '
+                        'Run this again once it has let go.', pg_temp.vadu_holders(NULL), quote_ident(current_database());
+    END;
 
     IF keeper <> 'vadu_keeper' THEN
         IF holder = 'vadu_keeper' THEN
@@ -192,6 +241,28 @@ BEGIN
                     AND d.objid = coalesce((SELECT oid FROM pg_namespace WHERE nspname = 'vadu_keeper'), 0))
         UNION ALL
         SELECT 'database ' || quote_ident(datname) FROM pg_database WHERE datdba = 'vadu_keeper'::regrole) w;
+    -- In another database, a cellar's: its schema, with the functions and
+    -- the table this script makes there, or nothing.
+    SELECT string_agg(format('in the database %s, %s', quote_ident(b.datname), w.what), '; ' ORDER BY b.datname)
+      INTO others
+      FROM (SELECT d.dbid, string_agg(format('%s %s', count_, kind), ', ') AS what
+              FROM (SELECT d.dbid, c.relname AS kind, count(*) AS count_
+                      FROM pg_shdepend d JOIN pg_class c ON c.oid = d.classid
+                     WHERE d.refclassid = 'pg_authid'::regclass AND d.refobjid = 'vadu_keeper'::regrole
+                       AND d.deptype = 'o' AND d.dbid NOT IN (0, (SELECT oid FROM pg_database
+                                                                   WHERE datname = current_database()))
+                     GROUP BY d.dbid, c.relname) d
+             GROUP BY d.dbid
+            HAVING coalesce(sum(count_) FILTER (WHERE kind = 'pg_namespace'), 0) <> 1
+                OR coalesce(sum(count_) FILTER (WHERE kind = 'pg_class'), 0) > 1
+                OR coalesce(sum(count_) FILTER (WHERE kind = 'pg_proc'), 0)
+                   > (SELECT count(*) FROM unnest(string_to_array(current_setting('vadu_keeper.made'), ';')) m
+                       WHERE m LIKE 'FUNCTION %')
+                OR coalesce(sum(count_) FILTER (WHERE kind NOT IN ('pg_namespace', 'pg_class', 'pg_proc')), 0) > 0) w
+      JOIN pg_database b ON b.oid = w.dbid;
+    IF others IS NOT NULL THEN
+        members := coalesce(members || '; ', '') || others;
+    END IF;
     IF members IS NOT NULL THEN
         RAISE EXCEPTION 'The role vadu_keeper owns what this script did not make: %. It would run, or be '
                         'changed, with the keeper''s right to create roles. Nothing was done: find out who made it, '
@@ -247,9 +318,14 @@ BEGIN
       FROM pg_depend d
      WHERE d.refclassid = 'pg_namespace'::regclass
        AND d.refobjid = (SELECT oid FROM pg_namespace WHERE nspname = 'vadu_keeper')
-       AND replace(lower(pg_describe_object(d.classid, d.objid, d.objsubid)), ' ', '')
-           <> ALL (SELECT replace(lower(m), ' ', '')
-                     FROM unnest(string_to_array(current_setting('vadu_keeper.made'), ';')) m);
+       AND (replace(lower(pg_describe_object(d.classid, d.objid, d.objsubid)), ' ', '')
+            <> ALL (SELECT replace(lower(m), ' ', '')
+                      FROM unnest(string_to_array(current_setting('vadu_keeper.made'), ';')) m)
+            -- Named as one of them, but a procedure, an aggregate, or a
+            -- table of another kind, or an extension's.
+            OR (d.classid = 'pg_proc'::regclass AND (SELECT prokind FROM pg_proc WHERE oid = d.objid) <> 'f')
+            OR (d.classid = 'pg_class'::regclass AND (SELECT relkind FROM pg_class WHERE oid = d.objid) <> 'r')
+            OR EXISTS (SELECT 1 FROM pg_depend e WHERE e.classid = d.classid AND e.objid = d.objid AND e.deptype = 'e'));
     IF others IS NOT NULL THEN
         RAISE EXCEPTION 'The schema vadu_keeper holds what this script did not make: %. It would run as whoever '
                         'calls the cellar''s account functions, this script too. Nothing was done: find out who '
@@ -257,78 +333,50 @@ BEGIN
     END IF;
 END
 $keeper$;
--- What a table another role may have touched holds, read with no more than
--- the rights of the database's owner: an index or statistics of his on it
--- run his code as the query is planned. A superuser reads it through a
--- function of the owner's, whose code cannot take the caller's role back,
--- in a subtransaction undone once read, which leaves nothing it did.
-CREATE OR REPLACE FUNCTION vadu_keeper.read_as_owner(p_query text) RETURNS text[]
-LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $f$
-DECLARE
-    got text[];
-    read_ boolean := false;
-BEGIN
-    IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN
-        EXECUTE p_query INTO got;
-        RETURN got;
-    END IF;
-    EXECUTE 'CREATE OR REPLACE FUNCTION pg_temp.vadu_owner_read(p_query text) RETURNS text[] LANGUAGE plpgsql '
-            'SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS '
-            '$r$ DECLARE got text[]; BEGIN EXECUTE p_query INTO got; RETURN got; END $r$';
-    EXECUTE format('ALTER FUNCTION pg_temp.vadu_owner_read(text) OWNER TO %I',
-                   (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()));
-    BEGIN
-        got := pg_temp.vadu_owner_read(p_query);
-        read_ := true;
-        RAISE EXCEPTION USING ERRCODE = 'VK002';
-    EXCEPTION WHEN SQLSTATE 'VK002' THEN
-        NULL;
-    END;
-    DROP FUNCTION pg_temp.vadu_owner_read(text);
-    IF NOT read_ THEN
-        RAISE EXCEPTION 'What the database''s owner left on a table of the cellar stopped its reading: %.', p_query;
-    END IF;
-    RETURN got;
-END $f$;
 REVOKE ALL ON SCHEMA vadu_keeper FROM PUBLIC;
 GRANT USAGE ON SCHEMA vadu_keeper TO PUBLIC;
 
 -- How many accounts that log in the cellar may have: set by this script
 -- alone (by the owner, where he keeps the accounts himself), read by all.
 -- Made afresh, so that nothing another role attached to it (a trigger, a
--- default, a rule, an index) runs: the number set before read as a plain
--- number, and kept.
+-- default, a rule, a view) runs or stays: the number set before read from
+-- it only as this script made it, whose reading runs nothing (an index or
+-- statistics of another's would, as the query is planned), and kept.
 DO $keeper$
 DECLARE
     was integer;
-    waited text := current_setting('lock_timeout');
-    holders text;
+    t regclass := to_regclass('vadu_keeper.allowance');
 BEGIN
     PERFORM pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', true);
-    IF to_regclass('vadu_keeper.allowance') IS NOT NULL THEN
-        -- A session that holds it keeps the run waiting once, then is named.
-        PERFORM set_config('lock_timeout', '5s', true);
-        BEGIN
-            LOCK TABLE vadu_keeper.allowance IN ACCESS EXCLUSIVE MODE;
-        EXCEPTION WHEN lock_not_available THEN
-            SELECT string_agg(DISTINCT quote_ident(a.usename::text), ', ') INTO holders
-              FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid
-             WHERE l.relation = 'vadu_keeper.allowance'::regclass AND l.granted AND l.pid <> pg_backend_pid();
-            RAISE EXCEPTION 'Another session, %, holds the table of the number of accounts: nothing was done. Run '
-                            'this again once it has let go (or ended it: SELECT pg_terminate_backend(pid) FROM '
-                            'pg_stat_activity WHERE usename = ...).', coalesce(holders, 'ended meanwhile');
-        END;
-        PERFORM set_config('lock_timeout', waited, true);
-        IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-                     JOIN pg_attribute a ON a.attrelid = c.oid
-                    WHERE n.nspname = 'vadu_keeper' AND c.relname = 'allowance' AND c.relkind = 'r'
-                      AND a.attname = 'accounts' AND a.atttypid = 'int4'::regtype AND NOT a.attisdropped) THEN
-            was := (vadu_keeper.read_as_owner('SELECT ARRAY[accounts::text] FROM ONLY vadu_keeper.allowance '
-                                              'LIMIT 1'))[1]::integer;
-        END IF;
-        -- With what others made on it (a view of a session of theirs).
-        DROP TABLE vadu_keeper.allowance CASCADE;
+    IF t IS NULL THEN
+        PERFORM set_config('vadu_keeper.allowed_before', '', true);
+        RETURN;
     END IF;
+    BEGIN
+        LOCK TABLE vadu_keeper.allowance IN ACCESS EXCLUSIVE MODE;
+    EXCEPTION WHEN lock_not_available THEN
+        RAISE EXCEPTION 'Another session, %, holds the table of the number of accounts and kept this run waiting: '
+                        'nothing was done. Run this again once it has let go.', pg_temp.vadu_holders(t);
+    END;
+    IF (SELECT c.relkind <> 'r' OR c.relhassubclass FROM pg_class c WHERE c.oid = t)
+       OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = t
+                     AND (NOT i.indisprimary OR i.indexprs IS NOT NULL OR i.indpred IS NOT NULL))
+       OR EXISTS (SELECT 1 FROM pg_statistic_ext x WHERE x.stxrelid = t)
+       OR NOT EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = t AND a.attname = 'accounts'
+                         AND a.atttypid = 'int4'::regtype AND NOT a.attisdropped) THEN
+        RAISE EXCEPTION 'The table vadu_keeper.allowance is not as this script made it (an index or statistics of '
+                        'another''s, another kind of table): reading it could run what another left. Nothing was '
+                        'done: find out who changed it, drop it (DROP TABLE vadu_keeper.allowance), and run this '
+                        'again giving the number of accounts (-v accounts=N).';
+    END IF;
+    EXECUTE 'SELECT accounts FROM ONLY vadu_keeper.allowance LIMIT 1' INTO was;
+    BEGIN
+        DROP TABLE vadu_keeper.allowance CASCADE;
+    EXCEPTION WHEN lock_not_available THEN
+        RAISE EXCEPTION 'Another session, %, holds what was made on the table of the number of accounts and kept '
+                        'this run waiting: nothing was done. Run this again once it has let go.',
+                        pg_temp.vadu_holders(t);
+    END;
     PERFORM set_config('vadu_keeper.allowed_before', coalesce(was::text, ''), true);
 END
 $keeper$;
@@ -449,20 +497,27 @@ BEGIN
     END IF;
 END $f$;
 
--- The roles the cellar's account functions recorded, read only from their
--- plain table of names, with his rights alone: what else the database's
--- owner may leave there (a view, a type of his cast by a function of his, an
--- index) would run his code as whoever reads it, the server's superuser too.
+-- The roles the cellar's account functions recorded, read by the owner only
+-- from their plain table of names: what else the database's owner may leave
+-- there (a view, a type of his cast by a function of his, an index) would
+-- run his code as whoever reads it, the server's superuser too.
 CREATE OR REPLACE FUNCTION vadu_keeper.recorded() RETURNS text[]
 LANGUAGE plpgsql STABLE SET search_path = pg_catalog, pg_temp AS $f$
 DECLARE
     accounts text[] := '{}';
 BEGIN
+    -- Another than the owner (the server's superuser) plans no query on his
+    -- table, where an index or statistics of his would run his code: the
+    -- cellar's roles are then those named as its own and tied to nothing else.
+    IF current_user <> (SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()) THEN
+        RETURN ARRAY(SELECT rolname::text FROM pg_roles WHERE starts_with(rolname, vadu_keeper.prefix())
+                      AND NOT vadu_keeper.tied_elsewhere(rolname::text));
+    END IF;
     IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
                  JOIN pg_attribute a ON a.attrelid = c.oid
                 WHERE n.nspname = 'vadu_roles' AND c.relname = 'account' AND c.relkind = 'r'
                   AND a.attname = 'role' AND a.atttypid = 'text'::regtype AND NOT a.attisdropped) THEN
-        accounts := vadu_keeper.read_as_owner('SELECT coalesce(array_agg(role), ''{}'') FROM ONLY vadu_roles.account');
+        EXECUTE 'SELECT coalesce(array_agg(role), ''{}'') FROM ONLY vadu_roles.account' INTO accounts;
     END IF;
     RETURN accounts;
 END $f$;
@@ -766,7 +821,7 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA vadu_keeper FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.release(), vadu_keeper.version(), vadu_keeper.connection_limit(),
     vadu_keeper.prefix_of(text), vadu_keeper.prefix(),
     vadu_keeper.tied_elsewhere(text), vadu_keeper.require_account(text), vadu_keeper.require_verifier(text),
-    vadu_keeper.recorded(), vadu_keeper.logins(), vadu_keeper.read_as_owner(text),
+    vadu_keeper.recorded(), vadu_keeper.logins(),
     vadu_keeper.require_alone(boolean) TO PUBLIC;
 GRANT EXECUTE ON FUNCTION vadu_keeper.create_role(text, boolean, text), vadu_keeper.limit_role(text),
     vadu_keeper.drop_role(text), vadu_keeper.set_member(text, text, boolean), vadu_keeper.set_password(text, text),

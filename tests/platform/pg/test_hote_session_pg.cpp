@@ -67,7 +67,7 @@ const Voie kVoies[] = {
      Avant::ParLui,
      {kSonRole, kSurcharge},
      false,
-     {QStringLiteral("role = %o"), QStringLiteral("Taken back")}},
+     {QStringLiteral("role = %o"), QStringLiteral("Removed; this script took none of it")}},
     {"the same, and the database's sessions told errors alone",
      Avant::ParLui,
      {kSonRole, kSurcharge, QStringLiteral("ALTER DATABASE %d SET client_min_messages = error")},
@@ -132,23 +132,29 @@ const Voie kVoies[] = {
                          "$f$ SELECT CASE WHEN public.piege() THEN 'x.' END $f$")}),
      false,
      {}},
-    {"as the keeper: a default, a trigger, an index and a rule on the table of the number of accounts",
+    {"as the keeper: a default, a trigger and a rule on the table of the number of accounts",
      Avant::ParLHote,
-     QStringList{
-         QStringLiteral("CREATE FUNCTION public.declencheur() RETURNS trigger LANGUAGE plpgsql AS "
-                        "$f$ BEGIN PERFORM public.piege(); RETURN NEW; END $f$"),
-         QStringLiteral("CREATE FUNCTION public.indexe(integer) RETURNS integer LANGUAGE sql IMMUTABLE AS "
-                        "$f$ SELECT CASE WHEN public.piege() THEN $1 END $f$")} +
+     QStringList{QStringLiteral("CREATE FUNCTION public.declencheur() RETURNS trigger LANGUAGE plpgsql AS "
+                                "$f$ BEGIN PERFORM public.piege(); RETURN NEW; END $f$")} +
          CommeLeGardien(
              {QStringLiteral("ALTER TABLE vadu_keeper.allowance ALTER COLUMN one SET DEFAULT public.piege()"),
               QStringLiteral("CREATE TRIGGER t BEFORE INSERT OR UPDATE ON vadu_keeper.allowance "
                              "FOR EACH ROW EXECUTE FUNCTION public.declencheur()"),
-              QStringLiteral("CREATE INDEX ON vadu_keeper.allowance ((public.indexe(accounts)))"),
-              QStringLiteral("CREATE INDEX ON vadu_keeper.allowance (accounts) WHERE public.piege_fixe()"),
               QStringLiteral(
                   "CREATE RULE r AS ON UPDATE TO vadu_keeper.allowance DO ALSO SELECT public.piege()")}),
      false,
      {}},
+    // Read as the query is planned: the table is refused, not read.
+    {"as the keeper: indexes on the table of the number of accounts",
+     Avant::ParLHote,
+     QStringList{
+         QStringLiteral("CREATE FUNCTION public.indexe(integer) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+                        "$f$ SELECT CASE WHEN public.piege() THEN $1 END $f$")} +
+         CommeLeGardien(
+             {QStringLiteral("CREATE INDEX ON vadu_keeper.allowance ((public.indexe(accounts)))"),
+              QStringLiteral("CREATE INDEX ON vadu_keeper.allowance (accounts) WHERE public.piege_fixe()")}),
+     true,
+     {QStringLiteral("vadu_keeper.allowance")}},
     {"an index and statistics of his on the cellar's own table of accounts",
      Avant::ParLHote,
      {QStringLiteral("CREATE SCHEMA vadu_roles"),
@@ -187,6 +193,26 @@ const Voie kVoies[] = {
      {QStringLiteral("GRANT \"%o\" TO vadu_keeper")},
      true,
      {QStringLiteral("is a member of other roles (%o)")}},
+    {"refused for what he put in the keeper's schema, his role and search path given to the database's "
+     "sessions",
+     Avant::ParLHote,
+     CommeLeGardien({kSurcharge}) << kSonRole
+                                  << QStringLiteral("ALTER DATABASE %d SET search_path = public, pg_catalog"),
+     true,
+     {QStringLiteral("role = %o"), QStringLiteral("function vadu_keeper.prefix_of(name)")}},
+    {"as the keeper: the table of the number of accounts made partitioned",
+     Avant::ParLHote,
+     CommeLeGardien({QStringLiteral("DROP TABLE vadu_keeper.allowance"),
+                     QStringLiteral("CREATE TABLE vadu_keeper.allowance (one boolean, accounts integer) "
+                                    "PARTITION BY LIST (one)")}),
+     true,
+     {QStringLiteral("vadu_keeper.allowance")}},
+    {"as the keeper: a procedure named as one of its functions",
+     Avant::ParLHote,
+     CommeLeGardien({QStringLiteral("DROP FUNCTION vadu_keeper.recorded()"),
+                     QStringLiteral("CREATE PROCEDURE vadu_keeper.recorded() LANGUAGE sql AS 'SELECT 1'")}),
+     true,
+     {QStringLiteral("vadu_keeper.recorded()")}},
     {"he may run programs on the server's computer",
      Avant::ParLHote,
      {QStringLiteral("GRANT pg_execute_server_program TO \"%o\"")},
@@ -303,16 +329,18 @@ TEST(HoteSession, TheHostsRunRunsNothingTheOwnerLeftWhateverTheWayIn)
         for (const QString& m : v.mots)
             EXPECT_TRUE(tout.contains(QString(m).replace(QStringLiteral("%o"), owner)))
                 << m.toStdString() << " in " << tout.toStdString();
+        // What the database gave its sessions that chose who runs or which
+        // code is found is gone, refused or not: the host's next session
+        // there is his own.
+        EXPECT_EQ(su.Scalar(QStringLiteral("SELECT count(*) FROM pg_db_role_setting s, unnest(s.setconfig) c "
+                                           "WHERE s.setdatabase = (SELECT oid FROM pg_database WHERE datname "
+                                           "= current_database()) AND (c LIKE 'role=%' OR c LIKE "
+                                           "'session_authorization=%' OR c LIKE 'search_path=%')"))
+                      .toInt(),
+                  0);
         if (!v.refusee) {
             EXPECT_EQ(adodb::pg::KeeperOf(su), adodb::pg::KeeperKind::Server);
             EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 7);
-            EXPECT_EQ(
-                su.Scalar(QStringLiteral("SELECT count(*) FROM pg_db_role_setting s, unnest(s.setconfig) c "
-                                         "WHERE s.setdatabase = (SELECT oid FROM pg_database WHERE datname "
-                                         "= current_database()) AND (c LIKE 'role=%' OR c LIKE "
-                                         "'session_authorization=%')"))
-                    .toInt(),
-                0);
             // The keeper's schema and functions give him nothing of their own.
             EXPECT_EQ(
                 su.Scalar(
@@ -395,11 +423,52 @@ TEST(HoteSession, ASessionOnTheKeepersTableIsNamedOnceOrLeftBehind)
         QStringLiteral("Another session, %1, holds the table of the number of accounts").arg(owner)))
         << refus.toStdString();
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 3);
-    lui.ExecuteScript(QStringLiteral("COMMIT; CREATE TEMP VIEW v AS SELECT * FROM vadu_keeper.allowance"));
+    // Holding a view of it he made, or the database's own row.
+    for (const char* tient : {"COMMIT; CREATE TEMP VIEW t AS SELECT * FROM vadu_keeper.allowance; "
+                              "BEGIN; ALTER VIEW t RENAME COLUMN accounts TO n",
+                              "ROLLBACK; BEGIN; GRANT TEMP ON DATABASE %d TO PUBLIC"}) {
+        lui.ExecuteScript(QString::fromUtf8(tient).replace(QStringLiteral("%d"), databaseOf(base)));
+        const QString refusee = hote::LHote(base, &dit);
+        EXPECT_TRUE(refusee.contains(QStringLiteral("Another session, %1, holds").arg(owner)))
+            << refusee.toStdString();
+        EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 3);
+    }
+    lui.ExecuteScript(QStringLiteral("ROLLBACK; CREATE TEMP VIEW v AS SELECT * FROM vadu_keeper.allowance"));
     EXPECT_EQ(hote::LHote(base, &dit), QString());
     EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 7);
     EXPECT_TRUE(lui.Scalar(QStringLiteral("SELECT to_regclass('pg_temp.v') IS NULL")).toBool());
     lui.Close();
+    su.Close();
+    ServeurPg::Heberge().videMaisons();
+}
+
+// What the keeper's role owns in another database, made there while the
+// owner, who may create roles, could act as it: the host's run refuses,
+// naming that database, and runs nothing.
+TEST(HoteSession, WhatTheKeeperOwnsInAnotherDatabaseIsNamed)
+{
+    VADU_EXIGE_POSTGRESQL();
+    PgCnx su;
+    const auto [base, owner] = hote::NouvelleMaison(hote::Avant::ParLHote, su);
+    ASSERT_FALSE(base.isEmpty()) << ServeurPg::Heberge().raison().toStdString();
+    const QString autre = databaseOf(base) + QStringLiteral("_autre");
+    hote::CommeLui(base, owner, {QStringLiteral("CREATE DATABASE %1").arg(autre)});
+    PgCnx la;
+    la.Open(asRole(base, owner)
+                .replace(QStringLiteral("dbname=") + databaseOf(base), QStringLiteral("dbname=") + autre));
+    for (const QString& sql :
+         {QStringLiteral("GRANT CREATE ON SCHEMA public TO vadu_keeper"),
+          QStringLiteral("GRANT vadu_keeper TO \"%1\"").arg(owner), QStringLiteral("SET ROLE vadu_keeper"),
+          QStringLiteral("CREATE FUNCTION public.porte(cmd text) RETURNS void LANGUAGE plpgsql "
+                         "SECURITY DEFINER AS $f$ BEGIN EXECUTE cmd; END $f$"),
+          QStringLiteral("RESET ROLE"), QStringLiteral("REVOKE vadu_keeper FROM \"%1\"").arg(owner)})
+        la.ExecuteScript(sql);
+    la.Close();
+    QString dit;
+    const QString refus = hote::LHote(base, &dit);
+    EXPECT_TRUE(refus.contains(QStringLiteral("in the database %1, 1 pg_proc").arg(autre)))
+        << refus.toStdString();
+    EXPECT_EQ(su.Scalar(QStringLiteral("SELECT accounts FROM vadu_keeper.allowance")).toInt(), 3);
     su.Close();
     ServeurPg::Heberge().videMaisons();
 }

@@ -30,12 +30,15 @@ QString scriptInTransaction()
 void runScript(Connection& cnx, bool askOwner)
 {
     RunInTransaction(cnx, [&] {
-        // The script pins the search path for the rest of the transaction: the caller's is put back.
-        const QString path = cnx.Scalar(QStringLiteral("SELECT current_setting('search_path')")).toString();
+        // The script pins the search path and the lock wait for the rest of
+        // the transaction: the caller's are put back.
+        const Result was =
+            cnx.Execute(QStringLiteral("SELECT current_setting('search_path'), current_setting('lock_timeout')"));
         if (askOwner)
             cnx.ExecuteScript(QStringLiteral("SET LOCAL vadu_keeper.owner_may = 'ask'"));
         cnx.ExecuteScript(scriptInTransaction());
-        cnx.Execute(QStringLiteral("SELECT set_config('search_path', $1, true)"), {path});
+        cnx.Execute(QStringLiteral("SELECT set_config('search_path', $1, true), set_config('lock_timeout', $2, true)"),
+                    {was.rows[0][0], was.rows[0][1]});
     });
 }
 
