@@ -70,6 +70,7 @@ struct LigneStockee {
     bool fusionnee = false;  // its bottles went to a stock line already there
     CleLigne cle;            // what it holds (LignesConnues.h)
     CleLigne vin;            // the wine, container and vintage it names (ClesLigne)
+    CleLigne valeurs;        // that wine with its values (ClesLigne)
 };
 
 // A line assigned and its reference values found or added (Prepare): its
@@ -149,12 +150,14 @@ struct Course {
     // The key of a line the run (or the one it resumes) committed: the
     // cellar that knows it is the one the run stored into.
     CleLigne temoin;
+    // The list the run stores its lines as (LignesConnues.h).
+    qint64 liste = 0;
     // A stop an earlier release left, resumed: the keys of the lines before
-    // it, which that release stored and kept no key of, written with the
-    // run's first commit when they are as many as it stored.
+    // it that release stored and kept no key of, as the stock shows them
+    // (StockSansCles), written with the run's first commit.
     std::vector<CleLigne> avantReprise;
-    int lignesAvantReprise = 0, sansCles = 0;
     bool avantRepriseEcrites = false;
+    int lignesAvantReprise = 0;  // the lines whose keys they are
     const DialoguesImport* dialogues = nullptr;
     const LecteurCsv* lecteur = nullptr;
     const QByteArray* brut = nullptr;  // the line in hand, none before the first
