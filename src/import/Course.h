@@ -152,12 +152,13 @@ struct Course {
     CleLigne temoin;
     // The list the run stores its lines as (LignesConnues.h).
     qint64 liste = 0;
-    // A stop an earlier release left, resumed: the keys of the lines before
-    // it that release stored and kept no key of, as the stock shows them
-    // (StockSansCles), written with the run's first commit.
+    // The keys of lines an earlier release stored and kept no key of, as the
+    // stock shows them (StockSansCles), written with the run's next commit:
+    // those before a stop it left, resumed (`lignesAvantReprise` lines, told
+    // written once committed), and those the run skips as the user chose.
     std::vector<CleLigne> avantReprise;
     bool avantRepriseEcrites = false;
-    int lignesAvantReprise = 0;  // the lines whose keys they are
+    int lignesAvantReprise = 0;
     const DialoguesImport* dialogues = nullptr;
     const LecteurCsv* lecteur = nullptr;
     const QByteArray* brut = nullptr;  // the line in hand, none before the first

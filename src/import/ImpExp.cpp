@@ -74,6 +74,7 @@ QString LignesDeLaListe(const EtatListe& etat, int depuis)
 void NouvellesSeules(ParametresImport& p, const EtatListe& etat, int depuis)
 {
     p.passer = etat.aPasser(depuis);
+    p.anciennes = etat.anciennesAPasser(depuis);
     p.corrigees = etat.corrigeesAPasser(depuis);
     p.nouvellesSeules = true;
     p.connues = etat.clesStockees;

@@ -538,7 +538,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     // What the file's lines hold as they are read now: each line's key, and the list's.
     EmpreinteValeurs empreinte(p);
     std::vector<std::pair<int, CleLigne>> lues;  // the lines read, titles aside
-    ClesComptees passer = p.passer, corrigees = p.corrigees;
+    ClesComptees passer = p.passer, anciennes = p.anciennes, corrigees = p.corrigees;
     ClesLigne cleLigne;
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
@@ -829,11 +829,18 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             if (e.ligne < depuis)
                 continue;
             // A line an earlier run stored, skipped as the user chose: each
-            // stored line once; then a corrected line, the stock keeping the
-            // line it corrects.
+            // stored line once; a line an earlier release stored, known from
+            // now on; then a corrected line, the stock keeping the line it
+            // corrects.
             if (const auto k = passer.find(cleLigne.ligne); k != passer.end() && k.value() > 0) {
                 --k.value();
                 ++r.passees;
+                continue;
+            }
+            if (const auto k = anciennes.find(cleLigne.ligne); k != anciennes.end() && k.value() > 0) {
+                --k.value();
+                ++r.passees;
+                c.avantReprise.insert(c.avantReprise.end(), {cleLigne.ligne, cleLigne.vin, cleLigne.valeurs});
                 continue;
             }
             if (const auto k = corrigees.find(cleLigne.ligne); k != corrigees.end() && k.value() > 0) {

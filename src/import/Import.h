@@ -85,8 +85,10 @@ struct ParametresImport {
     std::optional<PageDeCode> page;
     // Lines stored by earlier runs, by key (CleLigne) and how many: the
     // first lines from `reprise` on that hold them are skipped, each once;
-    // then, the same way, the lines correcting stored ones, left as stored.
-    ClesComptees passer, corrigees;
+    // then, the same way, those found in the stock as a release that kept no
+    // key stored them (their keys written with the run's first commit), and
+    // the lines correcting stored ones, left as stored.
+    ClesComptees passer, anciennes, corrigees;
     // The list the lines are stored as (EtatListe::liste); none: a new one.
     std::optional<qint64> liste;
     bool nouvellesSeules = false;  // the user chose to store the new lines only
@@ -187,7 +189,7 @@ struct EtatListe {
     // left them); else whether it corrects a line stored from this same
     // list: naming its wine, container and vintage with other values.
     // A list is this one when it holds at least as many of its lines as
-    // written as it corrects, or more of them than of any other list.
+    // written as it would correct.
     struct Ligne {
         int ligne = 0;
         CleLigne cle;
@@ -207,14 +209,15 @@ struct EtatListe {
     std::optional<qint64> liste;
     // From line `depuis` on: the lines, those an earlier run stored, those
     // found in the stock as a release before stored them, those corrected,
-    // the new ones, and the keys to skip when only the new ones are stored:
-    // the lines stored or found, and apart the corrected ones.
+    // the new ones; and the keys of each kind skipped when only the new ones
+    // are stored (ParametresImport::passer, anciennes, corrigees).
     int nombre(int depuis) const;
     int connues(int depuis) const;
     int anciennes(int depuis) const;
     int corrigees(int depuis) const;
     int nouvelles(int depuis) const;
     ClesComptees aPasser(int depuis) const;
+    ClesComptees anciennesAPasser(int depuis) const;
     ClesComptees corrigeesAPasser(int depuis) const;
 };
 EtatListe EtatDeLaListe(const ParametresImport& p);

@@ -451,17 +451,17 @@ template <class Cles> QString TableauJson(const Cles& cles)
 
 namespace {
 
-// A count as read, whole, within what a key may count (a row a writer added
-// with any number, text or below one on a file, counts as much as it can and
-// never less than nothing).
+// A count as read, whole, within what a key may count: a row is written
+// for lines stored, so one a writer changed on a file (to any number, to
+// text, below one) counts one line at least, and no more than the bound.
 int Borne(const QVariant& v)
 {
     bool ok = false;
     if (v.typeId() != QMetaType::Double)
         if (const qlonglong n = v.toLongLong(&ok); ok)
-            return int(std::clamp<qlonglong>(n, 0, kNombreMax));
+            return int(std::clamp<qlonglong>(n, 1, kNombreMax));
     const double x = v.toDouble(&ok);
-    return ok && x > 0 ? int(std::min<double>(x, kNombreMax)) : 0;
+    return ok && x > 1 ? int(std::min<double>(x, kNombreMax)) : 1;
 }
 
 // Two counts added, within the bound.
@@ -848,22 +848,32 @@ int EtatListe::nouvelles(int depuis) const
     return nombre(depuis) - connues(depuis) - anciennes(depuis) - corrigees(depuis);
 }
 
-ClesComptees EtatListe::aPasser(int depuis) const
+namespace {
+
+template <class P> ClesComptees ClesDont(const std::vector<EtatListe::Ligne>& lignes, int depuis, P p)
 {
     ClesComptees cles;
-    for (const Ligne& l : lignes)
-        if (l.ligne >= depuis && (l.connue || l.ancienne))
+    for (const EtatListe::Ligne& l : lignes)
+        if (l.ligne >= depuis && p(l))
             ++cles[l.cle];
     return cles;
 }
 
+}  // namespace
+
+ClesComptees EtatListe::aPasser(int depuis) const
+{
+    return ClesDont(lignes, depuis, [](const Ligne& l) { return l.connue; });
+}
+
+ClesComptees EtatListe::anciennesAPasser(int depuis) const
+{
+    return ClesDont(lignes, depuis, [](const Ligne& l) { return l.ancienne; });
+}
+
 ClesComptees EtatListe::corrigeesAPasser(int depuis) const
 {
-    ClesComptees cles;
-    for (const Ligne& l : lignes)
-        if (l.ligne >= depuis && l.corrigee)
-            ++cles[l.cle];
-    return cles;
+    return ClesDont(lignes, depuis, [](const Ligne& l) { return l.corrigee; });
 }
 
 EtatListe EtatDeLaListe(const ParametresImport& p)
@@ -964,25 +974,20 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
         }
     }
     // The lists this one corrects: one whose lines it holds at least as many
-    // of as it corrects, or more of than of any other. A list holding none
-    // of the lines stored corrects only where every line, two or more, names
-    // a wine stored (every line corrected): otherwise its lines are new, as
-    // one line buying a wine again is.
+    // of as written as it would correct, as a list edited keeps more than it
+    // changes. A list holding none of the lines stored corrects only where
+    // every line, two or more, names a wine stored (every line corrected):
+    // otherwise its lines are new, as one line buying a wine again is.
     QHash<qint64, int> tenuesEnTout = tenues;
     for (auto m = memes.cbegin(); m != memes.cend(); ++m)
         tenuesEnTout[m.key()] += m.value();
-    int plus = 0, aPlus = 0;
+    int plus = 0;
     for (const int n : tenuesEnTout)
-        if (n > plus) {
-            plus = n;
-            aPlus = 1;
-        } else if (n == plus) {
-            ++aPlus;
-        }
+        plus = std::max(plus, n);
     const auto corrige = [&](qint64 x) {
         if (plus == 0)
             return int(candidates.size()) == aCorriger && aCorriger >= 2;
-        return tenuesEnTout.value(x) >= autres.value(x) || (aPlus == 1 && tenuesEnTout.value(x) == plus);
+        return tenuesEnTout.value(x) >= autres.value(x);
     };
     for (const Candidate& c : candidates)
         if (corrige(c.liste))
