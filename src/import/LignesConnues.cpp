@@ -517,8 +517,12 @@ QHash<CleLigne, ParListe> LignesStockeesParListe(const QList<CleLigne>& cles)
 {
     QHash<CleLigne, ParListe> n;
     LitLignesStockees(cles, [&n](const CleLigne& k, qint64 liste, int nombre) {
-        int& total = n[k][liste];
-        total = Somme(total, nombre);
+        ParListe& l = n[k];
+        const auto x = std::find_if(l.begin(), l.end(), [liste](const auto& e) { return e.first == liste; });
+        if (x == l.end())
+            l.append({liste, nombre});
+        else
+            x->second = Somme(x->second, nombre);
     });
     return n;
 }
@@ -734,22 +738,26 @@ std::optional<qint64> Prend(ParListe* n, const QHash<qint64, int>& tenues)
 {
     if (!n)
         return std::nullopt;
-    std::optional<qint64> choix;
-    const auto rang = [&](qint64 x) { return std::tuple(tenues.value(x), n->value(x), -x); };
-    for (auto k = n->cbegin(); k != n->cend(); ++k)
-        if (k.value() > 0 && (!choix || rang(k.key()) > rang(*choix)))
-            choix = k.key();
-    if (choix)
-        --(*n)[*choix];
-    return choix;
+    std::pair<qint64, int>* choix = nullptr;
+    const auto rang = [&](const std::pair<qint64, int>& e) { return std::tuple(tenues.value(e.first), e.second, -e.first); };
+    for (auto& e : *n)
+        if (e.second > 0 && (!choix || rang(e) > rang(*choix)))
+            choix = &e;
+    if (!choix)
+        return std::nullopt;
+    --choix->second;
+    return choix->first;
 }
 
 // One of the lines of a key stored from the list x taken, when it has one left.
 bool PrendDe(ParListe* n, qint64 x)
 {
-    if (!n || n->value(x) <= 0)
+    if (!n)
         return false;
-    --(*n)[x];
+    const auto e = std::find_if(n->begin(), n->end(), [x](const auto& p) { return p.first == x; });
+    if (e == n->end() || e->second <= 0)
+        return false;
+    --e->second;
     return true;
 }
 
@@ -907,11 +915,11 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     bool noteeEnCave = false;
     const int notee = ListeNotee(cles, etat.quand, etat.stockeesFaite, noteeEnCave);
     // Each line an earlier run stored meets the first line of the list holding
-    // it: the keys of the list's lines, wines and values looked up, with that
-    // of a line a stopped run stored.
+    // it: the keys of the list's lines and wines looked up, with that of a
+    // line a stopped run stored.
     QSet<CleLigne> aLire;
     for (const EtatListe::Ligne& l : etat.lignes)
-        for (const CleLigne* k : {&l.cle, &l.vin, &l.valeurs})
+        for (const CleLigne* k : {&l.cle, &l.vin})
             if (!k->isEmpty())
                 aLire.insert(*k);
     const CleLigne temoin = TemoinReprise(p.fichier);
@@ -920,7 +928,7 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     QHash<CleLigne, ParListe> stockees = LignesStockeesParListe(aLire.values());
     const auto total = [&stockees](const CleLigne& k) {
         int n = 0;
-        for (const int x : stockees.value(k))
+        for (const auto& [liste, x] : stockees.value(k))
             n = Somme(n, x);
         return n;
     };
@@ -934,18 +942,31 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     // The lines the list holds of each list stored (as written, or by their
     // values).
     QHash<qint64, int> tenues;
+    std::vector<std::optional<qint64>> listeDe(etat.lignes.size());
     int connues = 0, connuesAvant = 0;
-    for (EtatListe::Ligne& l : etat.lignes) {
-        const std::optional<qint64> x = Prend(de(l.cle), tenues);
-        if (!x)
+    for (size_t i = 0; i < etat.lignes.size(); ++i) {
+        EtatListe::Ligne& l = etat.lignes[i];
+        listeDe[i] = Prend(de(l.cle), tenues);
+        if (!listeDe[i])
             continue;
         l.connue = true;
         ++connues;
         connuesAvant += l.ligne < etat.reprise;
-        ++tenues[*x];
-        // The line stored named its wine with its values.
-        PrendDe(de(l.vin), *x);
-        PrendDe(de(l.valeurs), *x);
+        ++tenues[*listeDe[i]];
+        // The line stored named its wine.
+        PrendDe(de(l.vin), *listeDe[i]);
+    }
+    // The values of the lines that may correct one stored (naming a wine
+    // stored) looked up, those of the lines known that hold them taken.
+    QSet<CleLigne> valeurs;
+    for (const EtatListe::Ligne& l : etat.lignes)
+        if (!l.connue && !l.valeurs.isEmpty() && de(l.vin))
+            valeurs.insert(l.valeurs);
+    if (!valeurs.isEmpty()) {
+        stockees.insert(LignesStockeesParListe(valeurs.values()));
+        for (size_t i = 0; i < etat.lignes.size(); ++i)
+            if (listeDe[i] && valeurs.contains(etat.lignes[i].valeurs))
+                PrendDe(de(etat.lignes[i].valeurs), *listeDe[i]);
     }
     // The other lines naming a wine, container and vintage a list stored,
     // each beyond those of the lines known: holding its values (the list

@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtCore/QVarLengthArray>
 #include <vector>
 
 #include "import/Import.h"
@@ -63,8 +64,8 @@ inline constexpr int kNombreMax = 1 << 30;
 // stored is left out.
 ClesComptees LignesStockees(const QList<CleLigne>& cles);
 // The same by the list each was stored from (ListeNouvelle; 0: before lists
-// had one).
-using ParListe = QHash<qint64, int>;
+// had one), most keys of one list.
+using ParListe = QVarLengthArray<std::pair<qint64, int>, 1>;
 QHash<CleLigne, ParListe> LignesStockeesParListe(const QList<CleLigne>& cles);
 // The keys of lines stored in the transaction under way, added to the
 // cellar's: those of the lines, of the wines they name and of their values

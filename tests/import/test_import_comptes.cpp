@@ -14,16 +14,17 @@ class ImpExpComptes : public ImpExpCasse {
 protected:
     // Statements run by sqlite3 on the cellar file (checks off, as a writer
     // may turn them), or by a member on the server.
-    void Ecrit(const QString& sql)
+    void Ecrit(const QStringList& sql)
     {
         if (surServeur) {
-            Sql(sql);
+            for (const QString& s : sql)
+                Sql(s);
             return;
         }
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(fichier.toUtf8().constData(), &db), SQLITE_OK);
         char* erreur = nullptr;
-        const QByteArray texte = "PRAGMA ignore_check_constraints = ON; " + sql.toUtf8();
+        const QByteArray texte = "PRAGMA ignore_check_constraints = ON; " + sql.join(u';').toUtf8();
         EXPECT_EQ(sqlite3_exec(db, texte.constData(), nullptr, nullptr, &erreur), SQLITE_OK) << erreur;
         sqlite3_free(erreur);
         sqlite3_close(db);
@@ -39,21 +40,22 @@ TEST_F(ImpExpComptes, RowsAWriterAddsNeverMakeAListImportedBeforeLookNew)
     const QString t = QLatin1String(db::kTableLignesImportees);
     const struct {
         const char* nom;
-        QString sql;
+        QStringList sql;
         bool fichier;  // a file's alone (the server's column and check refuse it)
     } cas[] = {
         {"two rows of 2,147,483,647",
-         QStringLiteral("INSERT INTO %1 (cle, nombre, liste) SELECT cle, 2147483647, 11 FROM %1 WHERE cle % 2 = 0; "
-                        "INSERT INTO %1 (cle, nombre, liste) SELECT cle, 2147483647, 12 FROM %1 WHERE cle % 2 = 0 "
-                        "AND liste <> 11")
-             .arg(t),
+         {QStringLiteral("INSERT INTO %1 (cle, nombre, liste) SELECT cle, 2147483647, 11 FROM %1 WHERE cle % 2 = 0")
+              .arg(t),
+          QStringLiteral("INSERT INTO %1 (cle, nombre, liste) SELECT cle, 2147483647, 12 FROM %1 WHERE cle % 2 = 0 "
+                         "AND liste <> 11")
+              .arg(t)},
          false},
         {"its own rows at 9,223,372,036,854,775,807",
-         QStringLiteral("UPDATE %1 SET nombre = 9223372036854775807").arg(t), true},
+         {QStringLiteral("UPDATE %1 SET nombre = 9223372036854775807").arg(t)}, true},
         {"a row of -5 beside its own",
-         QStringLiteral("INSERT INTO %1 (cle, nombre, liste) SELECT cle, -5, 13 FROM %1 WHERE cle % 2 = 0").arg(t),
+         {QStringLiteral("INSERT INTO %1 (cle, nombre, liste) SELECT cle, -5, 13 FROM %1 WHERE cle % 2 = 0").arg(t)},
          true},
-        {"its own rows holding text", QStringLiteral("UPDATE %1 SET nombre = 'beaucoup'").arg(t), true},
+        {"its own rows holding text", {QStringLiteral("UPDATE %1 SET nombre = 'beaucoup'").arg(t)}, true},
     };
     const QString csv = Csv(Liste(201));
     for (const auto& c : cas) {
