@@ -739,7 +739,9 @@ std::optional<qint64> Prend(ParListe* n, const QHash<qint64, int>& tenues)
     if (!n)
         return std::nullopt;
     std::pair<qint64, int>* choix = nullptr;
-    const auto rang = [&](const std::pair<qint64, int>& e) { return std::tuple(tenues.value(e.first), e.second, -e.first); };
+    const auto rang = [&](const std::pair<qint64, int>& e) {
+        return std::tuple(tenues.value(e.first), e.second, -e.first);
+    };
     for (auto& e : *n)
         if (e.second > 0 && (!choix || rang(e) > rang(*choix)))
             choix = &e;
