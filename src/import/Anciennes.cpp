@@ -94,15 +94,18 @@ StockSansCles::StockSansCles(const Appariement& a, const QString (&fixe)[kNbCham
     for (const Famille& f : kFamillesDuStock)
         if (f.etat->Ouvert == 0)
             m_etat->aFermer.push_back(f.ferme);
-    std::swap(m_etat->course, g_course);
+    // Its own state made before it takes the run's place (the values given
+    // once may be the run's own).
+    Course& c = m_etat->course;
     for (const int n : kChampsDuStock)
-        g_course.appariement.colonne[n] = a.colonne[n];
+        c.appariement.colonne[n] = a.colonne[n];
     for (int n = 0; n <= kNbChampsImport; ++n)
-        g_course.fixe[n] = fixe[n];
-    g_course.marque = MarqueUtilisateur();
+        c.fixe[n] = fixe[n];
+    c.marque = MarqueUtilisateur();
+    c.dialogues = &SansQuestion();
+    c.silence = true;
     m_etat->prix = a.colonne[11];
-    g_course.dialogues = &SansQuestion();
-    g_course.silence = true;
+    std::swap(m_etat->course, g_course);
 }
 
 StockSansCles::~StockSansCles()

@@ -245,4 +245,57 @@ TEST_F(ImpExpAvantRefus, AListAnEarlierReleaseFinishedIsAskedAboutOnAnotherCompu
     }
 }
 
+// 8.6.3 imported a list without a colour column, the colour asked once for
+// every line, and was stopped at line 8. Resumed on its computer (the colour
+// asked again), the lines it stored are found by that colour: another
+// computer then knows every line of the list.
+TEST_F(ImpExpAvantRefus, AStopWhoseColourWasAskedOnceIsKnownOnceResumed)
+{
+    const QString csv = Csv(Liste(13));
+    const auto sansCouleur = [](const QString& liste) {
+        ParametresImport p = Parametres(liste);
+        p.appariement.colonne[6] = -1;
+        return p;
+    };
+    {
+        DialoguesImport d;
+        int appels = 0;
+        d.arret = [&appels] { return ++appels == 7; };
+        d.question = [](const QString&) { return ReponseImport{ReponseImport::Valeur, QStringLiteral("Rouge")}; };
+        ASSERT_EQ(ImporterFichier(sansCouleur(csv), d).reprise, 8);
+    }
+    CommeLaisse863();
+    SansNotes();
+    NoteArret863(csv, 8, 6);
+    const auto ouvre = [&](ImpExp& f) {
+        Ouvre(f, csv);
+        f.appariement = sansCouleur(csv).appariement;
+    };
+    {
+        ImpExp f;
+        ouvre(f);
+        ui::ModalScript script;
+        script.message(ui::vbYes, Texte("Import2320mes", 8, 6));
+        JeanEnEuros(script);
+        script.window(QStringLiteral("LibErr"), [](QWidget* w) {
+            auto* l = static_cast<LibErr*>(w);
+            l->txtLib->setText(QStringLiteral("Rouge"));
+            l->btnEnr->click();
+        });
+        script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2030mes")));
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+    }
+    EXPECT_EQ(Stock(), QStringLiteral("12 48 12 12"));
+    SansNotes();
+    ImpExp f;
+    ouvre(f);
+    ui::ModalScript script;
+    script.message(ui::vbCancel, Question(12, 0, 0));
+    f.btnValider->click();
+    EXPECT_TRUE(script.done());
+    f.Unload();
+}
+
 }  // namespace
