@@ -354,10 +354,12 @@ QString CreeTableLignesImportees(adodb::Connection& cnx)
     if (cnx.Has(adodb::Feature::SharedByUsers))
         return t;
     const QString qualifiee = TableDuFichier(cnx, t);
-    // One tree of the keys (64-bit numbers, not row ids: the program's ids
-    // stay small).
-    cnx.Execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (cle INTEGER PRIMARY KEY, "
-                               "nombre INTEGER NOT NULL CHECK (nombre > 0)) WITHOUT ROWID")
+    // One tree of the keys and their lists (64-bit numbers, not row ids: the
+    // program's ids stay small), the key's columns first as the engine's
+    // check of the file reads them.
+    cnx.Execute(QStringLiteral(
+                    "CREATE TABLE IF NOT EXISTS %1 (cle INTEGER NOT NULL, liste INTEGER NOT NULL DEFAULT 0, "
+                    "nombre INTEGER NOT NULL CHECK (nombre > 0), PRIMARY KEY (cle, liste)) WITHOUT ROWID")
                     .arg(qualifiee));
     return qualifiee;
 }

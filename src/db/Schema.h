@@ -30,7 +30,8 @@ inline constexpr const char* kTableMiseAJour = "vadu_upgrade";
 // The two tables made in the cellar the connection is open on when missing,
 // and its design version set.
 void NoteVersionDesign(adodb::Connection& cnx, int version);
-// The keys of the lines imports stored (the values each held) and how many
+// The keys of the lines imports stored (the values each held), the list each
+// was stored from (`liste`, an id the runs of one list share) and how many
 // times each: a server cellar has the table from its design, a file from its
 // first import (the releases before pass it by).
 inline constexpr const char* kTableLignesImportees = "vadu_ligne_importee";

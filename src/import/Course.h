@@ -70,6 +70,7 @@ struct LigneStockee {
     bool fusionnee = false;  // its bottles went to a stock line already there
     CleLigne cle;            // what it holds (LignesConnues.h)
     CleLigne vin;            // the wine, container and vintage it names (ClesLigne)
+    CleLigne valeurs;        // that wine with its values (ClesLigne)
 };
 
 // A line assigned and its reference values found or added (Prepare): its
@@ -149,12 +150,15 @@ struct Course {
     // The key of a line the run (or the one it resumes) committed: the
     // cellar that knows it is the one the run stored into.
     CleLigne temoin;
-    // A stop an earlier release left, resumed: the keys of the lines before
-    // it, which that release stored and kept no key of, written with the
-    // run's first commit when they are as many as it stored.
+    // The list the run stores its lines as (LignesConnues.h).
+    qint64 liste = 0;
+    // The keys of lines an earlier release stored and kept no key of, as the
+    // stock shows them (StockSansCles), written with the run's next commit:
+    // those before a stop it left, resumed (`lignesAvantReprise` lines, told
+    // written once committed), and those the run skips as the user chose.
     std::vector<CleLigne> avantReprise;
-    int lignesAvantReprise = 0, sansCles = 0;
     bool avantRepriseEcrites = false;
+    int lignesAvantReprise = 0;
     const DialoguesImport* dialogues = nullptr;
     const LecteurCsv* lecteur = nullptr;
     const QByteArray* brut = nullptr;  // the line in hand, none before the first

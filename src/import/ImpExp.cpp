@@ -54,15 +54,31 @@ QString Compte(int n, const char* plusieurs, const char* un, const char* aucun =
                      {{QStringLiteral("|1"), QString::number(n)}, {QStringLiteral("|2"), QString::number(autre)}});
 }
 
-// The list's lines against the cellar's: those stored already, those
-// correcting a stored one (told only when there are some), the new ones.
+// The list's lines against the cellar's: those stored already, those found
+// in the stock as an earlier version stored them and those correcting a
+// stored one (each told only when there are some), the new ones.
 QString LignesDeLaListe(const EtatListe& etat, int depuis)
 {
     QStringList t{Compte(etat.connues(depuis), "Import2510mes", "Import2700mes", "Import2730mes")};
+    if (const int anciennes = etat.anciennes(depuis); anciennes > 0)
+        t << Compte(anciennes, "Import2770mes", "Import2772mes");
     if (const int corrigees = etat.corrigees(depuis); corrigees > 0)
         t << Compte(corrigees, "Import2702mes", "Import2704mes");
     t << Compte(etat.nouvelles(depuis), "Import2706mes", "Import2708mes", "Import2710mes");
     return t.join(u' ');
+}
+
+// The run of p to store the new lines of the list from line `depuis` on:
+// those stored or found in the stock skipped, then the corrected ones, left
+// as stored.
+void NouvellesSeules(ParametresImport& p, const EtatListe& etat, int depuis)
+{
+    p.passer = etat.aPasser(depuis);
+    p.anciennes = etat.anciennesAPasser(depuis);
+    p.corrigees = etat.corrigeesAPasser(depuis);
+    p.nouvellesSeules = true;
+    p.connues = etat.clesStockees;
+    p.liste = etat.liste;
 }
 
 // The corrected lines left as stored, when the new lines only are imported.
@@ -596,6 +612,7 @@ bool ImpExp::Lance(ParametresImport& p)
             message += u'\n' + Lire_Lang(QString::fromLatin1(cle), {{QStringLiteral("|1"), QString::number(n)}});
     };
     compte("Import2500mes", r.passees);
+    compte("Import2778mes", r.gardees);
     compte("Import2428mes", r.converties);
     compte("Import2430mes", r.autreCodage);
     compte("Import2442mes", r.jointes);
@@ -618,9 +635,7 @@ bool ImpExp::Lance(ParametresImport& p)
                    TitreMessage()) != ui::vbYes)
         return false;
     p.reprise = r.reprise;
-    p.passer = etat.aPasser(r.reprise);
-    p.nouvellesSeules = true;
-    p.connues = etat.clesStockees;
+    NouvellesSeules(p, etat, r.reprise);
     return true;
 }
 
@@ -632,8 +647,10 @@ bool ImpExp::Lance(ParametresImport& p)
 bool ImpExp::LignesAImporter(ParametresImport& p)
 {
     const EtatListe etat = EtatDeLaListe(p);
-    // What another user stores from now on is found at the run's commits.
+    // What another user stores from now on is found at the run's commits;
+    // its lines stored as those of the list it holds most of.
     p.connues = etat.clesStockees;
+    p.liste = etat.liste;
     const auto lignes = [](std::initializer_list<const char*> cles, int a, int b, int c = 0) {
         QStringList t;
         for (const char* cle : cles)
@@ -654,9 +671,8 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
             return false;
         if (choix == ui::vbYes) {
             p.reprise = etat.reprise;
-            p.nouvellesSeules = etat.nouvellesSeules;
             if (etat.nouvellesSeules)
-                p.passer = etat.aPasser(etat.reprise);
+                NouvellesSeules(p, etat, etat.reprise);
             return true;
         }
     } else if (etat.reprise > 0 && etat.modifiee) {
@@ -667,8 +683,7 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
                            CorrigeesGardees(etat, 0) + u'\n' + texteImpExp("Import2508mes"),
                        ui::vbOKCancel | ui::vbExclamation, titre) != ui::vbOK)
             return false;
-        p.passer = etat.aPasser(0);
-        p.nouvellesSeules = true;
+        NouvellesSeules(p, etat, 0);
         return true;
     }
     // This very list imported already into this cellar: its bottles would count twice.
@@ -685,12 +700,15 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
     // stored line: the new ones only (the corrected ones left as stored), all
     // (the corrected ones added to the bottles first imported, as the
     // question says), or none.
-    const int n = etat.nombre(0), connues = etat.connues(0), corrigees = etat.corrigees(0);
-    if (connues == 0 && corrigees == 0)
+    const int n = etat.nombre(0), connues = etat.connues(0), corrigees = etat.corrigees(0),
+              anciennes = etat.anciennes(0);
+    if (connues == 0 && corrigees == 0 && anciennes == 0)
         return true;
     QString tous = Compte(n, "Import2514mes", "Import2720mes");
     if (connues > 0)
         tous += u' ' + Compte(connues, "Import2722mes", "Import2724mes");
+    if (anciennes > 0)
+        tous += u' ' + Compte(anciennes, "Import2774mes", "Import2776mes");
     // Without lines stored already, the bottles are named: "those" would speak of none.
     if (corrigees > 0)
         tous += u' ' + (connues > 0 ? Compte(corrigees, "Import2726mes", "Import2728mes")
@@ -701,10 +719,8 @@ bool ImpExp::LignesAImporter(ParametresImport& p)
                                  ui::vbYesNoCancel | ui::vbQuestion, titre);
     if (choix == ui::vbCancel)
         return false;
-    if (choix == ui::vbYes) {
-        p.passer = etat.aPasser(0);
-        p.nouvellesSeules = true;
-    }
+    if (choix == ui::vbYes)
+        NouvellesSeules(p, etat, 0);
     return true;
 }
 

@@ -236,19 +236,22 @@ void Engage(size_t n = SIZE_MAX)
     std::vector<CleLigne> cles, ecrites;
     for (size_t i = 0; i < std::min(n, c.lot.size()); ++i) {
         cles.push_back(c.lot[i].cle);
-        if (!c.lot[i].vin.isEmpty())
+        if (!c.lot[i].vin.isEmpty()) {
             ecrites.push_back(c.lot[i].vin);
+            ecrites.push_back(c.lot[i].valeurs);
+        }
     }
     ecrites.insert(ecrites.begin(), cles.cbegin(), cles.cend());
-    const bool avant = !c.avantReprise.empty() && c.lignesAvantReprise == c.sansCles;
+    const bool avant = !c.avantReprise.empty();
     if (avant)
         ecrites.insert(ecrites.end(), c.avantReprise.cbegin(), c.avantReprise.cend());
     try {
         // Lines another run stored meanwhile are not stored twice.
         if (const int ailleurs = LignesStockeesAilleurs(cles); ailleurs > 0)
             throw StockeesAilleurs{ailleurs};
-        // With the wines they name, which a corrected line names again.
-        EcritLignesStockees(ecrites);
+        // With the wines they name and their values, which a line of a list
+        // correcting this one names again.
+        EcritLignesStockees(ecrites, c.liste);
         Trans_Commit();
     } catch (const vb::Error& e) {
         if (e.number == vb::ErrDiskFull)
@@ -458,6 +461,38 @@ void Journal(int ligne, const QString& raison, const QByteArray& brut)
     ++gNbRejets;
 }
 
+// A stop an earlier release left, resumed: the keys of the lines before it
+// that release stored, as the stock shows them, at most as many as it
+// stored (a line it refused, whatever the reason, left nothing there).
+std::vector<CleLigne> ClesAvantReprise(const ParametresImport& p, const std::optional<PageDeCode>& page,
+                                       int depuis, int stockees)
+{
+    QFile f(p.fichier);
+    if (stockees <= 0 || !f.open(QIODevice::ReadOnly))
+        return {};
+    LecteurCsv lecteur(f, p.separateur, page);
+    lecteur.colonnes(p.nbColonnes);
+    EmpreinteValeurs empreinte(p);
+    std::vector<LigneLue> lignes;
+    std::vector<ClesLigne> cles;
+    EnregistrementCsv e;
+    for (bool premier = true; lecteur.suivant(e) && e.ligne < depuis;) {
+        const ClesLigne k = empreinte.ajoute(e, lecteur);
+        if (std::exchange(premier, false) && p.titres)
+            continue;
+        lignes.push_back({e.ligne, e.champs, k.vin});
+        cles.push_back(k);
+    }
+    const std::vector<bool> trouvees = StockSansCles(p.appariement, g_course.fixe).trouvees(lignes);
+    std::vector<CleLigne> ecrites;
+    for (size_t i = 0; i < trouvees.size() && stockees > 0; ++i)
+        if (trouvees[i]) {
+            --stockees;
+            ecrites.insert(ecrites.end(), {cles[i].ligne, cles[i].vin, cles[i].valeurs});
+        }
+    return ecrites;
+}
+
 // The owner-bound families follow the owner of the import, then the current one again.
 void FermeFamillesProprietaire()
 {
@@ -503,7 +538,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     // What the file's lines hold as they are read now: each line's key, and the list's.
     EmpreinteValeurs empreinte(p);
     std::vector<std::pair<int, CleLigne>> lues;  // the lines read, titles aside
-    ClesComptees passer = p.passer;
+    ClesComptees passer = p.passer, anciennes = p.anciennes, corrigees = p.corrigees;
     ClesLigne cleLigne;
     // A run resumed after a stop goes on counting the lines stored.
     int stockeesAvant = 0;
@@ -515,7 +550,7 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     g_course = Course{};
     if (p.reprise > 1)
         g_course.temoin = TemoinReprise(p.fichier);
-    g_course.sansCles = sansCles;
+    g_course.liste = p.liste.value_or(ListeNouvelle());
     g_memoire = {};
     g_course.appariement = p.appariement;
     g_course.attendues = p.connues.value_or(ClesComptees());
@@ -635,6 +670,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     }
     gTFoIdImport = gTypFou.TFo_Id;
     r.lance = true;
+    g_course.avantReprise = ClesAvantReprise(p, page, std::max(1, p.reprise), sansCles);
+    g_course.lignesAvantReprise = int(g_course.avantReprise.size() / 3);
 
     QElapsedTimer horloge;
     horloge.start();
@@ -753,7 +790,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         LignePrete pret;
         QString refus;
         if (Prepare(pret, refus)) {
-            pret.ligne = {e.ligne, e.brut, e.champs, std::move(c.reponses), false, cleLigne.ligne, cleLigne.vin};
+            pret.ligne = {e.ligne, e.brut,         e.champs,     std::move(c.reponses),
+                          false,   cleLigne.ligne, cleLigne.vin, cleLigne.valeurs};
             c.attente.push_back(std::move(pret));
             c.ligneFinie = true;
             ++r.traites;
@@ -761,7 +799,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
                 StockeAttente();
         } else {
             std::vector<std::pair<LigneStockee, QString>> refusees;
-            refusees.push_back({{e.ligne, e.brut, {}, {}, false, cleLigne.ligne, cleLigne.vin}, refus});
+            refusees.push_back(
+                {{e.ligne, e.brut, {}, {}, false, cleLigne.ligne, cleLigne.vin, cleLigne.valeurs}, refus});
             c.ligneFinie = true;
             ++r.traites;
             Rejoue(refusees);
@@ -787,21 +826,26 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
             }
             premier = false;
             lues.emplace_back(e.ligne, cleLigne.ligne);
-            if (e.ligne < depuis) {
-                // A line of the wrong shape was refused: none of it stored.
-                if (sansCles > 0 && e.defaut == EnregistrementCsv::Aucun && e.nbChamps == p.nbColonnes &&
-                    e.illisible.isEmpty()) {
-                    ++c.lignesAvantReprise;
-                    c.avantReprise.push_back(cleLigne.ligne);
-                    if (!cleLigne.vin.isEmpty())
-                        c.avantReprise.push_back(cleLigne.vin);
-                }
+            if (e.ligne < depuis)
                 continue;
-            }
-            // A line an earlier run stored, skipped as the user chose: each stored line once.
+            // A line an earlier run stored, skipped as the user chose: each
+            // stored line once; a line an earlier release stored, known from
+            // now on; then a corrected line, the stock keeping the line it
+            // corrects.
             if (const auto k = passer.find(cleLigne.ligne); k != passer.end() && k.value() > 0) {
                 --k.value();
                 ++r.passees;
+                continue;
+            }
+            if (const auto k = anciennes.find(cleLigne.ligne); k != anciennes.end() && k.value() > 0) {
+                --k.value();
+                ++r.passees;
+                c.avantReprise.insert(c.avantReprise.end(), {cleLigne.ligne, cleLigne.vin, cleLigne.valeurs});
+                continue;
+            }
+            if (const auto k = corrigees.find(cleLigne.ligne); k != corrigees.end() && k.value() > 0) {
+                --k.value();
+                ++r.gardees;
                 continue;
             }
             // Stopped by the user: what is stored is committed, the run
@@ -915,8 +959,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
     // A line of the lines in hand when no commit of the run is known yet.
     const CleLigne temoin = !c.temoin.isEmpty() ? c.temoin : !c.lot.empty() ? c.lot.front().cle : CleLigne();
     NoteReprise(p.fichier, r.reprise, r.stockees, jeton, repriseSiFait, stockeesSiFait,
-                SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules, temoin,
-                c.avantRepriseEcrites ? 0 : sansCles);
+                SuiteDesLignes(lues, r.reprise), SuiteDesLignes(lues, repriseSiFait), p.nouvellesSeules,
+                temoin, c.avantRepriseEcrites ? sansCles - c.lignesAvantReprise : sansCles);
     if (r.reprise == 0 && r.stockees > 0)
         NoteImportFait(empreinte.cle(), r.stockees);
     return r;

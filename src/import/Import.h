@@ -84,8 +84,13 @@ struct ParametresImport {
     // are read in Windows-1252 and told before anything is stored.
     std::optional<PageDeCode> page;
     // Lines stored by earlier runs, by key (CleLigne) and how many: the
-    // first lines from `reprise` on that hold them are skipped, each once.
-    ClesComptees passer;
+    // first lines from `reprise` on that hold them are skipped, each once;
+    // then, the same way, those found in the stock as a release that kept no
+    // key stored them (their keys written with the run's first commit), and
+    // the lines correcting stored ones, left as stored.
+    ClesComptees passer, anciennes, corrigees;
+    // The list the lines are stored as (EtatListe::liste); none: a new one.
+    std::optional<qint64> liste;
     bool nouvellesSeules = false;  // the user chose to store the new lines only
     // The lines of the list stored into the cellar as the user was told of
     // them before the run, each key of the list with its count
@@ -104,6 +109,7 @@ struct ResultatImport {
     int stockees = 0;    // lines stored (by the runs since the first, when resumed)
     int fusionnees = 0;  // of this run's, lines whose bottles went to a stock line already there
     int passees = 0;     // lines skipped, stored by earlier runs (ParametresImport::passer)
+    int gardees = 0;     // corrected lines skipped, the stock keeping the lines they correct
     int32_t rejets = 0;
     // A run stopped (by the user, or by a full disk, then `disquePlein` tells
     // the engine's words) before this line: every line before it is stored or
@@ -174,29 +180,45 @@ struct EtatListe {
     bool faite = false;
     QDateTime quand;
     int stockeesFaite = 0;
-    // The list's lines (titles aside) in order: their line, their key, and
-    // whether an earlier run stored it (each stored line meets one line);
-    // else whether it corrects a stored line: naming its wine, container and
-    // vintage with other numbers, in a list whose other lines the cellar
-    // holds (each stored line meets one line, the known ones first).
+    // The list's lines (titles aside) in order: their line, their keys, and
+    // whether the cellar holds it (each stored line meets one line): stored
+    // by an earlier run, or holding the same values as a line stored from
+    // the list it corrects, or found in the stock as a release that kept no
+    // key of its lines stored it (`ancienne`: when those found are most of
+    // the list's first lines, as that release's stopped and finished runs
+    // left them); else whether it corrects a line stored from this same
+    // list: naming its wine, container and vintage with other values.
+    // A list is this one when it holds at least as many of its lines as
+    // written as it would correct.
     struct Ligne {
         int ligne = 0;
         CleLigne cle;
         bool connue = false;
         CleLigne vin;
         bool corrigee = false;
+        CleLigne valeurs;
+        bool ancienne = false;
     };
     std::vector<Ligne> lignes;
     // Each key of the list's lines and how many times the cellar holds it
     // (0: none), as read (ParametresImport::connues).
     ClesComptees clesStockees;
-    // From line `depuis` on: the lines, those known, those corrected, the new
-    // ones, and the keys to skip when only the new ones are stored.
+    // The list whose lines this one holds the most of, when they are half of
+    // its lines or more: its lines are stored as that list's (none: as a new
+    // list's).
+    std::optional<qint64> liste;
+    // From line `depuis` on: the lines, those an earlier run stored, those
+    // found in the stock as a release before stored them, those corrected,
+    // the new ones; and the keys of each kind skipped when only the new ones
+    // are stored (ParametresImport::passer, anciennes, corrigees).
     int nombre(int depuis) const;
     int connues(int depuis) const;
+    int anciennes(int depuis) const;
     int corrigees(int depuis) const;
     int nouvelles(int depuis) const;
     ClesComptees aPasser(int depuis) const;
+    ClesComptees anciennesAPasser(int depuis) const;
+    ClesComptees corrigeesAPasser(int depuis) const;
 };
 EtatListe EtatDeLaListe(const ParametresImport& p);
 // Tests: the lines and lists the runs stored into the open cellar forgotten, as for a new cellar.

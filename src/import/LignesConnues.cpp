@@ -3,6 +3,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
 #include <QtCore/QtEndian>
 #include <algorithm>
@@ -293,7 +294,7 @@ struct EmpreinteValeurs::Etat {
     explicit Etat(const ParametresImport& q) : p(q) {}
     const ParametresImport& p;
     Empreinte liste;
-    std::string octets, parTitres;
+    std::string octets, parTitres, parValeurs;
     std::vector<std::pair<size_t, size_t>> champs;  // each field's form in octets
     bool premier = true;
     std::vector<std::string> titres;  // the forms of the titles, when they order the fields
@@ -334,6 +335,16 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
             forme(octets, s.ecrites, c, [&c] { return ValeurEcrite(c); });
         s.champs.emplace_back(debut, octets.size() - debut);
     }
+    // The value of each field paired, in the fields' order.
+    const Appariement& paires = s.p.appariement;
+    s.parValeurs.assign(1, '\x1B');
+    for (int n = 1; n <= kNbChampsImport; ++n) {
+        const int colonne = paires.colonne[n];
+        if (colonne >= 0 && size_t(colonne) < s.champs.size())
+            s.parValeurs.append(octets, s.champs[size_t(colonne)].first, s.champs[size_t(colonne)].second);
+        else
+            s.parValeurs += '\x1F';
+    }
     const bool entiere = e.defaut == EnregistrementCsv::Aucun && e.illisible.isEmpty();
     if (std::exchange(s.premier, false) && s.p.titres && entiere &&
         std::none_of(champs.cbegin(), champs.cend(), [](const QString& c) { return LuCommeNombre(Ecrit(c)).ok(); })) {
@@ -356,19 +367,18 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
         }
         octets.swap(s.parTitres);
     }
-    ClesLigne cles{Hache128(octets), {}};
+    ClesLigne cles{Hache128(octets), {}, {}};
     s.liste.ajouteOctets(cles.ligne);
     // The wine of a line read whole, through the pairing: a line naming it
-    // with other numbers corrects the one stored.
-    const Appariement& a = s.p.appariement;
-    const int nom = a.colonne[5];
+    // with other values corrects the one stored.
+    const int nom = paires.colonne[5];
     if (e.defaut != EnregistrementCsv::Aucun || e.nbChamps != s.p.nbColonnes || !e.illisible.isEmpty() ||
         nom < 0 || nom >= e.champs.size() || SansBlancs(e.champs[nom]).isEmpty())
         return cles;
     octets.assign(1, '\x1C');
     MarqueDecimale marque;
     for (const int n : kChampsDuVin) {
-        const int colonne = a.colonne[n];
+        const int colonne = paires.colonne[n];
         const QString t = colonne >= 0 && colonne < e.champs.size() ? e.champs[colonne] : QString();
         if (n != 8 && EcritAscii(octets, t, false))
             octets += '\x1F';
@@ -376,6 +386,8 @@ ClesLigne EmpreinteValeurs::ajoute(const EnregistrementCsv& e, const LecteurCsv&
             forme(octets, n == 8 ? s.millesimes : s.noms, t, [&] { return ValeurLue(n, t, marque); });
     }
     cles.vin = "\x1C" + Hache128(octets);
+    s.parValeurs.append(octets, 1);
+    cles.valeurs = "\x1B" + Hache128(s.parValeurs);
     return cles;
 }
 
@@ -437,52 +449,112 @@ template <class Cles> QString TableauJson(const Cles& cles)
 
 }  // namespace
 
+namespace {
+
+// A count as read, whole, within what a key may count: a row is written
+// for lines stored, so one a writer changed on a file (to any number, to
+// text, below one) counts one line at least, and no more than the bound.
+int Borne(const QVariant& v)
+{
+    bool ok = false;
+    if (v.typeId() != QMetaType::Double)
+        if (const qlonglong n = v.toLongLong(&ok); ok)
+            return int(std::clamp<qlonglong>(n, 1, kNombreMax));
+    const double x = v.toDouble(&ok);
+    return ok && x > 1 ? int(std::min<double>(x, kNombreMax)) : 1;
+}
+
+// Two counts added, within the bound.
+int Somme(int a, int b)
+{
+    return int(std::min<qint64>(qint64(a) + b, kNombreMax));
+}
+
+// Each key's rows read, by list, each row's count bounded.
+template <class F> void LitLignesStockees(const QList<CleLigne>& cles, F ligne)
+{
+    const QString table = db::TableLignesImportees(*gCnx);
+    if (table.isEmpty() || cles.isEmpty())
+        return;
+    QHash<qint64, CleLigne> parCle;
+    for (const CleLigne& k : cles)
+        parCle.insert(CleEnCave(k), k);
+    // A server's rows summed by key and list, each sum as a 64-bit number.
+    const QString sql =
+        gCnx->Has(adodb::Feature::SharedByUsers)
+            ? QStringLiteral("SELECT cle, liste, sum(nombre) FROM %1 WHERE cle IN "
+                             "(SELECT json_array_elements_text(?::json)::bigint) GROUP BY cle, liste")
+            : QStringLiteral(
+                  "SELECT cle, liste, nombre FROM %1 WHERE cle IN (SELECT value FROM json_each(?))");
+    for (const QVariantList& r : gCnx->Query(sql.arg(table), {TableauJson(cles)}))
+        if (const auto k = parCle.constFind(r.value(0).toLongLong()); k != parCle.cend())
+            ligne(*k, r.value(1).toLongLong(), Borne(r.value(2)));
+}
+
+}  // namespace
+
 // The keys of the lines the runs stored, and how many times each, in the
 // cellar itself: written in the transaction that stores the lines, so that
 // they are known whoever imports, wherever the cellar goes, and only if the
 // lines are there. A file gets its table with its first import; a server
 // cellar has it from its design. Read by the keys asked for alone: a file's
-// by its table's key (one row a key), a server's by its index (rows only
-// added, summed), so that a look costs what the list holds, not what every
-// run stored. A key is held as a 64-bit number (CleEnCave): a file's table is
-// then one tree of small rows, whose pages a commit's keys touch fewer of.
+// by its table's key (one row a key and list), a server's by its index (rows
+// only added, summed), so that a look costs what the list holds, not what
+// every run stored. A key is held as a 64-bit number (CleEnCave): a file's
+// table is then one tree of small rows, whose pages a commit's keys touch
+// fewer of.
 ClesComptees LignesStockees(const QList<CleLigne>& cles)
 {
     ClesComptees n;
-    const QString table = db::TableLignesImportees(*gCnx);
-    if (table.isEmpty() || cles.isEmpty())
-        return n;
-    QHash<qint64, CleLigne> parCle;
-    for (const CleLigne& k : cles)
-        parCle.insert(CleEnCave(k), k);
-    const QString sql =
-        gCnx->Has(adodb::Feature::SharedByUsers)
-            ? QStringLiteral("SELECT cle, sum(nombre) FROM %1 WHERE cle IN "
-                             "(SELECT json_array_elements_text(?::json)::bigint) GROUP BY cle")
-            : QStringLiteral("SELECT cle, nombre FROM %1 WHERE cle IN (SELECT value FROM json_each(?))");
-    for (const QVariantList& r : gCnx->Query(sql.arg(table), {TableauJson(cles)}))
-        n.insert(parCle.value(r.value(0).toLongLong()), r.value(1).toInt());
+    LitLignesStockees(cles, [&n](const CleLigne& k, qint64, int nombre) {
+        int& total = n[k];
+        total = Somme(total, nombre);
+    });
     return n;
 }
 
-void EcritLignesStockees(const std::vector<CleLigne>& cles)
+QHash<CleLigne, ParListe> LignesStockeesParListe(const QList<CleLigne>& cles)
+{
+    QHash<CleLigne, ParListe> n;
+    LitLignesStockees(cles, [&n](const CleLigne& k, qint64 liste, int nombre) {
+        ParListe& l = n[k];
+        const auto x = std::find_if(l.begin(), l.end(), [liste](const auto& e) { return e.first == liste; });
+        if (x == l.end())
+            l.append({liste, nombre});
+        else
+            x->second = Somme(x->second, nombre);
+    });
+    return n;
+}
+
+void EcritLignesStockees(const std::vector<CleLigne>& cles, qint64 liste)
 {
     if (cles.empty())
         return;
     const QString table = db::CreeTableLignesImportees(*gCnx);
-    // A server's rows are only added to; a file's, one per key.
+    // A server's rows are only added to; a file's, one per key and list,
+    // within the bound whatever a row held.
     if (gCnx->Has(adodb::Feature::SharedByUsers))
-        gCnx->Execute(QStringLiteral("INSERT INTO %1 (cle, nombre) SELECT value::bigint, count(*) "
+        gCnx->Execute(QStringLiteral("INSERT INTO %1 (cle, nombre, liste) SELECT value::bigint, count(*), ? "
                                      "FROM json_array_elements_text(?::json) value GROUP BY value")
                           .arg(table),
-                      {TableauJson(cles)});
+                      {liste, TableauJson(cles)});
     else
-        gCnx->Execute(
-            QStringLiteral("INSERT INTO %1 AS l (cle, nombre) SELECT value, count(*) FROM json_each(?) "
-                           "WHERE true GROUP BY value "
-                           "ON CONFLICT (cle) DO UPDATE SET nombre = l.nombre + excluded.nombre")
-                .arg(table),
-            {TableauJson(cles)});
+        gCnx->Execute(QStringLiteral("INSERT INTO %1 AS l (cle, nombre, liste) SELECT value, count(*), ? "
+                                     "FROM json_each(?) WHERE true GROUP BY value ON CONFLICT (cle, liste) "
+                                     "DO UPDATE SET nombre = max(1, min(l.nombre + excluded.nombre, %2))")
+                          .arg(table)
+                          .arg(kNombreMax),
+                      {liste, TableauJson(cles)});
+}
+
+qint64 ListeNouvelle()
+{
+    // Never 0, the lists of before.
+    qint64 n = 0;
+    while (n == 0)
+        n = qint64(QRandomGenerator::system()->generate64() >> 1);
+    return n;
 }
 
 namespace {
@@ -651,35 +723,167 @@ int ListeNotee(const QStringList& cles, QDateTime& quand, int& stockees, bool& l
 
 }  // namespace
 
+namespace {
+
+template <class P> int LignesDont(const std::vector<EtatListe::Ligne>& lignes, int depuis, P p)
+{
+    return int(std::count_if(lignes.cbegin(), lignes.cend(),
+                             [&](const EtatListe::Ligne& l) { return l.ligne >= depuis && p(l); }));
+}
+
+// One of the lines stored of a key taken, from a list it has left: the list
+// whose lines the list holds the most of (`tenues`), then the one with the
+// most lines of the key left, then the smallest id. None: none left.
+std::optional<qint64> Prend(ParListe* n, const QHash<qint64, int>& tenues)
+{
+    if (!n)
+        return std::nullopt;
+    std::pair<qint64, int>* choix = nullptr;
+    const auto rang = [&](const std::pair<qint64, int>& e) {
+        return std::tuple(tenues.value(e.first), e.second, -e.first);
+    };
+    for (auto& e : *n)
+        if (e.second > 0 && (!choix || rang(e) > rang(*choix)))
+            choix = &e;
+    if (!choix)
+        return std::nullopt;
+    --choix->second;
+    return choix->first;
+}
+
+// One of the lines of a key stored from the list x taken, when it has one left.
+bool PrendDe(ParListe* n, qint64 x)
+{
+    if (!n)
+        return false;
+    const auto e = std::find_if(n->begin(), n->end(), [x](const auto& p) { return p.first == x; });
+    if (e == n->end() || e->second <= 0)
+        return false;
+    --e->second;
+    return true;
+}
+
+// The list as the run reads it, each record handed to `lu` until it says
+// stop; false when it cannot be read.
+template <class F> bool LitLaListe(const ParametresImport& p, F lu)
+{
+    QFile f(p.fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // In the code page the run reads it in.
+    std::optional<PageDeCode> page = p.page;
+    PageSansChoix(p.fichier, p.separateur, p.nbColonnes, page);
+    LecteurCsv lecteur(f, p.separateur, page);
+    lecteur.colonnes(p.nbColonnes);
+    EnregistrementCsv e;
+    while (lecteur.suivant(e))
+        if (!lu(e, lecteur))
+            break;
+    return true;
+}
+
+// The new lines of the list an earlier release stored, found in the stock
+// (StockSansCles) in the list's order, by turns of more lines each: those
+// before the last place where the lines found are two thirds of those looked
+// at or more, as that release's runs left them (every line but the refused
+// ones, up to where it stopped). A turn where they are fewer ends the search:
+// a list the cellar does not hold costs a few lines' look.
+void TrouveAnciennes(const ParametresImport& p, EtatListe& etat)
+{
+    std::vector<size_t> nouvelles;  // indices in etat.lignes
+    for (size_t i = 0; i < etat.lignes.size(); ++i)
+        if (!etat.lignes[i].connue && !etat.lignes[i].corrigee)
+            nouvelles.push_back(i);
+    if (nouvelles.empty())
+        return;
+    QString sansValeur[kNbChampsImport + 1];
+    StockSansCles stock(p.appariement, sansValeur);
+    int trouvees = 0, vues = 0;
+    size_t retenues = 0;         // the lines found up to there
+    std::vector<size_t> faites;  // the lines found, by their place among the new ones
+    size_t suivante = 0, tour = 8;
+    bool premier = true;
+    std::vector<LigneLue> lues;
+    LitLaListe(p, [&](const EnregistrementCsv& e, const LecteurCsv&) {
+        if (std::exchange(premier, false) && p.titres)
+            return true;
+        const EtatListe::Ligne& l = etat.lignes[nouvelles[suivante]];
+        if (e.ligne != l.ligne)
+            return true;
+        lues.push_back({e.ligne, e.champs, l.vin});
+        if (++suivante < nouvelles.size() && lues.size() < tour)
+            return true;
+        const std::vector<bool> t = stock.trouvees(lues);
+        for (size_t k = 0; k < lues.size(); ++k) {
+            ++vues;
+            if (!t[k])
+                continue;
+            ++trouvees;
+            faites.push_back(suivante - lues.size() + k);
+            if (3 * trouvees >= 2 * vues)
+                retenues = faites.size();
+        }
+        lues.clear();
+        tour = std::min<size_t>(tour * 2, 512);
+        return suivante < nouvelles.size() && 3 * trouvees >= 2 * vues;
+    });
+    for (size_t k = 0; k < retenues; ++k)
+        etat.lignes[nouvelles[faites[k]]].ancienne = true;
+}
+
+}  // namespace
+
 int EtatListe::nombre(int depuis) const
 {
-    return int(std::count_if(lignes.cbegin(), lignes.cend(), [depuis](const Ligne& l) { return l.ligne >= depuis; }));
+    return LignesDont(lignes, depuis, [](const Ligne&) { return true; });
 }
 
 int EtatListe::connues(int depuis) const
 {
-    return int(std::count_if(lignes.cbegin(), lignes.cend(),
-                             [depuis](const Ligne& l) { return l.ligne >= depuis && l.connue; }));
+    return LignesDont(lignes, depuis, [](const Ligne& l) { return l.connue; });
+}
+
+int EtatListe::anciennes(int depuis) const
+{
+    return LignesDont(lignes, depuis, [](const Ligne& l) { return l.ancienne; });
 }
 
 int EtatListe::corrigees(int depuis) const
 {
-    return int(std::count_if(lignes.cbegin(), lignes.cend(),
-                             [depuis](const Ligne& l) { return l.ligne >= depuis && l.corrigee; }));
+    return LignesDont(lignes, depuis, [](const Ligne& l) { return l.corrigee; });
 }
 
 int EtatListe::nouvelles(int depuis) const
 {
-    return nombre(depuis) - connues(depuis) - corrigees(depuis);
+    return nombre(depuis) - connues(depuis) - anciennes(depuis) - corrigees(depuis);
 }
+
+namespace {
+
+template <class P> ClesComptees ClesDont(const std::vector<EtatListe::Ligne>& lignes, int depuis, P p)
+{
+    ClesComptees cles;
+    for (const EtatListe::Ligne& l : lignes)
+        if (l.ligne >= depuis && p(l))
+            ++cles[l.cle];
+    return cles;
+}
+
+}  // namespace
 
 ClesComptees EtatListe::aPasser(int depuis) const
 {
-    ClesComptees cles;
-    for (const Ligne& l : lignes)
-        if (l.ligne >= depuis && (l.connue || l.corrigee))
-            ++cles[l.cle];
-    return cles;
+    return ClesDont(lignes, depuis, [](const Ligne& l) { return l.connue; });
+}
+
+ClesComptees EtatListe::anciennesAPasser(int depuis) const
+{
+    return ClesDont(lignes, depuis, [](const Ligne& l) { return l.ancienne; });
+}
+
+ClesComptees EtatListe::corrigeesAPasser(int depuis) const
+{
+    return ClesDont(lignes, depuis, [](const Ligne& l) { return l.corrigee; });
 }
 
 EtatListe EtatDeLaListe(const ParametresImport& p)
@@ -690,81 +894,135 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     // of this release and older ones noted.
     QStringList cles;
     std::vector<std::pair<int, CleLigne>> suite;
-    if (QFile f(p.fichier); f.open(QIODevice::ReadOnly)) {
-        // In the code page the run reads it in.
-        std::optional<PageDeCode> page = p.page;
-        PageSansChoix(p.fichier, p.separateur, p.nbColonnes, page);
-        LecteurCsv lecteur(f, p.separateur, page);
-        lecteur.colonnes(p.nbColonnes);
+    {
         EmpreinteValeurs valeurs(p);
         EmpreinteAppariee appariee(p);
         EmpreinteTexte texte;
-        EnregistrementCsv e;
         bool premier = true;
-        while (lecteur.suivant(e)) {
+        const bool lue = LitLaListe(p, [&](const EnregistrementCsv& e, const LecteurCsv& lecteur) {
             const ClesLigne ligne = valeurs.ajoute(e, lecteur);
             appariee.ajoute(e, lecteur);
             texte.ajoute(e, lecteur);
             if (!std::exchange(premier, false) || !p.titres) {
-                etat.lignes.push_back({e.ligne, ligne.ligne, false, ligne.vin, false});
+                etat.lignes.push_back({e.ligne, ligne.ligne, false, ligne.vin, false, ligne.valeurs, false});
                 suite.emplace_back(e.ligne, ligne.ligne);
             }
-        }
-        cles << valeurs.cle() << appariee.cle() << texte.cle();
+            return true;
+        });
+        if (lue)
+            cles << valeurs.cle() << appariee.cle() << texte.cle();
     }
     if (const QString octets = CleOctets(p.fichier); !octets.isEmpty())
         cles << octets;
     bool noteeEnCave = false;
     const int notee = ListeNotee(cles, etat.quand, etat.stockeesFaite, noteeEnCave);
     // Each line an earlier run stored meets the first line of the list holding
-    // it: the keys of the list's lines and wines looked up, with that of a line
-    // a stopped run stored.
+    // it: the keys of the list's lines and wines looked up, with that of a
+    // line a stopped run stored.
     QSet<CleLigne> aLire;
-    for (const EtatListe::Ligne& l : etat.lignes) {
-        aLire.insert(l.cle);
-        if (!l.vin.isEmpty())
-            aLire.insert(l.vin);
-    }
+    for (const EtatListe::Ligne& l : etat.lignes)
+        for (const CleLigne* k : {&l.cle, &l.vin})
+            if (!k->isEmpty())
+                aLire.insert(*k);
     const CleLigne temoin = TemoinReprise(p.fichier);
     if (!temoin.isEmpty())
         aLire.insert(temoin);
-    ClesComptees stockees = LignesStockees(aLire.values());
+    QHash<CleLigne, ParListe> stockees = LignesStockeesParListe(aLire.values());
+    const auto total = [&stockees](const CleLigne& k) {
+        int n = 0;
+        for (const auto& [liste, x] : stockees.value(k))
+            n = Somme(n, x);
+        return n;
+    };
     for (const EtatListe::Ligne& l : etat.lignes)
-        etat.clesStockees.insert(l.cle, stockees.value(l.cle));
+        etat.clesStockees.insert(l.cle, total(l.cle));
+    const bool temoinConnu = total(temoin) > 0;
+    const auto de = [&stockees](const CleLigne& k) {
+        const auto it = stockees.find(k);
+        return it == stockees.end() ? nullptr : &it.value();
+    };
+    // The lines the list holds of each list stored (as written, or by their
+    // values).
+    QHash<qint64, int> tenues;
+    std::vector<std::optional<qint64>> listeDe(etat.lignes.size());
     int connues = 0, connuesAvant = 0;
-    for (EtatListe::Ligne& l : etat.lignes) {
-        const auto k = stockees.find(l.cle);
-        if (k != stockees.end() && k.value() > 0) {
-            --k.value();
-            l.connue = true;
-            ++connues;
-            connuesAvant += l.ligne < etat.reprise;
-        }
+    for (size_t i = 0; i < etat.lignes.size(); ++i) {
+        EtatListe::Ligne& l = etat.lignes[i];
+        listeDe[i] = Prend(de(l.cle), tenues);
+        if (!listeDe[i])
+            continue;
+        l.connue = true;
+        ++connues;
+        connuesAvant += l.ligne < etat.reprise;
+        ++tenues[*listeDe[i]];
+        // The line stored named its wine.
+        PrendDe(de(l.vin), *listeDe[i]);
     }
-    // A list some of whose lines the cellar holds: its other lines naming a
-    // wine, container and vintage stored, each beyond those of the known
-    // lines, correct them. One none of whose lines it holds corrects them
-    // only where every line, two or more, names such a wine (the list with
-    // every line corrected, or its columns moved); otherwise its lines are
-    // new, as one line buying a wine again is.
+    // The values of the lines that may correct one stored (naming a wine
+    // stored) looked up, those of the lines known that hold them taken.
+    QSet<CleLigne> valeurs;
     for (const EtatListe::Ligne& l : etat.lignes)
-        if (const auto k = stockees.find(l.vin); l.connue && k != stockees.end())
-            --k.value();
-    int corrigees = 0, aCorriger = 0;
-    for (EtatListe::Ligne& l : etat.lignes) {
+        if (!l.connue && !l.valeurs.isEmpty() && de(l.vin))
+            valeurs.insert(l.valeurs);
+    if (!valeurs.isEmpty()) {
+        stockees.insert(LignesStockeesParListe(valeurs.values()));
+        for (size_t i = 0; i < etat.lignes.size(); ++i)
+            if (listeDe[i] && valeurs.contains(etat.lignes[i].valeurs))
+                PrendDe(de(etat.lignes[i].valeurs), *listeDe[i]);
+    }
+    // The other lines naming a wine, container and vintage a list stored,
+    // each beyond those of the lines known: holding its values (the list
+    // with its titles renamed, added or taken away, or its columns moved),
+    // or correcting it.
+    struct Candidate {
+        size_t ligne;
+        qint64 liste;
+        bool memes;
+    };
+    std::vector<Candidate> candidates;
+    QHash<qint64, int> memes, autres;
+    int aCorriger = 0;
+    for (size_t i = 0; i < etat.lignes.size(); ++i) {
+        EtatListe::Ligne& l = etat.lignes[i];
         if (l.connue || l.vin.isEmpty())
             continue;
         ++aCorriger;
-        const auto k = stockees.find(l.vin);
-        if (k != stockees.end() && k.value() > 0) {
-            --k.value();
-            l.corrigee = true;
-            ++corrigees;
+        if (const std::optional<qint64> x = Prend(de(l.valeurs), tenues)) {
+            PrendDe(de(l.vin), *x);
+            candidates.push_back({i, *x, true});
+            ++memes[*x];
+        } else if (const std::optional<qint64> y = Prend(de(l.vin), tenues)) {
+            candidates.push_back({i, *y, false});
+            ++autres[*y];
         }
     }
-    if (connues == 0 && (corrigees < aCorriger || aCorriger < 2))
-        for (EtatListe::Ligne& l : etat.lignes)
-            l.corrigee = false;
+    // The lists this one corrects: one whose lines it holds at least as many
+    // of as written as it would correct, as a list edited keeps more than it
+    // changes. A list holding none of the lines stored corrects only where
+    // every line, two or more, names a wine stored (every line corrected):
+    // otherwise its lines are new, as one line buying a wine again is.
+    QHash<qint64, int> tenuesEnTout = tenues;
+    for (auto m = memes.cbegin(); m != memes.cend(); ++m)
+        tenuesEnTout[m.key()] += m.value();
+    int plus = 0;
+    for (const int n : tenuesEnTout)
+        plus = std::max(plus, n);
+    const auto corrige = [&](qint64 x) {
+        if (plus == 0)
+            return int(candidates.size()) == aCorriger && aCorriger >= 2;
+        return tenuesEnTout.value(x) >= autres.value(x);
+    };
+    for (const Candidate& c : candidates)
+        if (corrige(c.liste))
+            (c.memes ? etat.lignes[c.ligne].connue : etat.lignes[c.ligne].corrigee) = true;
+    // Its new lines stored as those of the list it holds most lines of,
+    // where they are half of it or more.
+    for (auto t = tenuesEnTout.cbegin(); t != tenuesEnTout.cend(); ++t)
+        if (t.value() == plus && 2 * qsizetype(plus) >= qsizetype(etat.lignes.size()) && corrige(t.key()) &&
+            (!etat.liste || t.key() < *etat.liste))
+            etat.liste = t.key();
+    // The lines a release before this one stored, which kept no key of them.
+    TrouveAnciennes(p, etat);
     // The notes and the stop are this computer's, by the cellar's place: a
     // run of this release noted a list whose lines the cellar holds. The
     // releases before kept no line in it: their note is all there is, taken
@@ -780,7 +1038,7 @@ EtatListe EtatDeLaListe(const ParametresImport& p)
     const int sansCles = v.section(u'|', 4, 4).toInt();
     if (etat.reprise > 0 && v.isEmpty()) {
         // As it left it.
-    } else if (etat.reprise > 0 && etat.stockees > sansCles && !stockees.contains(temoin)) {
+    } else if (etat.reprise > 0 && etat.stockees > sansCles && !temoinConnu) {
         etat.reprise = etat.stockees = 0;
     } else if (etat.reprise > 0) {
         etat.modifiee = v.section(u'|', 0, 0).toLatin1() != SuiteDesLignes(suite, etat.reprise) ||

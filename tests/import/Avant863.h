@@ -77,22 +77,19 @@ protected:
     }
     // The list stopped by 8.6.3 at `ligne`, the lines before it stored or
     // refused: the cellar and this computer's notes as it left them.
+    // A value asked for an empty field was abandoned; the refused lines'
+    // messages are the caller's to answer.
     void Arret863(const QString& csv, int ligne)
     {
         DialoguesImport d;
         int appels = 0;
         d.arret = [&appels, ligne] { return ++appels == ligne - 1; };
+        d.question = [](const QString&) { return ReponseImport{}; };
         const ResultatImport r = ImporterFichier(Parametres(csv), d);
         ASSERT_EQ(r.reprise, ligne);
         CommeLaisse863();
         SansNotes();
         NoteArret863(csv, ligne, r.stockees);
-    }
-    // The notes of this release forgotten, as 8.6.3 never wrote them.
-    static void SansNotes()
-    {
-        for (const char* cle : {"ImportsFaits", "ImportReprise", "ImportRepriseLignes", "ImportRepriseJeton"})
-            settings::Save(QString::fromLatin1(cle), QString());
     }
 
     // The cellar as 8.6.3 left it, the lines stored kept: a file without the

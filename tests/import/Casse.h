@@ -24,11 +24,14 @@ protected:
     {
         return Lire_Lang(QString::fromLatin1(cle), {{"|1", QString::number(n)}, {"|2", QString::number(autre)}});
     }
-    // The question about a list some of whose lines are stored, as a person says it.
-    static QString Question(int connues, int corrigees, int nouvelles)
+    // The question about a list some of whose lines are stored, as a person
+    // says it; `anciennes`: those found in the stock as 8.6.3 stored them.
+    static QString Question(int connues, int corrigees, int nouvelles, int anciennes = 0)
     {
-        const int n = connues + corrigees + nouvelles;
+        const int n = connues + corrigees + nouvelles + anciennes;
         QString t = N(connues == 0 ? "Import2730mes" : connues == 1 ? "Import2700mes" : "Import2510mes", connues) + u' ';
+        if (anciennes > 0)
+            t += N(anciennes == 1 ? "Import2772mes" : "Import2770mes", anciennes) + u' ';
         if (corrigees > 0)
             t += N(corrigees == 1 ? "Import2704mes" : "Import2702mes", corrigees) + u' ';
         t += N(nouvelles == 0 ? "Import2710mes" : nouvelles == 1 ? "Import2708mes" : "Import2706mes", nouvelles) + u'\n';
@@ -38,6 +41,8 @@ protected:
         t += u'\n' + N(n == 1 ? "Import2720mes" : "Import2514mes", n);
         if (connues > 0)
             t += u' ' + N(connues == 1 ? "Import2724mes" : "Import2722mes", connues);
+        if (anciennes > 0)
+            t += u' ' + N(anciennes == 1 ? "Import2776mes" : "Import2774mes", anciennes);
         if (corrigees > 0 && connues > 0)
             t += u' ' + N(corrigees == 1 ? "Import2728mes" : "Import2726mes", corrigees);
         else if (corrigees > 0)

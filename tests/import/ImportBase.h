@@ -44,6 +44,7 @@
 #include "import/LecteurCsv.h"
 #include "import/LibErr.h"
 #include "platform/adodb/Connection.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 
 namespace importtest {
@@ -252,6 +253,13 @@ protected:
         const ResultatImport r = ImporterFichier(Parametres(csv), d);
         ASSERT_EQ(r.reprise, ligne);
         ASSERT_EQ(r.stockees, ligne - 2);
+    }
+    // This computer's notes of the runs forgotten: another computer's view
+    // of the cellar, or one 8.6.3 never wrote them on.
+    static void SansNotes()
+    {
+        for (const char* cle : {"ImportsFaits", "ImportReprise", "ImportRepriseLignes", "ImportRepriseJeton"})
+            settings::Save(QString::fromLatin1(cle), QString());
     }
     // The rows the runs stored deleted, and the keys of their lines.
     void VideStock()

@@ -191,9 +191,10 @@ TEST_F(ImpExpCasse, AStopThenAnEditThenOkStoresEveryLineOnce)
         } else {
             const QString question = N("Import2502mes", 8, 6) + u'\n' +
                                      Question(c.connues, c.corrigees, c.nouvelles).section(u'\n', 0, 0);
-            // The corrected line skipped with the known ones.
+            // The corrected line skipped apart from the known ones.
             Passe(csv, question, ui::vbOK, true, {}, [&c](const QString& t) {
-                EXPECT_TRUE(t.contains(N("Import2500mes", c.connues + c.corrigees))) << t.toStdString();
+                EXPECT_TRUE(t.contains(N("Import2500mes", c.connues))) << t.toStdString();
+                EXPECT_EQ(t.contains(N("Import2778mes", c.corrigees)), c.corrigees > 0) << t.toStdString();
             });
         }
         EXPECT_EQ(Rangees("SELECT sum(S.QtéCnt) FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id WHERE trim(C.CruLib) "

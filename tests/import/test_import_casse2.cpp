@@ -432,13 +432,13 @@ TEST_F(ImpExpCasse2, TheQuestionAboutCorrectionsOnlySaysWhoseBottlesWouldBeAdded
 {
     const char* textes[] = {
         "No line of this list is stored in this cellar yet. 2 lines name a wine, container and vintage imported "
-        "from this list already, with other numbers: they correct those lines. No line is new.\n"
+        "from this list already, with other values: they correct those lines. No line is new.\n"
         "Yes: import no line, none being new. The 2 corrected lines are not imported: the stock keeps what was "
         "imported first.\n"
         "No: import all 2 lines. The bottles of the 2 corrected lines would be added to those imported first.\n"
         "Cancel: import nothing.",
         "Aucune ligne de cette liste n'est encore enregistrée dans cette cave. 2 lignes nomment un vin, un "
-        "contenant et un millésime déjà importés de cette liste, avec d'autres nombres : elles corrigent ces "
+        "contenant et un millésime déjà importés de cette liste, avec d'autres valeurs : elles corrigent ces "
         "lignes. Aucune ligne n'est nouvelle.\n"
         "Oui : n'importer aucune ligne, aucune n'étant nouvelle. Les 2 lignes corrigées ne sont pas importées : "
         "le stock garde ce qui a été importé la première fois.\n"
@@ -446,7 +446,7 @@ TEST_F(ImpExpCasse2, TheQuestionAboutCorrectionsOnlySaysWhoseBottlesWouldBeAdded
         "première fois.\n"
         "Annuler : ne rien importer.",
         "Ninguna línea de esta lista está guardada aún en esta bodega. 2 líneas nombran un vino, un envase y una "
-        "añada ya importados de esta lista, con otras cifras: corrigen esas líneas. Ninguna línea es nueva.\n"
+        "añada ya importados de esta lista, con otros valores: corrigen esas líneas. Ninguna línea es nueva.\n"
         "Sí: no importar ninguna línea, al no ser nueva ninguna. Las 2 líneas corregidas no se importan: las "
         "existencias conservan lo importado la primera vez.\n"
         "No: importar las 2 líneas. Las botellas de las 2 líneas corregidas se sumarían a las importadas la "

@@ -109,14 +109,16 @@ TEST_F(ImpExpCave, ANewCellarUnderAnOldNameResumesNothing)
     }
 }
 
-// A cellar file copied to a server and back: its lines stored go with it.
+// A cellar file copied to a server and back: its lines stored go with it,
+// each with the list it was stored from.
 TEST_F(ImpExpCave, ACellarCopiedToAServerAndBackKeepsItsLines)
 {
     if (surServeur)
         GTEST_SKIP();
     VADU_EXIGE_POSTGRESQL();
     ASSERT_TRUE(ImporterFichier(Parametres(Csv(Liste(3) + Ligne("Vin 1")))).lance);
-    const QString cles = QStringLiteral("SELECT cle || ':' || nombre FROM vadu_ligne_importee ORDER BY cle");
+    const QString cles =
+        QStringLiteral("SELECT cle || ':' || nombre || ':' || liste FROM vadu_ligne_importee ORDER BY cle");
     const QString avant = Rangees(cles);
     // The lines' keys (even; a wine's odd).
     ASSERT_EQ(Rangees("SELECT sum(nombre) FROM vadu_ligne_importee WHERE cle % 2 = 0"), QStringLiteral("4"));
@@ -197,8 +199,8 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
     EXPECT_EQ(Bouteilles(), QStringLiteral("5 20")) << fin.toStdString();
     const QString cles = QStringLiteral("SELECT cle || ':' || sum(nombre) FROM vadu_ligne_importee GROUP BY cle ORDER BY cle <> 0, cle");
     const QString avant = Rangees(cles);
-    // Five lines, naming five wines.
-    ASSERT_EQ(avant.count(u','), 9);
+    // Five lines, naming five wines, with their values.
+    ASSERT_EQ(avant.count(u','), 14);
 
     adodb::Connection su;
     su.Open(adresse);
@@ -239,7 +241,7 @@ TEST_F(ImpExpCave, EveryUserOfAServerCellarKnowsItsLines)
         {"ecrit", "DELETE FROM vadu_ligne_importee", std::nullopt},
         {"ecrit", "TRUNCATE vadu_ligne_importee", std::nullopt},
         {"ecrit", "INSERT INTO vadu_ligne_importee VALUES (1, 0)", std::nullopt},
-        {"lit", "SELECT * FROM vadu_ligne_importee", 11},  // each run's lines and wines, and 0
+        {"lit", "SELECT * FROM vadu_ligne_importee", 16},  // each run's lines, wines and values, and 0
         {"lit", "INSERT INTO vadu_ligne_importee VALUES (2, 1)", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN ACCESS EXCLUSIVE MODE; COMMIT", std::nullopt},
         {"lit", "BEGIN; LOCK TABLE vadu_ligne_importee IN SHARE MODE; COMMIT", std::nullopt},

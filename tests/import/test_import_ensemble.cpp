@@ -578,4 +578,173 @@ TEST_F(ImpExpTestEnsemble, ALinkResetInTheMiddleOfALotWhileAnotherStoresTheList)
     UneFois();
 }
 
+testsupport::Relais* g_point = nullptr;
+int g_blocsCoupe = 0;
+
+// Last month's list stored whole; this month's buys its wines again (its even
+// lines, other numbers), adds as many (its odd lines) and holds two of last
+// month's lines as written. One member's import of it goes as far as line
+// 1,000 and no further: he stops it, his hotspot cuts the link (on a server),
+// or another member's import (two, then three members at once) stores those
+// lines while his own waits. The list is then finished through the window:
+// the lines of it stored before (by this list or by last month's) are told as
+// such, no line as a correction, and every line of the list is in the cellar
+// once, its re-orders too.
+TEST_F(ImpExpTestEnsemble, AListBuyingAnotherListsWinesAgainIsFinishedWhole)
+{
+    constexpr int kVins = 600, kLignes2 = 2 * kVins, kAvant = 1000;
+    // Last month: wines 1 to kVins, 6 bottles at 12.50.
+    QString moisPasse = kTitres;
+    for (int i = 1; i <= kVins; ++i)
+        moisPasse += Ligne(qPrintable(QStringLiteral("Vin %1").arg(i, 3, 10, QChar(u'0'))), "Pauillac", "Bordeaux",
+                           6, 0, 6);
+    // This month, its lines de to a: odd ones new wines, even ones last
+    // month's bought again (3 bottles at 14.00), but the last two, as written
+    // last month.
+    const auto ceMois = [](int de, int a) {
+        QString l = kTitres;
+        for (int i = de; i <= a; ++i) {
+            const QString vin = QStringLiteral("%1 %2").arg(i % 2 ? "Neuf" : "Vin").arg((i + 1) / 2, 3, 10, QChar(u'0'));
+            l += i % 2 || i > kLignes2 - 4 ? Ligne(qPrintable(vin), "Pauillac", "Bordeaux", 6, 0, 6)
+                                           : Ligne(qPrintable(vin), "Pauillac", "Bordeaux", 3, 0, 3, "14,00");
+        }
+        return l;
+    };
+    const QString passe = Ecrit(QStringLiteral("passe.csv"), moisPasse);
+    const QString liste = Ecrit(QStringLiteral("liste.csv"), ceMois(1, kLignes2));
+    const QString premiers = Ecrit(QStringLiteral("premiers.csv"), ceMois(1, kAvant));
+    const QString moitie1 = Ecrit(QStringLiteral("moitie1.csv"), ceMois(1, kAvant / 2));
+    const QString moitie2 = Ecrit(QStringLiteral("moitie2.csv"), ceMois(kAvant / 2 + 1, kAvant));
+    enum Arret { ArreteParLui, LienCoupe, DeuxMembres, TroisMembres };
+    const struct {
+        const char* nom;
+        Arret arret;
+    } cas[] = {
+        {"stopped", ArreteParLui},
+        {"the link cut", LienCoupe},
+        {"two members at once", DeuxMembres},
+        {"three members at once", TroisMembres},
+    };
+    const auto texte = [](const char* cle, int a, int b = 0) {
+        return Lire_Lang(QString::fromLatin1(cle), {{"|1", QString::number(a)}, {"|2", QString::number(b)}});
+    };
+    // The question about the list as a person says it, its counts those of the cellar.
+    const auto question = [&texte](int connues, int nouvelles) {
+        return texte(connues == 1 ? "Import2700mes" : "Import2510mes", connues) + u' ' +
+               (nouvelles ? texte("Import2706mes", nouvelles) : texte("Import2710mes", 0)) + u'\n' +
+               (nouvelles ? texte("Import2512mes", nouvelles) : texte("Import2714mes", 0)) + u'\n' +
+               texte("Import2514mes", connues + nouvelles) + u' ' + texte("Import2722mes", connues) + u'\n' +
+               Lire_Lang(QStringLiteral("Import2516mes"));
+    };
+    const auto finie = [&texte](const QString& t, int stockees, int passees) {
+        EXPECT_TRUE(Finie(t, stockees)) << t.toStdString();
+        EXPECT_TRUE(t.contains(texte("Import2500mes", passees))) << t.toStdString();
+        EXPECT_FALSE(t.contains(Lire_Lang(QStringLiteral("Import2778mes")).section(u'|', 0, 0)))
+            << t.toStdString();
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (c.arret == LienCoupe && !surServeur)
+            continue;
+        ASSERT_EQ(ImporterFichier(Parametres(passe)).stockees, kVins);
+        if (c.arret == ArreteParLui) {
+            ASSERT_NO_FATAL_FAILURE(ArreteA(liste, kAvant + 2));
+        } else if (c.arret == LienCoupe) {
+            // Through a hotspot: its first commit after line 1,001 (a second
+            // after its start), the link cut in its next lot.
+            testsupport::Relais relais(baseServeur);
+            ASSERT_TRUE(relais.pret());
+            DB_Close();
+            gFicPath = gFicOuvert = relais.adresse(testsupport::NomBase(baseServeur));
+            Setting_Open();
+            g_point = &relais;
+            g_blocsCoupe = 0;
+            gAvantBlocImport = [](int) {
+                if (++g_blocsCoupe == 2)
+                    QThread::msleep(1100);
+                else if (g_blocsCoupe == 3)
+                    g_point->coupe();
+            };
+            const ResultatImport r = ImporterFichier(Parametres(liste));
+            gAvantBlocImport = nullptr;
+            EXPECT_FALSE(r.interruption.isEmpty());
+            EXPECT_EQ(r.reprise, kAvant + 2);
+            EXPECT_EQ(r.stockees, kAvant);
+            DB_Close();
+            gFicPath = gFicOuvert = adresse;
+            Setting_Open();
+        }
+        // The member who finishes it, on another computer.
+        SansNotes();
+        ImpExp f;
+        Ouvre(f, liste);
+        ui::ModalScript script;
+        if (c.arret == ArreteParLui || c.arret == LienCoupe) {
+            script.message(ui::vbYes, question(kAvant + 2, kLignes2 - kAvant - 2));
+            JeanEnEuros(script);
+            script.message(ui::vbOK, {}, [&](const ui::ModalCall& m) {
+                finie(m.text, kLignes2 - kAvant - 2, kAvant + 2);
+            });
+        } else {
+            // Asked about last month's two lines, then, while he chooses the
+            // owner, the others store the first 1,000 lines of the list: his
+            // run meets them, and the rest is its new lines only.
+            script.message(ui::vbYes, question(2, kLignes2 - 2));
+            script.window(QStringLiteral("ChoixCli"), [&](QWidget* w) {
+                std::vector<Copie> autres;
+                if (c.arret == DeuxMembres) {
+                    autres.push_back(Lance(0, premiers, {}, {}));
+                } else {
+                    autres.push_back(Lance(0, moitie1, {}, {}));
+                    autres.push_back(Lance(1, moitie2, {}, {}));
+                }
+                for (Copie& autre : autres) {
+                    const QStringList montres = Fin(autre);
+                    EXPECT_TRUE(!montres.isEmpty() && Finie(montres.front(), kAvant / int(autres.size())))
+                        << montres.join(u'\n').toStdString();
+                }
+                Choisit(w, "Jean");
+            });
+            script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
+            script.message(ui::vbYes, {}, [&](const ui::ModalCall& m) {
+                EXPECT_EQ(Trouvees(m.text, 0, 1), kAvant) << m.text.toStdString();
+                EXPECT_TRUE(m.text.endsWith(texte("Import2520mes", kLignes2 - kAvant - 2, 1) + u'\n' +
+                                            Lire_Lang(QStringLiteral("Import2522mes"))))
+                    << m.text.toStdString();
+            });
+            script.message(ui::vbOK, {}, [&](const ui::ModalCall& m) {
+                finie(m.text, kLignes2 - kAvant - 2, kAvant + 2);
+            });
+        }
+        f.btnValider->click();
+        EXPECT_TRUE(script.done());
+        f.Unload();
+        // Each wine's purchases and bottles: last month's, each re-order once,
+        // each new wine once.
+        EXPECT_EQ(Rangees("SELECT substr(trim(C.CruLib), 1, 4), count(*), sum(E.QtéCnt), count(DISTINCT C.Cru_Id) "
+                          "FROM Entree E JOIN Cru C ON C.Cru_Id = E.Cru_Id GROUP BY 1 ORDER BY 1",
+                          QStringLiteral(" ")),
+                  QStringLiteral("Neuf %1 %2 %1,Vin  %3 %4 %5")
+                      .arg(kVins)
+                      .arg(6 * kVins)
+                      .arg(kVins + kVins - 2)
+                      .arg(6 * kVins + 3 * (kVins - 2))
+                      .arg(kVins));
+        // The list again, on a third computer: every line known, none corrected.
+        SansNotes();
+        {
+            ImpExp g;
+            Ouvre(g, liste);
+            ui::ModalScript encore;
+            encore.message(ui::vbCancel, question(kLignes2, 0));
+            g.btnValider->click();
+            EXPECT_TRUE(encore.done());
+            g.Unload();
+        }
+        Vide({"Entree", "Sortie", "Solde", "ClaVin", "Cru"});
+        OublieLignesStockees();
+        SansNotes();
+    }
+}
+
 }  // namespace

@@ -610,11 +610,12 @@ TEST_F(ImportBaseTest, RealShapedFilesGoInWholeThroughTheWindow)
                 // The same lines, with or without titles, as another case before: imported again.
                 if (cas > 2)
                     script.message(ui::vbYes, Lire_Lang(QStringLiteral("Import2396mes")));
-                // The first with titles, its fields known by them: the wines of the
-                // one before with their numbers, stored again.
+                // The first with titles, its fields known by them: the lines of
+                // the one before, their values the same, stored again.
                 else if (cas == 2)
-                    script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2514mes"), {{"|1", "3"}}) + u' ' +
-                                                 Lire_Lang(QStringLiteral("Import2740mes"), {{"|1", "3"}}));
+                    script.message(ui::vbNo, Lire_Lang(QStringLiteral("Import2514mes"), {{"|1", "3"}}) +
+                                                 u' ' +
+                                                 Lire_Lang(QStringLiteral("Import2722mes"), {{"|1", "3"}}));
                 script.window(QStringLiteral("ChoixCli"), [](QWidget* w) { Choisit(w, "Jean"); });
                 script.window(QStringLiteral("ChoixDev"), [](QWidget* w) { Choisit(w, "EUR"); });
                 script.message(ui::vbOK, Lire_Lang(QStringLiteral("Import2386mes"), {{"|1", "3"}, {"|2", "0"}}),

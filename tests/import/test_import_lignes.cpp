@@ -46,13 +46,15 @@ protected:
                                                     {"|2", QString::number(b)},
                                                     {"|3", QString::number(c)}});
     }
-    // What the closing message of a run to its end says it stored and skipped.
-    static void Compte(const QString& texte, int stockees, int passees)
+    // What the closing message of a run to its end says it stored, skipped
+    // as stored and skipped as corrections.
+    static void Compte(const QString& texte, int stockees, int passees, int gardees = 0)
     {
         EXPECT_TRUE(texte.startsWith(Lire_Lang(QStringLiteral("Import2030mes")))) << texte.toStdString();
         // Lines merged with a stock line aside.
         EXPECT_TRUE(texte.contains(Texte("Import2386mes", stockees).section(u',', 0, 0) + u',')) << texte.toStdString();
         EXPECT_EQ(texte.contains(Texte("Import2500mes", passees)), passees > 0) << texte.toStdString();
+        EXPECT_EQ(texte.contains(Texte("Import2778mes", gardees)), gardees > 0) << texte.toStdString();
         EXPECT_TRUE(texte.contains(Lire_Lang(QStringLiteral("Import2032mes")) + QStringLiteral(" 0")));
     }
 };
@@ -212,7 +214,8 @@ TEST_F(ImpExpTestLignes, ALineStoredBeforeIsAskedAboutWithTheCounts)
                 question += Texte("Import2704mes", x.corrigees) + u' ';
             question += nouvelles == 0 ? Texte("Import2710mes", 0) : Texte("Import2708mes", nouvelles);
             Valide(f, question, reponse, [&](const QString& t) {
-                Compte(t, reponse == ui::vbYes ? nouvelles : x.n, reponse == ui::vbYes ? x.n - nouvelles : 0);
+                Compte(t, reponse == ui::vbYes ? nouvelles : x.n, reponse == ui::vbYes ? x.connues : 0,
+                       reponse == ui::vbYes ? x.corrigees : 0);
             });
             f.Unload();
             EXPECT_EQ(Stock(), QLatin1String(x.stock[reponse == ui::vbYes ? 0 : reponse == ui::vbNo ? 1 : 2]));
@@ -316,20 +319,21 @@ TEST_F(ImpExpTestLignes, ACorrectedLineIsCountedApartAndNotAddedUnderNewLinesOnl
                              Lire_Lang(QStringLiteral("Import2516mes"));
     const struct {
         int reponse;
-        int stockees, passees;
+        int stockees, passees, gardees;
         const char* totaux;    // wines, stock lines, entries, bottles
         const char* corriges;  // the stock of the three corrected wines
     } cas[] = {
-        {ui::vbYes, 5, 20, "25 25 25 150", "6,6,6"},
-        {ui::vbNo, 25, 0, "25 25 45 264", "10,10,10"},
-        {ui::vbCancel, 0, 0, "20 20 20 120", "6,6,6"},
+        {ui::vbYes, 5, 17, 3, "25 25 25 150", "6,6,6"},
+        {ui::vbNo, 25, 0, 0, "25 25 45 264", "10,10,10"},
+        {ui::vbCancel, 0, 0, 0, "20 20 20 120", "6,6,6"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.reponse);
         ASSERT_TRUE(ImporterFichier(Parametres(Csv(mois(20, 0)))).lance);
         ImpExp f;
         Ouvre(f, Csv(mois(25, 3)));
-        Valide(f, question, c.reponse, [&c](const QString& t) { Compte(t, c.stockees, c.passees); });
+        Valide(f, question, c.reponse,
+               [&c](const QString& t) { Compte(t, c.stockees, c.passees, c.gardees); });
         f.Unload();
         EXPECT_EQ(Totaux(), QLatin1String(c.totaux));
         EXPECT_EQ(Rangees("SELECT sum(S.QtéCnt) FROM Solde S JOIN Cru C ON C.Cru_Id = S.Cru_Id "
@@ -409,7 +413,7 @@ TEST_F(ImpExpTestLignes, TheQuestionSaysItsCountsAsAPersonWould)
           "Cancelar: no importar nada."}},
         {"one corrected, one new", a + b, a + bCorrige + c,
          {"1 line of this list was stored in this cellar by an earlier import (of this list or another). "
-          "1 line names a wine, container and vintage imported from this list already, with other numbers: it "
+          "1 line names a wine, container and vintage imported from this list already, with other values: it "
           "corrects that line. 1 line is new.\n"
           "Yes: import only the new line. The corrected line is not imported: the stock keeps what was imported "
           "first.\n"
@@ -418,7 +422,7 @@ TEST_F(ImpExpTestLignes, TheQuestionSaysItsCountsAsAPersonWould)
           "Cancel: import nothing.",
           "1 ligne de cette liste a été enregistrée dans cette cave par un import précédent (de cette liste ou "
           "d'une autre). 1 ligne nomme un vin, un contenant et un millésime déjà importés de cette liste, avec "
-          "d'autres nombres : elle corrige cette ligne. 1 ligne est nouvelle.\n"
+          "d'autres valeurs : elle corrige cette ligne. 1 ligne est nouvelle.\n"
           "Oui : importer seulement la ligne nouvelle. La ligne corrigée n'est pas importée : le stock garde ce "
           "qui a été importé la première fois.\n"
           "Non : importer les 3 lignes. Les bouteilles de la ligne déjà enregistrée seraient ajoutées au stock "
@@ -426,7 +430,7 @@ TEST_F(ImpExpTestLignes, TheQuestionSaysItsCountsAsAPersonWould)
           "fois.\n"
           "Annuler : ne rien importer.",
           "1 línea de esta lista se guardó en esta bodega en una importación anterior (de esta lista o de otra). "
-          "1 línea nombra un vino, un envase y una añada ya importados de esta lista, con otras cifras: corrige "
+          "1 línea nombra un vino, un envase y una añada ya importados de esta lista, con otros valores: corrige "
           "esa línea. 1 línea es nueva.\n"
           "Sí: importar solo la línea nueva. La línea corregida no se importa: las existencias conservan lo "
           "importado la primera vez.\n"

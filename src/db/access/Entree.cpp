@@ -195,3 +195,8 @@ std::optional<Rec_Entree> Entree_ParId(int32_t id)
 {
     return famille::Cherche(gEtatEntree, Entree_FindById, [id](Rec_Entree& r) { r.MvE_Id = id; });
 }
+
+std::vector<qint64> Entree_Nombres(const std::vector<Rec_Entree>& r)
+{
+    return famille::NombresDe("Entree", r, true, true);
+}

@@ -51,6 +51,10 @@ void Entree_AddNew(Rec_Entree& r);
 void Entree_Insere(Rec_Entree& r);
 // Entree_Insere for many records in one go (their ids not read).
 void Entree_InsereLot(std::vector<Rec_Entree>& r);
+// For each record, the entries of every owner of its wine, vintage and
+// container holding its number of bottles at its unit price (in the owner's
+// currency or the reference one).
+std::vector<qint64> Entree_Nombres(const std::vector<Rec_Entree>& r);
 void Entree_Update(Rec_Entree& r);
 void Entree_Delete();
 void Entree_LoadBuffer(Rec_Entree& r);

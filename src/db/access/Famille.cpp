@@ -513,6 +513,25 @@ adodb::Criteria CleMouvement(const std::array<int32_t, 8>& valeurs, int n)
     return c;
 }
 
+std::vector<qint64> NombresDeCles(const char* table, const std::vector<QVariantList>& cles, bool quantite,
+                                  bool prix)
+{
+    // Each owner in turn: the key's index begins with him.
+    const auto lignes = detail::Chacune(
+        QStringLiteral(
+            "SELECT count(*) FROM %1 WHERE Cli_Id IN (SELECT Cli_Id FROM Client) AND Pay_Id = ? "
+            "AND Ter_Id = ? AND Cat_Id = ? AND App_Id = ? AND Cru_Id = ? AND Mil_Id = ? AND Cnt_Id = ?%2%3")
+            .arg(QLatin1String(table), quantite ? QStringLiteral(" AND QtéCnt = ?") : QString(),
+                 prix ? QStringLiteral(" AND (abs(PrixUn - ?) < 0.005 OR abs(PrixUE - ?) < 0.005)")
+                      : QString()),
+        cles);
+    std::vector<qint64> n(cles.size(), 0);
+    for (size_t i = 0; i < n.size() && i < lignes.size(); ++i)
+        if (!lignes[i].empty())
+            n[i] = lignes[i].front().value(0).toLongLong();
+    return n;
+}
+
 namespace detail {
 void NoteModification()
 {

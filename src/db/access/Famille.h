@@ -136,6 +136,29 @@ private:
 adodb::Term T(const char* colonne, int32_t valeur);
 // The first n columns of a movement's key (owner, wine, vintage, container) with their values.
 adodb::Criteria CleMouvement(const std::array<int32_t, 8>& valeurs, int n = 8);
+// For each key of a movement without its owner (wine and vintage,
+// container: seven ids, then a number of bottles when `quantite`, then a
+// unit price when `prix`), the rows of the table (Entree, Sortie or Solde) of
+// every owner holding it (at that price, in the owner's currency or the
+// reference one).
+std::vector<qint64> NombresDeCles(const char* table, const std::vector<QVariantList>& cles, bool quantite,
+                                  bool prix);
+// The same for records of a movement or stock line: their key's ids, their
+// bottles and their unit price (PrixUn) when asked.
+template <class Rec>
+std::vector<qint64> NombresDe(const char* table, const std::vector<Rec>& r, bool quantite, bool prix)
+{
+    std::vector<QVariantList> cles;
+    cles.reserve(r.size());
+    for (const Rec& m : r) {
+        cles.push_back({m.Pay_Id, m.Ter_Id, m.Cat_Id, m.App_Id, m.Cru_Id, m.Mil_Id, m.Cnt_Id});
+        if (quantite)
+            cles.back() << m.QtéCnt;
+        if (prix)
+            cles.back() << m.PrixUn << m.PrixUn;
+    }
+    return NombresDeCles(table, cles, quantite, prix);
+}
 // Adds the record as a new row and reloads it from the stored row by its new
 // id, also for an owner other than proprio, whose rows the family does not
 // hold (nor count). A column named by zero is written as 0. True when the

@@ -526,3 +526,8 @@ bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur)
         lue.Sol_Id = 0;
     return false;
 }
+
+std::vector<qint64> Solde_Nombres(const std::vector<Rec_Solde>& r, bool prix)
+{
+    return famille::NombresDe("Solde", r, false, prix);
+}

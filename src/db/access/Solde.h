@@ -74,6 +74,10 @@ void Solde_EcritQuantite(Rec_Solde& r);
 // records as Solde_QuantiteDeCle leaves them), the lines added (their ids not
 // read), the lines written (no line twice).
 std::vector<bool> Solde_QuantitesDeCles(std::vector<Rec_Solde>& r);
+// For each record, the stock lines of every owner of its wine, vintage and
+// container (at its unit price, in the owner's currency or the reference
+// one, when `prix`).
+std::vector<qint64> Solde_Nombres(const std::vector<Rec_Solde>& r, bool prix);
 void Solde_InsereLot(std::vector<Rec_Solde>& r);
 void Solde_EcritQuantites(std::vector<Rec_Solde>& r);
 void Solde_Update(Rec_Solde& r);

@@ -197,3 +197,8 @@ std::optional<Rec_Sortie> Sortie_ParId(int32_t id)
 {
     return famille::Cherche<Rec_Sortie>(gEtatSortie, Sortie_FindById, [id](Rec_Sortie& r) { r.MvS_Id = id; });
 }
+
+std::vector<qint64> Sortie_Nombres(const std::vector<Rec_Sortie>& r)
+{
+    return famille::NombresDe("Sortie", r, true, true);
+}

@@ -43,6 +43,10 @@ void Sortie_AddNew(Rec_Sortie& r);
 void Sortie_Insere(Rec_Sortie& r);
 // Sortie_Insere for many records in one go (their ids not read).
 void Sortie_InsereLot(std::vector<Rec_Sortie>& r);
+// For each record, the exits of every owner of its wine, vintage and
+// container holding its number of bottles at its unit price (in the owner's
+// currency or the reference one).
+std::vector<qint64> Sortie_Nombres(const std::vector<Rec_Sortie>& r);
 void Sortie_Update(Rec_Sortie& r);
 void Sortie_Delete();
 void Sortie_LoadBuffer(Rec_Sortie& r);

@@ -280,7 +280,8 @@ public:
     void LignesImportees(const ParLigne& ligne) override
     {
         if (const QString table = db::TableLignesImportees(m_cnx); !table.isEmpty())
-            for (const QVariantList& r : m_cnx.Query(QStringLiteral("SELECT cle, nombre FROM %1").arg(table)))
+            for (const QVariantList& r : m_cnx.Query(
+                     QStringLiteral("SELECT cle, max(1, min(nombre, 2147483647)), liste FROM %1").arg(table)))
                 ligne(r);
     }
 
@@ -399,7 +400,8 @@ public:
     {
         const QString table = db::CreeTableLignesImportees(m_cnx);
         for (const QVariantList& l : lignes)
-            m_cnx.Execute(QStringLiteral("INSERT INTO %1 (cle, nombre) VALUES (?, ?)").arg(table), l);
+            m_cnx.Execute(QStringLiteral("INSERT INTO %1 (cle, nombre, liste) VALUES (?, ?, ?)").arg(table),
+                          l);
     }
 
     void Termine(int version, const Numerotations& numerotations) override
@@ -484,7 +486,8 @@ public:
 
     void LignesImportees(const std::vector<QVariantList>& lignes) override
     {
-        m_cave.Begin(QLatin1String(db::kTableLignesImportees), {QStringLiteral("cle"), QStringLiteral("nombre")});
+        m_cave.Begin(QLatin1String(db::kTableLignesImportees),
+                     {QStringLiteral("cle"), QStringLiteral("nombre"), QStringLiteral("liste")});
         for (const QVariantList& l : lignes)
             m_cave.Row(l);
         m_cave.End();

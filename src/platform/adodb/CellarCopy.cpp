@@ -178,7 +178,11 @@ void CellarReader::ImportedLines(const std::function<void(const QVariantList&)>&
     if (!d->cnx.Scalar(QStringLiteral("SELECT to_regclass(quote_ident($1)) IS NOT NULL"), {t}).toBool())
         return;
     for (const QVariantList& r :
-         d->cnx.Execute(QStringLiteral("SELECT cle, sum(nombre) FROM %1 GROUP BY cle").arg(t)).rows)
+         d->cnx
+             .Execute(QStringLiteral(
+                          "SELECT cle, least(sum(nombre), 2147483647), liste FROM %1 GROUP BY cle, liste")
+                          .arg(t))
+             .rows)
         row(r);
 }
 

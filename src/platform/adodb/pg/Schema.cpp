@@ -530,7 +530,11 @@ void InstallImportedLines(Connection& cnx)
         // member changes or takes away none, and may lock it against nobody.
         cnx.ExecuteScript(
             QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS %1 (cle bigint NOT NULL, nombre integer NOT NULL CHECK (nombre > 0)); "
+                "CREATE TABLE IF NOT EXISTS %1 (cle bigint NOT NULL, nombre integer NOT NULL CHECK (nombre > "
+                "0), "
+                "liste bigint NOT NULL DEFAULT 0); "
+                // The list each line was stored from, on a table made without it.
+                "ALTER TABLE %1 ADD COLUMN IF NOT EXISTS liste bigint NOT NULL DEFAULT 0; "
                 // A list's keys are looked up, not the whole table read.
                 "CREATE INDEX IF NOT EXISTS %1_cle ON %1 (cle); "
                 // Who may read one of the cellar's tables, as the caller.
@@ -545,7 +549,8 @@ void InstallImportedLines(Connection& cnx)
                 "CREATE POLICY %1_ajout ON %1 FOR INSERT WITH CHECK ((SELECT %2_writer())); "
                 "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT ON %1 TO PUBLIC")
                 .arg(QLatin1String(kImportedLinesTable), QLatin1String(kSaveTokenTable),
-                     cnx.Scalar(QStringLiteral("SELECT quote_ident(current_schema())")).toString()
+                     cnx.Scalar(QStringLiteral("SELECT quote_ident(current_schema())"))
+                         .toString()
                          .replace(u'\'', QLatin1String("''"))));
     });
 }
