@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "EntreeTest.h"
+#include "AutreProgramme.h"
 #include "SauvegardeAilleurs.h"
 #include "base/Messages.h"
 #include "platform/adodb/Connection.h"
@@ -19,36 +19,23 @@
 
 namespace {
 
-// The sample cellar, in a file or on the run's server, the movement windows
-// on Claire's Haut-Pradelles red 2016 line (5 bottles, 01/2026 to 12/2040,
-// peak 2030 to 2036, keeping year 2030), and another program's connection to it.
-class ChampsAutrui : public testsupport::BaseTest, public testing::WithParamInterface<bool> {
+// The movement windows on the line (5 bottles, 01/2026 to 12/2040, peak 2030
+// to 2036, keeping year 2030).
+class ChampsAutrui : public entree::AutreProgramme {
 protected:
     void SetUp() override
     {
-        BaseTest::SetUp();
-        surServeur = GetParam();
-        entree::PrepareSaisie();
-        OuvreExemple();
+        AutreProgramme::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        autre.Open(gFicOuvert);
-        ligne = V("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
-                  "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id WHERE s.Cli_Id = 1 "
-                  "AND c.CruLib = 'Haut-Pradelles' AND m.MilLib = '2016' AND k.CatLib = 'Red' AND t.CntLib = 'Bottle'")
-                    .toInt();
-        ASSERT_NE(ligne, 0);
         ASSERT_EQ(Ligne(), "5 202601-204012 keep 2030 peak 2030.2036");
-        garde = std::make_unique<ui::ModalScript>();
     }
     void TearDown() override
     {
         sortie.reset();
         achat.reset();
-        garde.reset();
-        BaseTest::TearDown();
+        AutreProgramme::TearDown();
     }
-    QVariant V(const QString& sql, const QVariantList& p = {}) { return autre.Scalar(sql, p); }
     // The line as stored: bottles, drinking window, keeping year, peak.
     std::string Ligne()
     {
@@ -117,12 +104,8 @@ protected:
     // Whether the window was cleared by a save that went through.
     bool Videe(const Fenetre& f) { return f.sens < 0 ? sortie->Qté->text().isEmpty() : achat->Qté->text().isEmpty(); }
 
-    adodb::Connection autre;
-    int ligne = 0;
     std::unique_ptr<Fvadu9> sortie;
     std::unique_ptr<Fvadu2> achat;
-    // Any modal the test did not script fails it.
-    std::unique_ptr<ui::ModalScript> garde;
 };
 
 // The other saves the drinking window, peak and keeping year while the exit
