@@ -304,8 +304,6 @@ void Fvadu4::Form_Load()
         listes::Nomme(l, legende->text());
         listes::SurDisparition(l, [this] { Relire(); });
     }
-    for (QComboBox* c : {LTer, LCat, LApp, LCnt, LMil})
-        c->clear();
     Check1->setChecked(false);
     Selection_Clear();
     if (gPlan) {
@@ -652,12 +650,17 @@ void Fvadu4::Aff_Stock()
         Degust->setEnabled(Deg_Existe() && OuvreurExiste(QStringLiteral("Fvadu42")));
         ChampsActifs(true);
     }
+    AffChiffres();
+    if (trouve)
+        Aff_Boire();
+}
+
+void Fvadu4::AffChiffres()
+{
     Etiquette10->setText(vb::Format(static_cast<qint64>(gSoldeAffiche), QStringLiteral("###0")));
     Etiquette14->setText(vb::Format(static_cast<double>(m_prix), gDeviseCli.Decim
                                                                      ? QStringLiteral("#####0.00")
                                                                      : QStringLiteral("#######0")));
-    if (trouve)
-        Aff_Boire();
 }
 
 void Fvadu4::Aff_Boire()
@@ -885,6 +888,8 @@ void Fvadu4::Form_Activate()
 {
     RetablitPlace();
     Charger_Etiquette();
+    // Back to the front: the line as stored now, another user may have saved it meanwhile.
+    RelitLigne();
 }
 
 void Fvadu4::resizeEvent(QResizeEvent* e)

@@ -243,25 +243,6 @@ bool AnneeValide(const QString& texte)
     return AnneeSaisie(texte, annee);
 }
 
-QString MoisAffiche(int32_t yyyymm)
-{
-    if (yyyymm == 0)
-        return QStringLiteral("__/____");
-    const QString p = vb::Format(static_cast<qint64>(yyyymm), QStringLiteral("######"));
-    return vb::Right(p, 2) + u'/' + vb::Left(p, 4);
-}
-
-void AnneesApogee(double mntOri, QString& apo1, QString& apo2)
-{
-    apo1.clear();
-    apo2.clear();
-    if (mntOri == 0)
-        return;
-    const double entier = std::floor(mntOri);
-    apo1 = QString::number(static_cast<qint64>(entier));
-    apo2 = vb::Format(static_cast<qint64>(std::llround((mntOri - entier) * 10000)), QStringLiteral("####"));
-}
-
 QString PrixAffiche(double prix, bool decimales)
 {
     // In the user's marks, as the reports show it and as the price box reads it back.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/EcritureReprise.h"
+#include "base/Saisie.h"
 #include "base/Selection.h"
 #include "db/access/Sortie.h"
 #include "racks/layout/RngEntete.h"
@@ -123,10 +124,8 @@ bool DateMouvementValide(const QString& texte, const QString& fmtDate, double& d
 bool MoisSaisi(const QString& texte, int32_t& yyyymm);
 // Empty or four digits.
 bool AnneeValide(const QString& texte);
-// yyyymm as "mm/yyyy", the mask when 0.
-QString MoisAffiche(int32_t yyyymm);
-// The peak's two years of MntOri (first year + last year / 10000), "" when 0.
-void AnneesApogee(double mntOri, QString& apo1, QString& apo2);
+using ::AnneesApogee;
+using ::MoisAffiche;
 // A unit price as the window shows it: two decimals when the currency has decimals.
 QString PrixAffiche(double prix, bool decimales);
 // The price typed, from 0 to 999,999.99 with at most two decimals; empty is 0.

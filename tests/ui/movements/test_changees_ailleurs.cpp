@@ -15,6 +15,7 @@
 #include "platform/ui/Modal.h"
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
+#include "ui/consult/Fvadu4.h"
 #include "ui/movements/Fvadu9.h"
 
 namespace {
@@ -326,6 +327,133 @@ TEST_P(ChampsAutrui, ThePriceDialogToldAPriceSavedAtTheSameMoment)
     EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 70);
     b1.Enregistrer_Prix();
     EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 75);
+}
+
+// The wine sheet on the line. Its field left, its value asked to be saved:
+// Yes, and the message the save tells (none when it tells none).
+class ChampsAutruiFiche {
+public:
+    explicit ChampsAutruiFiche(int32_t ligne)
+    {
+        gSolIdSel = ligne;
+        gSolde = Solde_ParId(ligne).value_or(Rec_Solde{});
+        fiche = std::make_unique<Fvadu4>(true);
+        fiche->Load();
+        fiche->show();
+        QApplication::processEvents();
+    }
+    ~ChampsAutruiFiche() { fiche->Unload(); }
+    // The value typed (a whole one is taken as it is typed), or the field
+    // left again with the value it holds.
+    QString Quitte(QLineEdit* champ, const QString& texte, bool dite)
+    {
+        QString dit;
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("?"));
+        if (dite)
+            s.message(ui::vbOK, {}, [&dit](const ui::ModalCall& m) { dit = m.text; });
+        if (champ->text() == texte)
+            fiche->Champ_LostFocus(champ);
+        else
+            champ->setText(texte);
+        EXPECT_TRUE(s.done());
+        return dit;
+    }
+    // The sheet comes to the front again, after another window of the program.
+    void Revient()
+    {
+        Fvadu9 autre;
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&autre, &e);
+        QCoreApplication::sendEvent(fiche.get(), &e);
+    }
+    std::unique_ptr<Fvadu4> fiche;
+};
+
+// The sheet: open on the line (5 bottles, before 12/2040); another
+// user's purchase of 2 at 33.00 sets before 12/2036; the user types 12/2039.
+// Told what is stored now as the purchase window tells it, his 12/2039
+// kept, the figures as stored; saved again, his value goes in. The other's
+// exit later shows when the sheet comes back to the front.
+TEST_P(ChampsAutrui, TheWineSheetTellsAValueBothChangedAndShowsTheLineAsStored)
+{
+    if (IsSkipped())
+        return;
+    ChampsAutruiFiche f(ligne);
+    Fvadu4& w = *f.fiche;
+    ASSERT_EQ(w.Etiquette10->text(), QStringLiteral("5"));
+    ASSERT_EQ(w.Avant->text(), QStringLiteral("12/2040"));
+    autre.Execute("UPDATE Solde SET QtéCnt = QtéCnt + 2, PrixUn = 33, PrixUE = 33, Avant = 203612, SolMaj = 'other' "
+                  "WHERE Sol_Id = ?",
+                  {ligne});
+    const QString dit = f.Quitte(w.Avant, QStringLiteral("12/2039"), true);
+    EXPECT_TRUE(dit.startsWith(TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0))) << dit.toStdString();
+    EXPECT_TRUE(dit.contains(QStringLiteral("Before: 12/2036"))) << dit.toStdString();
+    EXPECT_EQ(w.Avant->text(), QStringLiteral("12/2039"));
+    EXPECT_EQ(w.Etiquette10->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.Etiquette14->text(), QStringLiteral("33.00"));
+    EXPECT_EQ(Ligne(), "7 202601-203612 keep 2030 peak 2030.2036");
+
+    EXPECT_EQ(f.Quitte(w.Avant, QStringLiteral("12/2039"), false), QString());
+    EXPECT_EQ(Ligne(), "7 202601-203912 keep 2030 peak 2030.2036");
+    EXPECT_EQ(w.Avant->text(), QStringLiteral("12/2039"));
+
+    autre.Execute("UPDATE Solde SET QtéCnt = QtéCnt - 3, QtéCnd = 2033 WHERE Sol_Id = ?", {ligne});
+    w.Garde->setText(QStringLiteral("20"));
+    f.Revient();
+    EXPECT_EQ(w.Etiquette10->text(), QStringLiteral("4"));
+    // A box typed and not yet saved keeps what the user typed.
+    EXPECT_EQ(w.Garde->text(), QStringLiteral("20"));
+    RemetAnnees();
+}
+
+// Each drinking-window value of the sheet, typed while another user saved
+// the same value (told, nothing saved, the typed value kept and saved
+// again), or another one (saved at once, the other's kept and shown).
+TEST_P(ChampsAutrui, TheWineSheetSavesEachValueOverTheLineAsStored)
+{
+    if (IsSkipped())
+        return;
+    const struct {
+        const char* nom;
+        QLineEdit* Fvadu4::*champ;
+        const char* tape;
+        const char* meme;   // the other's save of that value
+        const char* autre;  // the other's save of another value
+        const char* apres;  // the line once the user's value is saved after the other's other value
+    } cas[] = {
+        {"after", &Fvadu4::Apres, "03/2027", "Apres = 202805", "QtéCnd = 2033", "5 202703-204012 keep 2033 peak 2030.2036"},
+        {"before", &Fvadu4::Avant, "12/2039", "Avant = 203612", "MntOri = 2031.2034",
+         "5 202601-203912 keep 2030 peak 2031.2034"},
+        {"keep", &Fvadu4::Garde, "2037", "QtéCnd = 2033", "Avant = 203612", "5 202601-203612 keep 2037 peak 2030.2036"},
+        {"peak", &Fvadu4::Apo1, "2031", "MntOri = 2029.2035", "Apres = 202805",
+         "5 202805-204012 keep 2030 peak 2031.2036"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        {
+            ChampsAutruiFiche f(ligne);
+            QLineEdit* champ = (*f.fiche).*c.champ;
+            autre.Execute(QStringLiteral("UPDATE Solde SET %1 WHERE Sol_Id = ?").arg(QString::fromUtf8(c.meme)), {ligne});
+            const std::string stocke = Ligne();
+            const QString dit = f.Quitte(champ, QString::fromLatin1(c.tape), true);
+            EXPECT_TRUE(dit.startsWith(TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0))) << dit.toStdString();
+            EXPECT_EQ(Ligne(), stocke);
+            EXPECT_EQ(champ->text(), QString::fromLatin1(c.tape));
+            EXPECT_EQ(f.Quitte(champ, QString::fromLatin1(c.tape), false), QString());
+            EXPECT_NE(Ligne(), stocke);
+        }
+        RemetAnnees();
+        {
+            ChampsAutruiFiche f(ligne);
+            QLineEdit* champ = (*f.fiche).*c.champ;
+            autre.Execute(QStringLiteral("UPDATE Solde SET %1 WHERE Sol_Id = ?").arg(QString::fromUtf8(c.autre)), {ligne});
+            EXPECT_EQ(f.Quitte(champ, QString::fromLatin1(c.tape), false), QString());
+            EXPECT_EQ(Ligne(), c.apres);
+        }
+        RemetAnnees();
+        autre.Execute("UPDATE Solde SET QtéCnd = 2030 WHERE Sol_Id = ?", {ligne});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Caves, ChampsAutrui, testing::Bool(),
