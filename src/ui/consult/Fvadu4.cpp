@@ -888,8 +888,15 @@ void Fvadu4::Form_Activate()
 {
     RetablitPlace();
     Charger_Etiquette();
-    // Back to the front: the line as stored now, another user may have saved it meanwhile.
-    RelitLigne();
+}
+
+bool Fvadu4::event(QEvent* e)
+{
+    // Back to the front, from another window or another program: the line as
+    // stored now, another user may have saved it meanwhile.
+    if (e->type() == QEvent::WindowActivate && estCharge())
+        RelitLigne();
+    return FormBase::event(e);
 }
 
 void Fvadu4::resizeEvent(QResizeEvent* e)

@@ -89,6 +89,7 @@ protected:
     void Form_Activate() override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QString cle(const char* suffixe) const;  // key in this window's own section

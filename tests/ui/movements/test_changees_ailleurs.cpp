@@ -359,12 +359,10 @@ public:
         EXPECT_TRUE(s.done());
         return dit;
     }
-    // The sheet comes to the front again, after another window of the program.
+    // The sheet comes to the front again, from another program.
     void Revient()
     {
-        Fvadu9 autre;
         QEvent e(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(&autre, &e);
         QCoreApplication::sendEvent(fiche.get(), &e);
     }
     std::unique_ptr<Fvadu4> fiche;
