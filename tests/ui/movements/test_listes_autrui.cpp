@@ -6,6 +6,7 @@
 // works.
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -471,6 +472,35 @@ TEST_P(ListesAutrui, ANameTypedIsLookedUpAsStoredNow)
         EXPECT_TRUE(s.done());
     }
     EXPECT_EQ(N("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Cave du Marche'"), 1);
+    f.Unload();
+}
+
+// A list opened and read again, another user having added an entry to it,
+// keeps its choice and changes nothing else the user typed.
+TEST_P(ListesAutrui, AListReadAgainWhenOpenedLeavesTheInputAsTyped)
+{
+    if (IsSkipped())
+        return;
+    Fvadu2 f;
+    f.Load();
+    f.show();
+    ChoisitTout(f, &ListeAutrui::achat, kOrdreAchatAutrui);
+    f.Qté->setText(QStringLiteral("1"));
+    f.PUA->setText(QStringLiteral("40"));
+    Cree(kListesAutrui[6]);
+    const QString cla = f.LCla->currentText();
+    for (QComboBox* c : {f.LMil, f.LPays, f.LFou, f.LCla}) {
+        Ouvre(c);
+        QMouseEvent clic(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(c, &clic);
+        c->hidePopup();
+    }
+    EXPECT_GE(f.LMil->findText(QStringLiteral("1901")), 0);
+    EXPECT_EQ(f.LMil->currentText(), QStringLiteral("2016"));
+    EXPECT_EQ(f.PUA->text(), QStringLiteral("40"));
+    EXPECT_EQ(f.LCla->currentText(), cla);
+    EXPECT_EQ(f.Qté->text(), QStringLiteral("1"));
     f.Unload();
 }
 
