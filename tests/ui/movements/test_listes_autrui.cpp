@@ -163,6 +163,14 @@ protected:
         return id;
     }
     long long N(const QString& sql) { return V(sql).toLongLong(); }
+    // The purchase of one bottle saved, one purchase more stored.
+    void Achete(Fvadu2& f)
+    {
+        f.Qté->setText(QStringLiteral("1"));
+        const long long n = N("SELECT count(*) FROM Entree");
+        f.Enregistrer_Entree();
+        EXPECT_EQ(N("SELECT count(*) FROM Entree"), n + 1);
+    }
     // The last purchase's row of the list's table (its classification: the wine and vintage's).
     int DernierAchat(const ListeAutrui& l)
     {
@@ -202,10 +210,7 @@ TEST_P(ListesAutrui, APurchaseTakesEachEntryRenamedMeanwhileAsItsRow)
         EXPECT_EQ(c->currentText(), QString::fromUtf8(l.renomme));
         EXPECT_LT(c->findText(QString::fromUtf8(l.valeur)), 0);
         EXPECT_EQ(listes::IdChoisi(c), id);
-        f.Qté->setText(QStringLiteral("1"));
-        const long long n = N("SELECT count(*) FROM Entree");
-        f.Enregistrer_Entree();
-        EXPECT_EQ(N("SELECT count(*) FROM Entree"), n + 1);
+        Achete(f);
         EXPECT_EQ(DernierAchat(l), id);
         EXPECT_TRUE(f.Qté->text().isEmpty());
         Renomme(l, QString::fromUtf8(l.renomme), QString::fromUtf8(l.valeur));
@@ -325,10 +330,7 @@ TEST_P(ListesAutrui, AnEntryDeletedMeanwhileIsToldWhenChosenAndAnotherTakesItsPl
         f.PUA->setFocus();
         ChoisitTout(f, &ListeAutrui::achat, kOrdreAchatAutrui, {}, k);
         EXPECT_EQ(listes::IdChoisi(c), Id(l, QString::fromUtf8(l.valeur)));
-        f.Qté->setText(QStringLiteral("1"));
-        const long long n = N("SELECT count(*) FROM Entree");
-        f.Enregistrer_Entree();
-        EXPECT_EQ(N("SELECT count(*) FROM Entree"), n + 1);
+        Achete(f);
         f.Unload();
     }
     const ListeAutrui& pays = kListesAutrui[0];
@@ -392,9 +394,7 @@ TEST_P(ListesAutrui, APurchaseOfAnEntryDeletedMeanwhileIsToldAndAnotherIsSaved)
         EXPECT_LT(c->findText(Nouvelle(l)), 0);
         EXPECT_EQ(f.Qté->text(), QStringLiteral("1"));
         ChoisitTout(f, &ListeAutrui::achat, kOrdreAchatAutrui, {}, k);
-        f.Qté->setText(QStringLiteral("1"));
-        f.Enregistrer_Entree();
-        EXPECT_EQ(N("SELECT count(*) FROM Entree"), n + 1);
+        Achete(f);
         EXPECT_EQ(DernierAchat(l), Id(l, QString::fromUtf8(l.valeur)));
         f.Unload();
     }
