@@ -15,6 +15,7 @@
 
 #include "app/EcritureReprise.h"
 #include "app/FormBase.h"
+#include "app/ListesSuivies.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -280,14 +281,19 @@ void AvisChangements::Rafraichir_Click()
 
 void AvisChangements::RelitCascade(const QList<QComboBox*>& listes, const std::function<void()>& remplirPremiere)
 {
+    // Each choice by its row (renamed meanwhile, it is chosen under its new
+    // name), by its text in a list of names alone.
     QStringList choix;
-    for (const QComboBox* l : listes)
+    QList<int32_t> ids;
+    for (const QComboBox* l : listes) {
         choix << (l->currentIndex() >= 0 ? l->currentText() : QString());
+        ids << listes::IdChoisi(l);
+    }
     remplirPremiere();
     for (qsizetype i = 0; i < listes.size(); ++i) {
         if (choix[i].isNull())
             return;
-        const int n = listes[i]->findText(choix[i]);
+        const int n = ids[i] != 0 ? listes::IndexDe(listes[i], ids[i]) : listes[i]->findText(choix[i]);
         if (n < 0)
             return;
         // Chosen already: its handler, which empties the lists below, chose it alone in its list.

@@ -39,8 +39,9 @@ public:
     static void Changees(const QStringList& tables);
 
     // Reads a cascade of lists again: remplirPremiere fills the first anew
-    // (the lists below emptied), then each list's former choice is chosen
-    // again, its handler filling the next, down to the first one gone.
+    // (the lists below emptied), then each list's former choice (its row, in
+    // a list of rows) is chosen again, its handler filling the next, down to
+    // the first one gone.
     static void RelitCascade(const QList<QComboBox*>& listes, const std::function<void()>& remplirPremiere);
 
 protected:

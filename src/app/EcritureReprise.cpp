@@ -5,6 +5,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -13,6 +14,8 @@
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "base/Saisie.h"
+#include "db/access/Solde.h"
 #include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
@@ -235,4 +238,24 @@ void DitChangeesAilleurs(const std::vector<std::pair<QString, QString>>& valeurs
     }
     AffMessage(TexteProgramme(kTexteChangeesAilleurs, {{QStringLiteral("|1"), champs.join(QStringLiteral("; "))}}),
                ui::vbExclamation);
+}
+
+std::vector<std::pair<QString, QString>> ValeursLigne(const QStringList& colonnes, const Rec_Solde& stockee,
+                                                      const LegendesLigne& l)
+{
+    std::vector<std::pair<QString, QString>> v;
+    for (const QString& c : colonnes) {
+        if (c == QLatin1String("Apres")) {
+            v.emplace_back(l.Apres->text(), stockee.Apres ? MoisAffiche(stockee.Apres) : QString());
+        } else if (c == QLatin1String("Avant")) {
+            v.emplace_back(l.Avant->text(), stockee.Avant ? MoisAffiche(stockee.Avant) : QString());
+        } else if (c == QStringLiteral("QtéCnd")) {
+            v.emplace_back(l.Garde->text(), stockee.QtéCnd ? QString::number(stockee.QtéCnd) : QString());
+        } else if (c == QLatin1String("MntOri")) {
+            QString a1, a2;
+            AnneesApogee(stockee.MntOri, a1, a2);
+            v.emplace_back(l.Apogee->text(), a2.isEmpty() || a2 == a1 ? a1 : a1 + u'-' + a2);
+        }
+    }
+    return v;
 }

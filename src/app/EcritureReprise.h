@@ -34,7 +34,9 @@ struct RapportEcriture {
     QString saisie;
 };
 
+class QLabel;
 class QWidget;
+struct Rec_Solde;
 // What a window's fields hold, as text: its name, then each field's (lines,
 // lists, boxes, the list of cells chosen).
 QString SaisieDe(const QWidget* fenetre);
@@ -72,3 +74,12 @@ bool ReessaiApresAttente(const std::exception& e, const QString& question, int p
 // caption (a window's label, its colon dropped) as stored now; what he typed
 // stays, for a save that writes it in their place.
 void DitChangeesAilleurs(const std::vector<std::pair<QString, QString>>& valeurs);
+// The captions of a stock line's drinking window in a window.
+struct LegendesLigne {
+    QLabel *Apres, *Avant, *Garde, *Apogee;
+};
+// The drinking-window columns of a line (Apres, Avant, QtéCnd, MntOri) that
+// another user changed too, under their captions, as stored now: what
+// DitChangeesAilleurs tells of them.
+std::vector<std::pair<QString, QString>> ValeursLigne(const QStringList& colonnes, const Rec_Solde& stockee,
+                                                      const LegendesLigne& l);

@@ -122,6 +122,10 @@ inline constexpr int kTexteCaveOccupee = 9688;
 // A save that wrote nothing: another user changed since the window read them
 // values the user changed too (|1 what is stored now); what was typed is kept.
 inline constexpr int kTexteChangeesAilleurs = 9660;
+// An entry of a list that another user deleted since the window listed it
+// (|1 the list's caption, |2 the entry); the same met by a save (nothing saved).
+inline constexpr int kTexteEntreeSupprimee = 9661;
+inline constexpr int kTexteEntreeSupprimeeRien = 9662;
 // The same read reported: on a cellar file, another program holds what it
 // reads in a change not ended; when to try again (once that has ended).
 inline constexpr int kTexteLectureEnCours = 9666;

@@ -4,6 +4,7 @@
 #include <QtGui/QFocusEvent>
 #include <QtWidgets/QLineEdit>
 #include <algorithm>
+#include <cmath>
 
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -398,4 +399,23 @@ void Capitalise(QString& texte)
         if (!m.isEmpty())
             m = m.left(1) + m.mid(1).toLower();
     texte = vb::Trim(mots.join(u' '));
+}
+
+QString MoisAffiche(int32_t yyyymm)
+{
+    if (yyyymm == 0)
+        return QStringLiteral("__/____");
+    const QString p = vb::Format(static_cast<qint64>(yyyymm), QStringLiteral("######"));
+    return vb::Right(p, 2) + u'/' + vb::Left(p, 4);
+}
+
+void AnneesApogee(double mntOri, QString& apo1, QString& apo2)
+{
+    apo1.clear();
+    apo2.clear();
+    if (mntOri == 0)
+        return;
+    const double entier = std::floor(mntOri);
+    apo1 = QString::number(static_cast<qint64>(entier));
+    apo2 = vb::Format(static_cast<qint64>(std::llround((mntOri - entier) * 10000)), QStringLiteral("####"));
 }

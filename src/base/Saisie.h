@@ -69,6 +69,10 @@ double ArrondiDeuxDecimales(double valeur);
 // drink-before one, or the peak's first year after its last; empty when it can
 // (a side left empty always can).
 QString FenetreBoireRefusee(int32_t apres, int32_t avant);
+// yyyymm as "mm/yyyy", the mask when 0.
+QString MoisAffiche(int32_t yyyymm);
+// The peak's two years of MntOri (first year + last year / 10000), "" when 0.
+void AnneesApogee(double mntOri, QString& apo1, QString& apo2);
 // A name typed for a column of that width: when longer, it is cut between
 // characters and the user is told what is kept.
 QString NomCoupe(const QString& texte, int largeur);

@@ -229,10 +229,15 @@ vb::Error EnUsage(const QString& f)
     return RefusEnUsage(TexteProgramme(kTexteEnUsage) + QStringLiteral(": ") + f, adodb::HoldersOf(f));
 }
 
-// The compaction refused for it: in its own words, the file on the next line.
-vb::Error CompactageEnUsage(const QString& f, const std::vector<adodb::LockHolder>& qui)
+// The compaction refused for it: in its own words, the file on the next line;
+// told as a message, nothing having gone wrong.
+struct RefusCompactage : vb::Error {
+    explicit RefusCompactage(const vb::Error& e) : vb::Error(e) {}
+};
+RefusCompactage CompactageEnUsage(const QString& f, const std::vector<adodb::LockHolder>& qui)
 {
-    return RefusEnUsage(Lire_Lang(QStringLiteral("Mdbvadu0687mes")) + QStringLiteral("\r\n") + f, qui);
+    return RefusCompactage(
+        RefusEnUsage(Lire_Lang(QStringLiteral("Mdbvadu0687mes")) + QStringLiteral("\r\n") + f, qui));
 }
 
 // The program itself has the file open: replacing it would cut its connection off.
@@ -689,6 +694,11 @@ bool CompacteDB(const QString& cheminDonne, bool message)
         etape = QStringLiteral("Renomme Temp");
         compacte.termine();
         verrou.Close();
+    } catch (const RefusCompactage& e) {
+        verrou.Close();
+        ui::SetMousePointer(gSourisAvant);
+        AffMessage(e.description, ui::vbExclamation, TitreMessageCave(gBaseLib));
+        return false;
     } catch (const std::exception& e) {
         verrou.Close();
         Rapport_Erreur(e, QStringLiteral("mdbvadu"), QStringLiteral("CompacteDB"), chemin, QString(),

@@ -164,17 +164,15 @@ TEST_F(Membre, Agit)
             });
             EXPECT_FALSE(CompacteDB(cave, true));
             EXPECT_TRUE(script.done());
-        } else if (etape == u"compacte-contient") {
-            // The cellar alone, refused in the error window, whose sentence holds each text given.
+        } else if (etape == u"compacte-refuse") {
+            // The cellar alone, refused in a message (no error), whose sentence holds each text given.
             ui::ModalScript script;
-            script.window("Fvadu20", [&](QWidget* w) {
-                for (const QString& m : Attendus())
-                    EXPECT_TRUE(gErreur.Description.contains(m))
-                        << gErreur.Description.toStdString() << " lacks " << m.toStdString();
-                w->close();
-            });
+            QString texte;
+            script.message(ui::vbOK, {}, [&](const ui::ModalCall& m) { texte = m.text; });
             EXPECT_FALSE(CompacteDB(cave, true));
             EXPECT_TRUE(script.done());
+            for (const QString& m : Attendus())
+                EXPECT_TRUE(texte.contains(m)) << texte.toStdString() << " lacks " << m.toStdString();
         } else if (etape == u"attend-enregistre") {
             // Open, then a save once told to go on: refused with the sentence given.
             Ouvrir_Tables();

@@ -92,7 +92,7 @@ TEST_F(PartageLecteur, AReadersLocksKeepNoWriterOutAndHeIsNamed)
         QString e = Fin(ecrit);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         QProcess compacte;
-        Demarre(compacte, administrateur, cave, "compacte-contient",
+        Demarre(compacte, administrateur, cave, "compacte-refuse",
                 Messages({compactage, c.nomme ? lui : personne}));
         e = Fin(compacte);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
@@ -124,7 +124,7 @@ TEST_F(PartageLecteur, AReadersLocksKeepNoWriterOutAndHeIsNamed)
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         // Nothing was being saved: the compaction says what it refused.
         QProcess compacte;
-        Demarre(compacte, administrateur, cave, "compacte-contient", Messages({compactage + "\r\n" + tenue}));
+        Demarre(compacte, administrateur, cave, "compacte-refuse", Messages({compactage + "\r\n" + tenue}));
         e = Fin(compacte);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         e = Relache(lit, lecteur);
@@ -181,7 +181,7 @@ TEST_F(PartageLecteur, AHolderWhoseUserIsNotToldKeepsNoWriterOutAndIsNeverRoot)
         QString e = Fin(ecrit);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         QProcess compacte;
-        Demarre(compacte, administrateur, cave, "compacte-seul", Messages({refus}));
+        Demarre(compacte, administrateur, cave, "compacte-refuse", Messages({refus}));
         e = Fin(compacte);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         procCachee = false;
@@ -278,7 +278,7 @@ TEST_F(PartageLecteur, AHolderWhoseNumberWasGivenAgainIsNeitherRootNorAWriter)
         e = Fin(ecrit);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         QProcess compacte;
-        Demarre(compacte, administrateur, cave, "compacte-seul", Messages({refus}));
+        Demarre(compacte, administrateur, cave, "compacte-refuse", Messages({refus}));
         e = Fin(compacte);
         EXPECT_TRUE(e.isEmpty()) << e.toStdString();
         ::kill(autre, SIGKILL);

@@ -131,11 +131,11 @@ TEST_F(CompactageTest, RefusesAFileInUse)
         autre.Open(fichier);
         autre.BeginTrans();
         autre.Execute("INSERT INTO Note VALUES (1)");
+        // A refusal in its own words, told as a message: nothing went wrong.
         ui::ModalScript script;
-        script.window("Fvadu20", {});
+        script.message(ui::vbOK, Lire_Lang("Mdbvadu0687mes") + "\r\n" + fichier);
         EXPECT_FALSE(CompacteDB(fichier, false));
-        EXPECT_EQ(gErreur.Procedure, "CompacteDB");
-        EXPECT_EQ(gErreur.Label, "PROC_ERR");
+        EXPECT_TRUE(script.done());
         autre.CommitTrans();
     }
     EXPECT_EQ(SqlValeur("SELECT count(*) FROM Note").toInt(), 1);
@@ -144,8 +144,9 @@ TEST_F(CompactageTest, RefusesAFileInUse)
     Ouvrir_Tables();
     const QByteArray avant = Contenu(fichier);
     ui::ModalScript script;
-    script.window("Fvadu20", {});
+    script.message(ui::vbOK, Lire_Lang("Mdbvadu0687mes") + "\r\n" + fichier);
     EXPECT_FALSE(CompacteDB(fichier, false));
+    EXPECT_TRUE(script.done());
     EXPECT_EQ(Contenu(fichier), avant);
     EXPECT_EQ(gCnx->Scalar("SELECT count(*) FROM Note").toInt(), 1);
 }
@@ -358,20 +359,21 @@ TEST_F(CompactageTest, RefusedWhileAnotherInstanceHasTheCellarOpen)
     ASSERT_TRUE(LanceAutreInstance(autre, "TientLaCave", "VADU_TIENT", fichier, "ouvert"));
 
     const QByteArray avant = Contenu(fichier);
+    QString texte;
     {
         ui::ModalScript script;
-        script.window("Fvadu20", {});
+        script.message(ui::vbOK, {}, [&](const ui::ModalCall& m) { texte = m.text; });
         EXPECT_FALSE(CompacteDB(fichier, false));
+        EXPECT_TRUE(script.done());
     }
-    EXPECT_EQ(gErreur.Label, "PROC_ERR");
     // Named: the other instance's user and program.
     QFile nom(QStringLiteral("/proc/%1/comm").arg(autre.processId()));
     ASSERT_TRUE(nom.open(QIODevice::ReadOnly));
     const QString qui =
         adodb::UserName(::geteuid()) + " (" + QString::fromLocal8Bit(nom.readAll().trimmed()) + ")";
-    EXPECT_EQ(gErreur.Description, "The database was not compacted: it is in use by another user or another "
-                                   "copy of the program. Try again once it is closed there.\r\n" +
-                                       fichier + "\r\nIt is held now by " + qui + ".");
+    EXPECT_EQ(texte, "The database was not compacted: it is in use by another user or another "
+                     "copy of the program. Try again once it is closed there.\r\n" +
+                         fichier + "\r\nIt is held now by " + qui + ".");
     EXPECT_EQ(Contenu(fichier), avant);
     EXPECT_EQ(Temporaires(), QStringList());
 

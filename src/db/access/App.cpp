@@ -93,6 +93,11 @@ void App_LitParLibTer(Rec_App& r)
                        champsApp());
 }
 
+void App_LitParId(Rec_App& r)
+{
+    famille::LitParTermes("App", {famille::T("App_Id", r.App_Id)}, r, champsApp());
+}
+
 std::optional<Rec_App> App_ParId(int32_t id)
 {
     return famille::Cherche(gEtatApp, App_FindById, [id](Rec_App& r) { r.App_Id = id; });
@@ -159,7 +164,7 @@ void ListeAppCli(ui::ListSink& liste)
 {
     famille::ListeNoms(
         liste,
-        QStringLiteral("SELECT DISTINCT App.AppLib FROM Solde "
+        QStringLiteral("SELECT DISTINCT App.AppLib, App.App_Id FROM Solde "
                        "INNER JOIN App ON App.App_Id = Solde.App_Id "
                        "INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id "
                        "INNER JOIN Pays ON Pays.Pay_Id = Solde.Pay_Id AND Pays.Pay_Id = App.Pay_Id "
@@ -173,7 +178,7 @@ void ListeAppCli(ui::ListSink& liste)
 void ListeAppTer(ui::ListSink& liste)
 {
     famille::ListeNoms(liste,
-                       QStringLiteral("SELECT App.AppLib FROM App WHERE App.Ter_Id = ? ORDER BY App.AppLib"),
+                       QStringLiteral("SELECT App.AppLib, App.App_Id FROM App WHERE App.Ter_Id = ? ORDER BY App.AppLib"),
                        {gTerroir.Ter_Id});
 }
 

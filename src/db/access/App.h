@@ -33,6 +33,8 @@ void App_FindByLibTer(Rec_App& r);
 // The row of that find read straight into r in one statement (emptied when
 // none), the family left as it is: a look-up that moves nothing.
 void App_LitParLibTer(Rec_App& r);
+// The row of r.App_Id read straight into r (emptied when none), as the find by name above.
+void App_LitParId(Rec_App& r);
 void App_AddNew(Rec_App& r);
 // Does not re-read the table: the callers requery gEtatApp.Rs themselves.
 void App_Update(Rec_App& r);

@@ -96,7 +96,7 @@ void Art_Clear()
 
 void ListeArt(ui::ListSink& liste)
 {
-    famille::ListeNoms(liste, QStringLiteral("SELECT ArtLib FROM Art ORDER BY ArtLib"));
+    famille::ListeNoms(liste, QStringLiteral("SELECT ArtLib, Art_Id FROM Art ORDER BY ArtLib"));
 }
 
 std::optional<Rec_Art> Art_ParId(int32_t id)

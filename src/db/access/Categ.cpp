@@ -92,6 +92,11 @@ void Categ_LitParLib(Rec_Categ& r)
     famille::LitParNom("Categ", {{QStringLiteral("CatLib"), r.CatLib.str()}}, r, champsCateg());
 }
 
+void Categ_LitParId(Rec_Categ& r)
+{
+    famille::LitParTermes("Categ", {famille::T("Cat_Id", r.Cat_Id)}, r, champsCateg());
+}
+
 void Categ_AddNew(Rec_Categ& r)
 {
     famille::Open(gEtatCateg, kSourceCateg);
@@ -127,13 +132,13 @@ void Categ_Clear()
 
 void ListeCat(ui::ListSink& liste)
 {
-    famille::ListeNoms(liste, QStringLiteral("SELECT Categ.CatLib FROM Categ ORDER BY Categ.CatLib"));
+    famille::ListeNoms(liste, QStringLiteral("SELECT Categ.CatLib, Categ.Cat_Id FROM Categ ORDER BY Categ.CatLib"));
 }
 
 void ListeCatCru(ui::ListSink& liste)
 {
     famille::ListeNoms(liste,
-                       QStringLiteral("SELECT DISTINCT Categ.CatLib FROM Categ INNER JOIN Solde"
+                       QStringLiteral("SELECT DISTINCT Categ.CatLib, Categ.Cat_Id FROM Categ INNER JOIN Solde"
                                       " ON Categ.Cat_Id = Solde.Cat_Id"
                                       " WHERE Solde.Cli_Id = ? AND Solde.Cru_Id = ?"),
                        {gClient.Cli_Id, gCru.Cru_Id});
@@ -144,7 +149,7 @@ void ListeCatCruCli(ui::ListSink& liste)
     liste.Clear();
     famille::ListeNoms(
         liste,
-        QStringLiteral("SELECT DISTINCT Categ.CatLib") + kJointureStock +
+        QStringLiteral("SELECT DISTINCT Categ.CatLib, Categ.Cat_Id") + kJointureStock +
             QStringLiteral(" WHERE Client.Cli_Id = ? AND Pays.Pay_Id = ? AND Terroir.Ter_Id = ?"
                            " AND App.App_Id = ? AND Cru.Cru_Id = ? ORDER BY Categ.CatLib"),
         {gClient.Cli_Id, gPays.Pay_Id, gTerroir.Ter_Id, gApp.App_Id, gCru.Cru_Id});
@@ -152,7 +157,7 @@ void ListeCatCruCli(ui::ListSink& liste)
 
 void ListeCatCruCli2(ui::ListSink& liste)
 {
-    QString sql = QStringLiteral("SELECT DISTINCT Categ.CatLib") + kJointureStock +
+    QString sql = QStringLiteral("SELECT DISTINCT Categ.CatLib, Categ.Cat_Id") + kJointureStock +
                   QStringLiteral(" WHERE Client.Cli_Id = ?");
     QVariantList valeurs{gClient.Cli_Id};
     // The chosen part of the selection, up to its first gap; values of the current records.

@@ -27,6 +27,8 @@ void Categ_FindByLib(Rec_Categ& r);
 // The row of that find read straight into r in one statement (emptied when
 // none), the family left as it is: a look-up that moves nothing.
 void Categ_LitParLib(Rec_Categ& r);
+// The row of r.Cat_Id read straight into r (emptied when none), as the find by name above.
+void Categ_LitParId(Rec_Categ& r);
 void Categ_AddNew(Rec_Categ& r);
 // Re-reads the table after the write; the record keeps the stored name.
 void Categ_Update(Rec_Categ& r);

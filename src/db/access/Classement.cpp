@@ -120,7 +120,7 @@ void Classement_Clear()
 
 void ListeCla(ui::ListSink& liste)
 {
-    famille::ListeNoms(liste, QStringLiteral("SELECT ClaLib FROM Classement ORDER BY ClaLib"));
+    famille::ListeNoms(liste, QStringLiteral("SELECT ClaLib, Cla_Id FROM Classement ORDER BY ClaLib"));
 }
 
 std::optional<Rec_Classement> Classement_ParId(int32_t id)

@@ -77,6 +77,11 @@ void Cont_LitParLib(Rec_Cont& r)
     famille::LitParNom("Cont", {{QStringLiteral("CntLib"), r.CntLib.str()}}, r, champsCont());
 }
 
+void Cont_LitParId(Rec_Cont& r)
+{
+    famille::LitParTermes("Cont", {famille::T("Cnt_Id", r.Cnt_Id)}, r, champsCont());
+}
+
 void Cont_AddNew(Rec_Cont& r)
 {
     famille::Open(gEtatCont, kSourceCont);
@@ -112,13 +117,13 @@ void Cont_Clear()
 
 void ListeCnt(ui::ListSink& liste)
 {
-    famille::ListeNoms(liste, QStringLiteral("SELECT CntLib FROM Cont ORDER BY CntLib"));
+    famille::ListeNoms(liste, QStringLiteral("SELECT CntLib, Cnt_Id FROM Cont ORDER BY CntLib"));
 }
 
 void ListeCntMil(ui::ListSink& liste)
 {
     famille::ListeNoms(liste,
-                       QStringLiteral("SELECT DISTINCT Cont.CntLib FROM Solde"
+                       QStringLiteral("SELECT DISTINCT Cont.CntLib, Cont.Cnt_Id FROM Solde"
                                       " INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id"
                                       " INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id"
                                       " INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id"
@@ -133,7 +138,7 @@ void ListeCntCru(ui::ListSink& liste)
     famille::ListeNoms(
         liste,
         QStringLiteral(
-            "SELECT DISTINCT Cont.CntLib FROM Solde"
+            "SELECT DISTINCT Cont.CntLib, Cont.Cnt_Id FROM Solde"
             " INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id"
             " INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id"
             " INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id"

@@ -29,6 +29,8 @@ void Cont_FindByLib(Rec_Cont& r);
 // The row of that find read straight into r in one statement (emptied when
 // none), the family left as it is: a look-up that moves nothing.
 void Cont_LitParLib(Rec_Cont& r);
+// The row of r.Cnt_Id read straight into r (emptied when none), as the find by name above.
+void Cont_LitParId(Rec_Cont& r);
 void Cont_AddNew(Rec_Cont& r);
 // Does not re-read the table: the callers requery gEtatCont.Rs themselves.
 void Cont_Update(Rec_Cont& r);

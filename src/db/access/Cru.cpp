@@ -128,6 +128,11 @@ void Cru_TrouveLibApp(Rec_Cru& r)
     }
 }
 
+void Cru_LitParId(Rec_Cru& r)
+{
+    famille::LitParTermes("Cru", {famille::T("Cru_Id", r.Cru_Id)}, r, champsCru());
+}
+
 std::vector<bool> Cru_TrouveLibApps(std::vector<Rec_Cru>& r)
 {
     Cru_Open();
@@ -375,7 +380,7 @@ void ListeCruAppCli2(ui::ListSink& vins)
 void ListeCruAppTer(ui::ListSink& vins)
 {
     famille::ListeNoms(vins,
-                       QStringLiteral("SELECT CruLib FROM Cru WHERE Cru.App_Id = ? AND Cru.Ter_Id = ? "
+                       QStringLiteral("SELECT CruLib, Cru_Id FROM Cru WHERE Cru.App_Id = ? AND Cru.Ter_Id = ? "
                                       "ORDER BY CruLib"),
                        {gApp.App_Id, gTerroir.Ter_Id});
 }

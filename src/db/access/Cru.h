@@ -40,6 +40,8 @@ void Cru_FindByLibApp(Rec_Cru& r);
 // The same row read straight from the table: the found row is the family's
 // bookmark, its recordset is not moved (for runs that add many rows).
 void Cru_TrouveLibApp(Rec_Cru& r);
+// The row of r.Cru_Id read straight into r (emptied when none), as the find by name above.
+void Cru_LitParId(Rec_Cru& r);
 // First wine of that name in any appellation; the filter stays.
 void Cru_FindByLib(Rec_Cru& r);
 // Name in country, region and appellation; found row current, whole table visible again.

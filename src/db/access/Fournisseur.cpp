@@ -81,6 +81,11 @@ void Fournisseur_LitParNom(Rec_Fournisseur& r)
     famille::LitParNom("Fournisseur", {{QStringLiteral("FouNom"), r.FouNom.str()}}, r, champsFournisseur());
 }
 
+void Fournisseur_LitParId(Rec_Fournisseur& r)
+{
+    famille::LitParTermes("Fournisseur", {famille::T("Fou_Id", r.Fou_Id)}, r, champsFournisseur());
+}
+
 void Fournisseur_AddNew(Rec_Fournisseur& r)
 {
     famille::Open(gEtatFournisseur, kSourceFournisseur);
@@ -114,7 +119,7 @@ void Fournisseur_Delete()
 
 void ListeFou(ui::ListSink& liste)
 {
-    famille::ListeNoms(liste, QStringLiteral("SELECT FouNom FROM Fournisseur ORDER BY FouNom"));
+    famille::ListeNoms(liste, QStringLiteral("SELECT FouNom, Fou_Id FROM Fournisseur ORDER BY FouNom"));
 }
 
 int ListeFouSol(ui::ListSink& liste)

@@ -34,6 +34,8 @@ void Fournisseur_FindByNom(Rec_Fournisseur& r);
 // The row of that find read straight into r in one statement (emptied when
 // none), the family left as it is: a look-up that moves nothing.
 void Fournisseur_LitParNom(Rec_Fournisseur& r);
+// The row of r.Fou_Id read straight into r (emptied when none), as the find by name above.
+void Fournisseur_LitParId(Rec_Fournisseur& r);
 void Fournisseur_AddNew(Rec_Fournisseur& r);
 // Opens the table when needed; re-reads it after the write.
 void Fournisseur_Update(Rec_Fournisseur& r);

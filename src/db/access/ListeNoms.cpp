@@ -20,7 +20,7 @@ void ListeNoms(ui::ListSink& liste, const QString& sql, const QVariantList& para
     if (efface)
         liste.Clear();
     for (const QVariantList& ligne : lignes)
-        liste.AddItem(NomLu(ligne.value(0)));
+        liste.AddItem(NomLu(ligne.value(0)), ligne.size() > 1 ? QVariant(ligne.value(1).toInt()) : QVariant());
 }
 
 }  // namespace famille

@@ -36,7 +36,7 @@ const Champs<Rec_Mill>& champsMill()
 void Labels(ui::ListSink& liste, const QString& sql, const QVariantList& valeurs = {})
 {
     for (const QVariantList& l : famille::RequeteGardee(sql, valeurs))
-        liste.AddItem(vb::Trim(l.value(0).toString()));
+        liste.AddItem(vb::Trim(l.value(0).toString()), l.size() > 1 ? QVariant(l.value(1).toInt()) : QVariant());
 }
 
 }  // namespace
@@ -84,6 +84,11 @@ void Mill_LitParLib(Rec_Mill& r)
     famille::LitParTermes("Mill", {{QStringLiteral("MilLib"), r.MilLib.str()}}, r, champsMill());
 }
 
+void Mill_LitParId(Rec_Mill& r)
+{
+    famille::LitParTermes("Mill", {famille::T("Mil_Id", r.Mil_Id)}, r, champsMill());
+}
+
 void Mill_AddNew(Rec_Mill& r)
 {
     famille::Open(gEtatMill, kSourceMill);
@@ -118,14 +123,14 @@ void Mill_Clear()
 
 void ListeMil(ui::ListSink& liste)
 {
-    Labels(liste, QStringLiteral("SELECT MilLib FROM Mill ORDER BY MilLib DESC"));
+    Labels(liste, QStringLiteral("SELECT MilLib, Mil_Id FROM Mill ORDER BY MilLib DESC"));
 }
 
 void ListeMilFiltre(ui::ListSink& liste)
 {
     Labels(
         liste,
-        QStringLiteral("SELECT DISTINCT Mill.MilLib FROM Solde"
+        QStringLiteral("SELECT DISTINCT Mill.MilLib, Mill.Mil_Id FROM Solde"
                        " INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id"
                        " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
                        " INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id"
@@ -144,7 +149,7 @@ void ListeMilCruCnt(ui::ListSink& liste)
 {
     Labels(
         liste,
-        QStringLiteral("SELECT DISTINCT Mill.MilLib FROM Solde"
+        QStringLiteral("SELECT DISTINCT Mill.MilLib, Mill.Mil_Id FROM Solde"
                        " INNER JOIN Client ON Client.Cli_Id = Solde.Cli_Id"
                        " INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id"
                        " INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id"
@@ -158,7 +163,7 @@ void ListeMilCruCnt(ui::ListSink& liste)
 void ListeMilCruCli(ui::ListSink& liste)
 {
     Labels(liste,
-           QStringLiteral("SELECT DISTINCT Mill.MilLib FROM Solde"
+           QStringLiteral("SELECT DISTINCT Mill.MilLib, Mill.Mil_Id FROM Solde"
                           " INNER JOIN Cont ON Cont.Cnt_Id = Solde.Cnt_Id"
                           " INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id"
                           " INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id"
@@ -171,7 +176,7 @@ void ListeMilCruCat(ui::ListSink& liste)
 {
     const auto lignes = famille::Requete(
         QStringLiteral(
-            "SELECT DISTINCT Mill.MilLib FROM Solde"
+            "SELECT DISTINCT Mill.MilLib, Mill.Mil_Id FROM Solde"
             " INNER JOIN Cru ON Cru.Cru_Id = Solde.Cru_Id"
             " INNER JOIN Mill ON Mill.Mil_Id = Solde.Mil_Id"
             " INNER JOIN Categ ON Categ.Cat_Id = Solde.Cat_Id"
@@ -179,5 +184,5 @@ void ListeMilCruCat(ui::ListSink& liste)
         {gClient.Cli_Id, gCru.Cru_Id, gCateg.Cat_Id});
     liste.Clear();
     for (const QVariantList& l : lignes)
-        liste.AddItem(vb::Trim(l.value(0).toString()));
+        liste.AddItem(vb::Trim(l.value(0).toString()), l.value(1).toInt());
 }

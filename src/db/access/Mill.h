@@ -28,6 +28,8 @@ void Mill_FindByLib(Rec_Mill& r);
 // The row of that find read straight into r in one statement (emptied when
 // none), the family left as it is: a look-up that moves nothing.
 void Mill_LitParLib(Rec_Mill& r);
+// The row of r.Mil_Id read straight into r (emptied when none), as the find by name above.
+void Mill_LitParId(Rec_Mill& r);
 void Mill_AddNew(Rec_Mill& r);
 // Re-reads the table after the write.
 void Mill_Update(Rec_Mill& r);

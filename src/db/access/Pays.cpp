@@ -70,6 +70,11 @@ void Pays_LitParLib(Rec_Pays& r)
     famille::LitParNom("Pays", {{QStringLiteral("PayLib"), r.PayLib.str()}}, r, champsPays());
 }
 
+void Pays_LitParId(Rec_Pays& r)
+{
+    famille::LitParTermes("Pays", {famille::T("Pay_Id", r.Pay_Id)}, r, champsPays());
+}
+
 std::optional<Rec_Pays> Pays_ParId(int32_t id)
 {
     return famille::Cherche(gEtatPays, Pays_FindById, [id](Rec_Pays& r) { r.Pay_Id = id; });
@@ -115,7 +120,7 @@ void Pays_Clear()
 
 void ListePay(ui::ListSink& liste)
 {
-    famille::ListeNoms(liste, QStringLiteral("SELECT PayLib FROM Pays ORDER BY PayLib"));
+    famille::ListeNoms(liste, QStringLiteral("SELECT PayLib, Pay_Id FROM Pays ORDER BY PayLib"));
 }
 
 void ListePaySol(ui::ListSink& liste)

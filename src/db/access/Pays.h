@@ -28,6 +28,8 @@ void Pays_FindByLib(Rec_Pays& r);
 // The row of that find read straight into r in one statement (emptied when
 // none), the family left as it is: a look-up that moves nothing.
 void Pays_LitParLib(Rec_Pays& r);
+// The row of r.Pay_Id read straight into r (emptied when none), as the find by name above.
+void Pays_LitParId(Rec_Pays& r);
 void Pays_AddNew(Rec_Pays& r);
 // Re-reads the table after the write.
 void Pays_Update(Rec_Pays& r);

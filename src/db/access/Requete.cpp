@@ -20,4 +20,22 @@ std::vector<QVariantList> RequeteGardee(const QString& sql, const QVariantList& 
     return gCnx->QueryKept(sql, params);
 }
 
+std::vector<bool> LignesStockees(const std::vector<LigneVisee>& lignes)
+{
+    if (lignes.empty())
+        return {};
+    QStringList termes;
+    QVariantList ids;
+    for (const LigneVisee& l : lignes) {
+        termes << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                      .arg(QLatin1String(l.table), QLatin1String(l.colonne));
+        ids << l.id;
+    }
+    const std::vector<QVariantList> r = Requete(QStringLiteral("SELECT ") + termes.join(QStringLiteral(", ")), ids);
+    std::vector<bool> stockees;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        stockees.push_back(!r.empty() && r.front().value(i).toBool());
+    return stockees;
+}
+
 }  // namespace famille

@@ -477,54 +477,51 @@ void Solde_Clear()
     s.SolMaj = QStringLiteral("0000000000000000");
 }
 
-bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur)
+bool Solde_LitParId(Rec_Solde& r)
 {
-    // The write expects the column and the other end of its pair still stored
-    // as read, so that no window ends inverted whoever wrote meanwhile. Peaks
-    // compare within half their last digit (the second year / 10000).
-    const bool apogee = colonne == QLatin1String("MntOri");
-    int32_t Rec_Solde::*entier = nullptr;
-    QString attendu;
-    QVariantList valeurs;
-    if (colonne == QLatin1String("Apres") || colonne == QLatin1String("Avant")) {
-        entier = colonne == QLatin1String("Apres") ? &Rec_Solde::Apres : &Rec_Solde::Avant;
-        attendu = QStringLiteral("COALESCE(Apres, 0) = ? AND COALESCE(Avant, 0) = ?");
-        valeurs = {lue.Apres, lue.Avant};
-    } else if (colonne == QStringLiteral("QtéCnd")) {
-        entier = &Rec_Solde::QtéCnd;
-        attendu = QStringLiteral("COALESCE(QtéCnd, 0) = ?");
-        valeurs = {lue.QtéCnd};
-    } else if (apogee) {
-        attendu = QStringLiteral("ABS(COALESCE(MntOri, 0) - ?) < 0.00005");
-        valeurs = {lue.MntOri};
-    }
-    if (lue.Sol_Id <= 0 || attendu.isEmpty())
+    if (!famille::LitParTermes("Solde", {famille::T("Sol_Id", r.Sol_Id)}, r, champsSolde()))
         return false;
-    Solde_Open();
+    r.MntOri = FenetreNormalisee(r.MntOri);
+    return true;
+}
+
+bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur, QStringList* changees)
+{
+    if (changees)
+        changees->clear();
+    const bool apogee = colonne == QLatin1String("MntOri");
+    int32_t Rec_Solde::*entier = colonne == QLatin1String("Apres")   ? &Rec_Solde::Apres
+                                 : colonne == QLatin1String("Avant") ? &Rec_Solde::Avant
+                                 : colonne == QStringLiteral("QtéCnd") ? &Rec_Solde::QtéCnd
+                                                                      : nullptr;
+    if (lue.Sol_Id <= 0 || (!entier && !apogee))
+        return false;
     const QVariant ecrite = apogee ? QVariant(valeur) : QVariant(vb::CLng(valeur));
-    valeurs = QVariantList{ecrite, MajStamp(), lue.Sol_Id} + valeurs;
-    if (famille::detail::Modifie(gEtatSolde,
-                                 QStringLiteral("UPDATE Solde SET %1 = ?, SolMaj = ? WHERE Sol_Id = ? AND %2")
-                                     .arg(colonne, attendu),
-                                 valeurs) > 0) {
-        if (apogee)
-            lue.MntOri = valeur;
-        else
-            lue.*entier = ecrite.toInt();
-        return true;
+    Rec_Solde saisie = lue;
+    if (apogee)
+        saisie.MntOri = valeur;
+    else
+        saisie.*entier = ecrite.toInt();
+    // The line as stored now, the window's value merged over it as a save merges.
+    Rec_Solde stockee;
+    stockee.Sol_Id = lue.Sol_Id;
+    if (!Solde_LitParId(stockee)) {
+        lue = Rec_Solde{};
+        return false;
     }
-    const bool reste = famille::detail::PremiereLigne(
-        QStringLiteral("SELECT Apres, Avant, MntOri, QtéCnd, QtéCnt FROM Solde WHERE Sol_Id = ?"),
-        {lue.Sol_Id}, [&lue](const adodb::Row& l) {
-            lue.Apres = l.Value(0).toInt();
-            lue.Avant = l.Value(1).toInt();
-            lue.MntOri = l.Value(2).toDouble();
-            lue.QtéCnd = l.Value(3).toInt();
-            lue.QtéCnt = l.Value(4).toInt();
-        });
-    if (!reste)
-        lue.Sol_Id = 0;
-    return false;
+    const QStringList conflits = Solde_Fusionne(lue, saisie, stockee);
+    if (changees)
+        *changees = conflits;
+    if (!conflits.isEmpty()) {
+        lue = stockee;
+        return false;
+    }
+    Solde_Open();
+    famille::detail::Modifie(gEtatSolde,
+                             QStringLiteral("UPDATE Solde SET %1 = ?, SolMaj = ? WHERE Sol_Id = ?").arg(colonne),
+                             {ecrite, MajStamp(), lue.Sol_Id});
+    lue = stockee;
+    return true;
 }
 
 std::vector<qint64> Solde_Nombres(const std::vector<Rec_Solde>& r, bool prix)

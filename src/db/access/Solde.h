@@ -81,14 +81,18 @@ std::vector<qint64> Solde_Nombres(const std::vector<Rec_Solde>& r, bool prix);
 void Solde_InsereLot(std::vector<Rec_Solde>& r);
 void Solde_EcritQuantites(std::vector<Rec_Solde>& r);
 void Solde_Update(Rec_Solde& r);
+// The line r.Sol_Id read straight into r as stored now, whoever's it is (false,
+// r emptied, when there is none); the family left as it is.
+bool Solde_LitParId(Rec_Solde& r);
 // Writes one drinking-window column ("Apres", "Avant", "MntOri" or "QtéCnd")
-// of the stock line lue.Sol_Id (nothing else), with its stamp, as long as the
-// column and the other end of its pair (Apres with Avant; MntOri holds both
-// peak years) are still stored as lue holds them: true, lue and the data mark
-// follow. When another writer changed them or removed the line, nothing is
-// written and false is returned, lue holding the drinking window and quantity
-// as stored now (Sol_Id 0 when the line is gone).
-bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur);
+// of the stock line lue.Sol_Id (nothing else), with its stamp, merged over
+// the line as stored now as a window's save merges it (Solde_Fusionne, the
+// drinking window's two ends as one): true, lue then holding the line as
+// stored with it. When another writer changed that value too since lue was
+// read (changees names the columns), or removed the line (lue.Sol_Id 0),
+// nothing is written and false is returned, lue holding the line as stored
+// now. Inside the caller's transaction.
+bool Solde_MajColonne(Rec_Solde& lue, const QString& colonne, double valeur, QStringList* changees = nullptr);
 // Every stock line whose storage place reads ancien (a renamed rack) reads nouveau.
 void Solde_RenommeEmpl(const QString& ancien, const QString& nouveau);
 void Solde_Delete(Rec_Solde& r);

@@ -75,6 +75,11 @@ void Terroir_LitParLibPay(Rec_Terroir& r)
                        champsTerroir());
 }
 
+void Terroir_LitParId(Rec_Terroir& r)
+{
+    famille::LitParTermes("Terroir", {famille::T("Ter_Id", r.Ter_Id)}, r, champsTerroir());
+}
+
 std::optional<Rec_Terroir> Terroir_ParId(int32_t id)
 {
     return famille::Cherche(gEtatTerroir, Terroir_FindById, [id](Rec_Terroir& r) { r.Ter_Id = id; });
@@ -137,7 +142,7 @@ namespace {
 void RegionsDuPays(ui::ListSink& liste)
 {
     famille::ListeNoms(liste,
-                       QStringLiteral("SELECT TerLib FROM Terroir WHERE Terroir.Pay_Id = ? ORDER BY TerLib"),
+                       QStringLiteral("SELECT TerLib, Ter_Id FROM Terroir WHERE Terroir.Pay_Id = ? ORDER BY TerLib"),
                        {gPays.Pay_Id});
 }
 }  // namespace

@@ -30,6 +30,8 @@ void Terroir_FindByLibPay(Rec_Terroir& r);
 // The row of that find read straight into r in one statement (emptied when
 // none), the family left as it is: a look-up that moves nothing.
 void Terroir_LitParLibPay(Rec_Terroir& r);
+// The row of r.Ter_Id read straight into r (emptied when none), as the find by name above.
+void Terroir_LitParId(Rec_Terroir& r);
 // The first region of that name, in any country.
 void Terroir_FindByLib(Rec_Terroir& r);
 void Terroir_AddNew(Rec_Terroir& r);

@@ -96,7 +96,7 @@ void Titre_Clear()
 
 void ListeTit(ui::ListSink& liste)
 {
-    famille::ListeNoms(liste, QStringLiteral("SELECT TitLib FROM Titre ORDER BY TitLib"));
+    famille::ListeNoms(liste, QStringLiteral("SELECT TitLib, Tit_Id FROM Titre ORDER BY TitLib"));
 }
 
 std::optional<Rec_Titre> Titre_ParId(int32_t id)

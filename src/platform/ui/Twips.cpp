@@ -1,6 +1,10 @@
 #include "platform/ui/Twips.h"
 
+#include <QtGui/QFontMetrics>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 
 #include "platform/vb/Vb.h"
 
@@ -60,6 +64,28 @@ QFont Police(const QString& nom, double taille, bool gras, bool italique)
     f.setBold(gras);
     f.setItalic(italique);
     return f;
+}
+
+void ElargitPourTitre(QWidget* w)
+{
+    QFont police = QApplication::font();
+    police.setBold(true);
+    const QFontMetrics fm(police);
+    // The icon, three buttons and the margins of the bar.
+    const int voulue = fm.horizontalAdvance(w->windowTitle()) + 8 * fm.height();
+    const int largeur = std::max(w->width(), voulue);
+    if (largeur == w->width())
+        return;
+    const QScreen* ecran = w->screen();
+    if (!ecran) {
+        w->resize(largeur, w->height());
+        return;
+    }
+    // Whole on its screen: moved left as far as it grew past the edge.
+    const QRect r = ecran->availableGeometry();
+    w->resize(std::min(largeur, r.width()), w->height());
+    if (w->x() + w->width() > r.right() + 1)
+        w->move(std::max(r.left(), r.right() + 1 - w->width()), w->y());
 }
 
 }  // namespace ui

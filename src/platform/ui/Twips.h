@@ -30,6 +30,10 @@ int WindowHeightTw(const QWidget* w);
 void MoveWindowTw(QWidget* w, int left, int top);
 int WindowLeftTw(const QWidget* w);
 int WindowTopTw(const QWidget* w);
+// A top-level window widened, within its screen, so that the window manager's
+// title bar shows its whole title: the title in the desktop's font made bold,
+// with room for the bar's icon and buttons. Never narrowed.
+void ElargitPourTitre(QWidget* w);
 
 // The original font names map to the Liberation fonts, symbol fonts to DejaVu Sans.
 QFont Police(const QString& nom, double taille, bool gras = false, bool italique = false);

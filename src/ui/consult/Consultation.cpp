@@ -4,6 +4,7 @@
 
 #include "base/EtatRapport.h"
 #include "app/EcritureReprise.h"
+#include "app/ListesSuivies.h"
 #include "app/FormBase.h"
 #include "base/MVadu1.h"
 #include "base/Selection.h"
@@ -132,12 +133,15 @@ void SauveCles(std::initializer_list<std::pair<QString, int>> valeurs)
         gEtatSetting.Rs->Requery();
 }
 
-void Vide(std::initializer_list<QComboBox*> listes)
+void Remplit(QComboBox* c, const std::function<void(ui::ListSink&)>& remplisseur)
 {
-    for (QComboBox* c : listes) {
-        const QSignalBlocker b(c);
-        c->clear();
-    }
+    listes::Remplit(c, remplisseur);
+}
+
+void Vide(std::initializer_list<QComboBox*> l)
+{
+    for (QComboBox* c : l)
+        listes::Vide(c);
 }
 
 }  // namespace consult

@@ -5,6 +5,7 @@
 #include <QtCore/QString>
 #include <QtWidgets/QComboBox>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -51,16 +52,9 @@ struct CleNotes {
     Sauvegarde Sauve() const;
 };
 
-// Fills a list from a filler with nothing selected and no handler run.
-template <class Liste, class F> void Remplit(Liste* c, F&& remplisseur, bool vider = true)
-{
-    const QSignalBlocker b(c);
-    if (vider)
-        c->clear();
-    ui::ComboSink s(c);
-    remplisseur(s);
-    c->setCurrentIndex(-1);
-}
+// Fills a list from a filler with nothing selected and no handler run; the
+// list keeps the filler, to be read again as stored now (listes::Remplit).
+void Remplit(QComboBox* c, const std::function<void(ui::ListSink&)>& remplisseur);
 // A window's place and size read from the Setting table under its keys (a
 // text that is no number reads 0), corrected (top and left not below 0, size
 // not below the minimum) and applied; returned in twips.

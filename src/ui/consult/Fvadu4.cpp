@@ -17,6 +17,7 @@
 #include "base/MVadu1.h"
 #include "base/Messages.h"
 #include "app/AvisChangements.h"
+#include "app/ListesSuivies.h"
 #include "app/OuvreFenetres.h"
 #include "base/Saisie.h"
 #include "base/Selection.h"
@@ -292,15 +293,17 @@ void Fvadu4::Form_Load()
     Degust->setEnabled(false);
     Notes->setEnabled(false);
     Histo->setEnabled(false);
-    {
-        const QSignalBlocker b(LPays);
-        ui::ComboSink s(LPays);
-        s.Clear();
-        ListePay(s);
-        LPays->setCurrentIndex(-1);
+    consult::Remplit(LPays, ListePay);
+    consult::Vide({LTer, LCat, LApp, LCnt, LMil});
+    // The lists of rows, named by their captions in what is told of them; one
+    // whose entry chosen another user deleted is read again from the top.
+    const std::pair<QComboBox*, QLabel*> nommees[] = {{LPays, Label7},     {LTer, Label6},      {LApp, Etiquette2},
+                                                      {LCru, Etiquette4},  {LCat, Etiquette1},  {LMil, Etiquette5},
+                                                      {LCnt, Etiquette6}};
+    for (const auto& [l, legende] : nommees) {
+        listes::Nomme(l, legende->text());
+        listes::SurDisparition(l, [this] { Relire(); });
     }
-    for (QComboBox* c : {LTer, LCat, LApp, LCnt, LMil})
-        c->clear();
     Check1->setChecked(false);
     Selection_Clear();
     if (gPlan) {
@@ -357,11 +360,7 @@ void Fvadu4::Relire()
         Check1->setChecked(false);
         consult::Vide({LTer, LApp, LCru, LCat, LMil, LCnt, LFou});
         Effacer_Stock();
-        const QSignalBlocker b(LPays);
-        ui::ComboSink s(LPays);
-        s.Clear();
-        ListePay(s);
-        LPays->setCurrentIndex(-1);
+        consult::Remplit(LPays, ListePay);
     });
 }
 
@@ -381,36 +380,36 @@ void Fvadu4::Preselection()
     const Rec_Solde ligne = gSolde;
     gClient.Cli_Id = ligne.Cli_Id;
     gCliId = ligne.Cli_Id;
-    auto niveau = [](QComboBox* l, const QString& nomLu) {
-        const int i = consult::Cherche(l, nomLu);
+    auto niveau = [](QComboBox* l, int32_t id) {
+        const int i = listes::IndexDe(l, id);
         if (i >= 0)
             consult::Choisit(l, i);
     };
     // Each level becomes current just before its list is set, as its handler expects.
     const NomsVin noms = Vin_Noms(ligne, VinPays | VinTerroir | VinApp | VinCru | VinCateg | VinMill);
     gPays = noms.pays;
-    niveau(LPays, gPays.PayLib.trimmed());
+    niveau(LPays, gPays.Pay_Id);
     gPayId = ligne.Pay_Id;
     gTerroir = noms.terroir;
-    niveau(LTer, gTerroir.TerLib.trimmed());
+    niveau(LTer, gTerroir.Ter_Id);
     gTerId = ligne.Ter_Id;
     gApp = noms.app;
-    niveau(LApp, gApp.AppLib.trimmed());
+    niveau(LApp, gApp.App_Id);
     gAppId = ligne.App_Id;
     Check1->setChecked(false);
     gCru = noms.cru;
-    niveau(LCru, gCru.CruLib.trimmed());
+    niveau(LCru, gCru.Cru_Id);
     gCruId = ligne.Cru_Id;
-    consult::Remplit(LCat, [](ui::ListSink& s) { ListeCatCru(s); });
+    consult::Remplit(LCat, ListeCatCru);
     gCateg = noms.categ;
-    niveau(LCat, gCateg.CatLib.trimmed());
+    niveau(LCat, gCateg.Cat_Id);
     gCatId = ligne.Cat_Id;
     gMill = noms.mill;
-    niveau(LMil, gMill.MilLib.trimmed());
+    niveau(LMil, gMill.Mil_Id);
     gMilId = ligne.Mil_Id;
     gCont.Cnt_Id = ligne.Cnt_Id;
     Cont_FindById(gCont);
-    niveau(LCnt, gCont.CntLib.trimmed());
+    niveau(LCnt, gCont.Cnt_Id);
     gCntId = ligne.Cnt_Id;
     Charger_Etiquette();
 }
@@ -446,10 +445,11 @@ void Fvadu4::LPays_Click()
     consult::Vide({LCat, LTer, LApp, LCru, LMil, LCnt, LFou});
     if (m_41)
         Classement->clear();
-    gPays.PayLib = LPays->currentText();
-    Pays_FindByLib(gPays);
-    consult::Remplit(
-        LTer, [](ui::ListSink& s) { ListeTerPay2(s); }, false);
+    const std::optional<Rec_Pays> pays = listes::LigneChoisie(LPays, &Rec_Pays::Pay_Id, Pays_LitParId);
+    if (!pays)
+        return;
+    gPays = *pays;
+    consult::Remplit(LTer, ListeTerPay2);
     gPayId = gPays.Pay_Id;
     gTerId = gCatId = gAppId = gTitId = gCruId = gMilId = gCntId = 0;
     Terroir_Clear();
@@ -463,11 +463,11 @@ void Fvadu4::LTer_Click()
     ChoixHaut();
     Check1->setChecked(false);
     consult::Vide({LCat, LApp, LCru, LMil, LCnt, LFou});
-    gTerroir.TerLib = LTer->currentText();
-    gTerroir.Pay_Id = gPays.Pay_Id;
-    Terroir_FindByLibPay(gTerroir);
-    consult::Remplit(
-        LApp, [](ui::ListSink& s) { ListeAppTer(s); }, false);
+    const std::optional<Rec_Terroir> region = listes::LigneChoisie(LTer, &Rec_Terroir::Ter_Id, Terroir_LitParId);
+    if (!region)
+        return;
+    gTerroir = *region;
+    consult::Remplit(LApp, ListeAppTer);
     gTerId = gTerroir.Ter_Id;
     gCatId = gAppId = gTitId = gCruId = gMilId = gCntId = 0;
     App_Clear();
@@ -480,19 +480,16 @@ void Fvadu4::LApp_Click()
 {
     ChoixHaut();
     consult::Vide({LCru, LMil, LCnt, LFou});
-    gApp.AppLib = LApp->currentText();
-    gApp.Ter_Id = gTerroir.Ter_Id;
-    App_FindByLibTer(gApp);
-    consult::Remplit(
-        LCru, [](ui::ListSink& s) { ListeCruAppCli2(s); }, false);
+    const std::optional<Rec_App> app = listes::LigneChoisie(LApp, &Rec_App::App_Id, App_LitParId);
+    if (!app)
+        return;
+    gApp = *app;
+    consult::Remplit(LCru, ListeCruAppCli2);
     gAppId = gApp.App_Id;
     gCruId = gTitId = gMilId = gCntId = 0;
     Cru_Clear();
     Effacer_Stock();
-    {
-        const QSignalBlocker b(LCat);
-        LCat->clear();
-    }
+    consult::Vide({LCat});
     Check1->setChecked(false);
     Classement->clear();
     if (!m_41 && LCru->count() == 1)
@@ -505,9 +502,10 @@ void Fvadu4::LCru_Click()
     gFicEtiquette.clear();
     consult::Vide({LCat, LMil, LCnt, LFou});
     Effacer_Stock();
-    gCru.CruLib = LCru->currentText();
-    gCru.App_Id = gApp.App_Id;
-    Cru_FindByLibApp(gCru);
+    const std::optional<Rec_Cru> vin = listes::LigneChoisie(LCru, &Rec_Cru::Cru_Id, Cru_LitParId);
+    if (!vin)
+        return;
+    gCru = *vin;
     gCruId = gCru.Cru_Id;
     gMilId = gCntId = 0;
     Vin_ChargeDuCru(gCru, VinTitre | VinArt);
@@ -516,8 +514,7 @@ void Fvadu4::LCru_Click()
     Etiquette9->setText(gArt.ArtLib.trimmed());
     Comm1->setText(gCru.CruCom.str());
     const Rec_Cru cru = gCru;
-    consult::Remplit(
-        LCat, [](ui::ListSink& s) { ListeCatCru(s); }, false);
+    consult::Remplit(LCat, ListeCatCru);
     if (LCat->count() == 1)
         consult::Choisit(LCat, 0);
     Check1->setChecked(cru.Eff_Chk);
@@ -531,10 +528,12 @@ void Fvadu4::LCru_Click()
 void Fvadu4::LCat_Click()
 {
     Im1->clear();
-    gCateg.CatLib = LCat->currentText();
-    Categ_FindByLib(gCateg);
+    const std::optional<Rec_Categ> couleur = listes::LigneChoisie(LCat, &Rec_Categ::Cat_Id, Categ_LitParId);
+    if (!couleur)
+        return;
+    gCateg = *couleur;
     gCatId = gCateg.Cat_Id;
-    consult::Remplit(LMil, [](ui::ListSink& s) { ListeMilCruCat(s); });
+    consult::Remplit(LMil, ListeMilCruCat);
     if (LMil->count() == 1)
         consult::Choisit(LMil, 0);
     Classement->clear();
@@ -553,13 +552,12 @@ void Fvadu4::LMil_Click()
 {
     if (LMil->currentIndex() < 0)
         return;
-    QString t = LMil->currentText();
-    if (m_41)
-        t = t.trimmed();
-    gMill.MilLib = t.trimmed().isEmpty() ? QStringLiteral(".") : t;
-    Mill_FindByLib(gMill);
+    const std::optional<Rec_Mill> millesime = listes::LigneChoisie(LMil, &Rec_Mill::Mil_Id, Mill_LitParId);
+    if (!millesime)
+        return;
+    gMill = *millesime;
     gMilId = gMill.Mil_Id;
-    consult::Remplit(LCnt, [](ui::ListSink& s) { ListeCntMil(s); });
+    consult::Remplit(LCnt, ListeCntMil);
     if (LCnt->count() == 1)
         consult::Choisit(LCnt, 0);
     Effacer_Conso();
@@ -575,8 +573,10 @@ void Fvadu4::LMil_Click()
 
 void Fvadu4::LCnt_Click()
 {
-    gCont.CntLib = LCnt->currentText();
-    Cont_FindByLib(gCont);
+    const std::optional<Rec_Cont> contenant = listes::LigneChoisie(LCnt, &Rec_Cont::Cnt_Id, Cont_LitParId);
+    if (!contenant)
+        return;
+    gCont = *contenant;
     gCntId = gCont.Cnt_Id;
     Classement->clear();
     Effacer_Conso();
@@ -650,12 +650,17 @@ void Fvadu4::Aff_Stock()
         Degust->setEnabled(Deg_Existe() && OuvreurExiste(QStringLiteral("Fvadu42")));
         ChampsActifs(true);
     }
+    AffChiffres();
+    if (trouve)
+        Aff_Boire();
+}
+
+void Fvadu4::AffChiffres()
+{
     Etiquette10->setText(vb::Format(static_cast<qint64>(gSoldeAffiche), QStringLiteral("###0")));
     Etiquette14->setText(vb::Format(static_cast<double>(m_prix), gDeviseCli.Decim
                                                                      ? QStringLiteral("#####0.00")
                                                                      : QStringLiteral("#######0")));
-    if (trouve)
-        Aff_Boire();
 }
 
 void Fvadu4::Aff_Boire()
@@ -883,6 +888,15 @@ void Fvadu4::Form_Activate()
 {
     RetablitPlace();
     Charger_Etiquette();
+}
+
+bool Fvadu4::event(QEvent* e)
+{
+    // Back to the front, from another window or another program: the line as
+    // stored now, another user may have saved it meanwhile.
+    if (e->type() == QEvent::WindowActivate && estCharge())
+        RelitLigne();
+    return FormBase::event(e);
 }
 
 void Fvadu4::resizeEvent(QResizeEvent* e)

@@ -5,6 +5,7 @@
 // given stock line by the entry, exit and report windows.
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <vector>
 
 #include "app/FormBase.h"
 #include "db/access/Solde.h"
@@ -88,6 +89,7 @@ protected:
     void Form_Activate() override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QString cle(const char* suffixe) const;  // key in this window's own section
@@ -104,6 +106,16 @@ private:
     // The drinking-window fields empty; then showing the line as m_lue holds it.
     void VideBoire();
     void Aff_Boire();
+    // The line on show (m_lue) as the sheet shows it: its bottles, price and
+    // drinking window; the text typed in the boxes of garder stays (their
+    // values as stored taken as read, for the user's save again).
+    void AffLigne(const std::vector<QLineEdit*>& garder);
+    void AffChiffres();
+    // The line on show read again as stored now, what the user typed and has
+    // not saved kept: when the sheet comes to the front again.
+    void RelitLigne();
+    // A field's value as its save writes it (yyyymm for a month, the digits of a year).
+    QString Pris(QLineEdit* champ) const;
     void ChoixHaut();
     void PasDeLigne();
 
@@ -111,6 +123,7 @@ private:
     Rec_Solde m_lue;             // the stock line on show as read, Sol_Id 0 while none
     bool m_gardeChange = false;  // the window writes the drinking-window fields
     bool m_question = false;     // a leave question is open
+    int m_sorties = 0;           // the fields' leaves handled so far
     // The drinking-window fields, in the order of m_memo and m_reentree.
     enum { kApres, kAvant, kApo1, kApo2, kGarde };
     QString m_memo[5];

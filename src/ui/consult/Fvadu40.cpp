@@ -13,6 +13,7 @@
 #include "base/EtatRapport.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
+#include "app/ListesSuivies.h"
 #include "app/AvisChangements.h"
 #include "app/MiseEnPage.h"
 #include "app/OuvreFenetres.h"
@@ -184,7 +185,23 @@ void Fvadu40::Form_Load()
     mSel.Mil_Id = 0;
     mSel.Cli_Id = gCliId;
     consult::Vide({LPays, LTer, LCat, LMil});
-    consult::Remplit(LPays, [](ui::ListSink& s) { ListePay(s); });
+    consult::Remplit(LPays, ListePay);
+    // The lists of rows, named by their captions in what is told of them; one
+    // whose entry chosen another user deleted leaves the lists below it empty.
+    const std::pair<QComboBox*, QLabel*> nommees[] = {{LPays, Label6},     {LTer, Label4},     {LApp, Etiquette2},
+                                                      {LCru, Etiquette4},  {LCat, Etiquette1}, {LMil, Label7}};
+    for (const auto& [l, legende] : nommees) {
+        listes::Nomme(l, legende->text());
+        listes::SurDisparition(l, [this, l = l] {
+            bool dessous = false;
+            for (QComboBox* c : {LPays, LTer, LApp, LCru, LCat, LMil}) {
+                if (dessous)
+                    consult::Vide({c});
+                dessous = dessous || c == l;
+            }
+            List1->clear();
+        });
+    }
     if (LPays->count() == 1)
         consult::Choisit(LPays, 0);
     LdCCmd->setEnabled(false);
@@ -260,13 +277,15 @@ void Fvadu40::Preselection()
 void Fvadu40::LPays_Click()
 {
     mSel.Ter_Id = mSel.App_Id = mSel.Tit_Id = mSel.Art_Id = mSel.Cru_Id = 0;
-    gPays.PayLib = LPays->currentText();
-    Pays_FindByLib(gPays);
+    const std::optional<Rec_Pays> pays = listes::LigneChoisie(LPays, &Rec_Pays::Pay_Id, Pays_LitParId);
+    if (!pays)
+        return;
+    gPays = *pays;
     mSel.Pay_Id = gPays.Pay_Id;
     consult::Vide({LTer, LApp, LCru, LCat, LMil});
     List1->clear();
     List2.clear();
-    consult::Remplit(LTer, [](ui::ListSink& s) { ListeTerPay2(s); });
+    consult::Remplit(LTer, ListeTerPay2);
     if (LTer->count() == 1)
         consult::Choisit(LTer, 0);
 }
@@ -274,12 +293,13 @@ void Fvadu40::LPays_Click()
 void Fvadu40::LTer_Click()
 {
     mSel.App_Id = mSel.Tit_Id = mSel.Art_Id = mSel.Cru_Id = 0;
-    gTerroir.TerLib = LTer->currentText();
-    gTerroir.Pay_Id = mSel.Pay_Id;
-    Terroir_FindByLibPay(gTerroir);
+    const std::optional<Rec_Terroir> region = listes::LigneChoisie(LTer, &Rec_Terroir::Ter_Id, Terroir_LitParId);
+    if (!region)
+        return;
+    gTerroir = *region;
     mSel.Ter_Id = gTerroir.Ter_Id;
     gClient.Cli_Id = mSel.Cli_Id;
-    consult::Remplit(LApp, [](ui::ListSink& s) { ListeAppCli(s); });
+    consult::Remplit(LApp, ListeAppCli);
     consult::Vide({LCru, LCat, LMil});
     List1->clear();
     List2.clear();
@@ -294,9 +314,10 @@ void Fvadu40::LApp_Click()
     List1->clear();
     List2.clear();
     LdCCmd->hide();
-    gApp.AppLib = LApp->currentText().trimmed();
-    gApp.Ter_Id = mSel.Ter_Id;
-    App_FindByLibTer(gApp);
+    const std::optional<Rec_App> app = listes::LigneChoisie(LApp, &Rec_App::App_Id, App_LitParId);
+    if (!app)
+        return;
+    gApp = *app;
     {
         const QSignalBlocker b(LCru);
         ui::ComboSink vins(LCru);
@@ -319,7 +340,7 @@ void Fvadu40::LCru_Click()
     consult::Vide({LCat, LMil});
     List1->clear();
     LdCCmd->hide();
-    consult::Remplit(LCat, [](ui::ListSink& s) { ListeCatCruCli(s); });
+    consult::Remplit(LCat, ListeCatCruCli);
     if (LCat->count() == 1)
         consult::Choisit(LCat, 0);
     Remplir_Histo();
@@ -329,25 +350,31 @@ void Fvadu40::LCat_Click()
 {
     List1->clear();
     LdCCmd->hide();
-    gCateg.CatLib = LCat->currentText().trimmed();
-    Categ_FindByLib(gCateg);
-    consult::Remplit(LMil, [](ui::ListSink& s) { ListeMilFiltre(s); });
+    const std::optional<Rec_Categ> couleur = listes::LigneChoisie(LCat, &Rec_Categ::Cat_Id, Categ_LitParId);
+    if (!couleur)
+        return;
+    gCateg = *couleur;
+    // Every vintage first (no row), unless there is only one.
+    consult::Remplit(LMil, [](ui::ListSink& s) {
+        ui::StringListSink millesimes;
+        ListeMilFiltre(millesimes);
+        if (millesimes.Count() != 1)
+            s.AddItem(texteFvadu40("Fvadu401250lab"));
+        for (qsizetype i = 0; i < millesimes.texts.size(); ++i)
+            s.AddItem(millesimes.texts[i], millesimes.datas[size_t(i)]);
+    });
     mSel.Cat_Id = gCateg.Cat_Id;
     if (LMil->count() == 1)
         consult::Choisit(LMil, 0);
-    else {
-        const QSignalBlocker b(LMil);
-        LMil->insertItem(0, texteFvadu40("Fvadu401250lab"));
-        LMil->setCurrentIndex(-1);
-    }
 }
 
 void Fvadu40::LMil_Click()
 {
-    const QString t = LMil->currentText().trimmed();
-    if (t != texteFvadu40("Fvadu401250lab").trimmed()) {
-        gMill.MilLib = t;
-        Mill_FindByLib(gMill);
+    if (listes::IdChoisi(LMil) != 0) {
+        const std::optional<Rec_Mill> millesime = listes::LigneChoisie(LMil, &Rec_Mill::Mil_Id, Mill_LitParId);
+        if (!millesime)
+            return;
+        gMill = *millesime;
         mSel.Mil_Id = gMill.Mil_Id;
         LdCCmd->setEnabled(true);
     } else {

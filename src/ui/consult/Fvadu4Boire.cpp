@@ -2,9 +2,11 @@
 // before, the peak years and the bottles kept, each checked and saved when left.
 #include "ui/consult/Fvadu4.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
+#include <vector>
 
 #include "app/EcritureReprise.h"
 #include "base/Langue.h"
@@ -50,15 +52,62 @@ QWidget* Fvadu4::Suivant(QLineEdit* champ)
     return w == champ ? nullptr : w;
 }
 
+QString Fvadu4::Pris(QLineEdit* champ) const
+{
+    const QString t = champ->text();
+    if (champ == Apres || champ == Avant)
+        return t.trimmed().isEmpty() || t == QLatin1String("__/____") ? QString()
+                                                                      : ChiffresAscii(t.mid(3, 4) + t.left(2));
+    return ChiffresAscii(t.trimmed());
+}
+
+void Fvadu4::AffLigne(const std::vector<QLineEdit*>& garder)
+{
+    std::vector<std::pair<QLineEdit*, QString>> tapes;
+    for (QLineEdit* b : garder)
+        tapes.emplace_back(b, b->text());
+    gSoldeAffiche = m_lue.QtéCnt;
+    m_prix = static_cast<float>(m_lue.PrixUn);
+    AffChiffres();
+    if (!gPlan)
+        Label9->setText(m_lue.Empl.str());
+    Aff_Boire();
+    m_gardeChange = true;
+    for (const auto& [b, t] : tapes)
+        b->setText(t);
+    m_gardeChange = false;
+}
+
+void Fvadu4::RelitLigne()
+{
+    if (m_question || m_lue.Sol_Id <= 0)
+        return;
+    Rec_Solde stockee;
+    stockee.Sol_Id = m_lue.Sol_Id;
+    // Gone meanwhile: shown as it is until the user acts on it, which tells him.
+    if (!Solde_LitParId(stockee))
+        return;
+    // A box typed and not yet saved keeps what the user typed.
+    std::vector<QLineEdit*> tapes;
+    for (QLineEdit* b : {Apres, Avant, Apo1, Apo2, Garde})
+        if (Pris(b) != Memo(b))
+            tapes.push_back(b);
+    m_lue = stockee;
+    AffLigne(tapes);
+}
+
 void Fvadu4::Champ_Change(QLineEdit* champ)
 {
     if (m_gardeChange || Garde_(champ) || m_question)
         return;
     Garde_(champ) = true;
     if (champ == Apres || champ == Avant) {
+        // A month made whole moves the focus on, which leaves the field: its
+        // value is asked about once, there or here.
+        const int sorties = m_sorties;
         SaisieDate(champ, 1);
         Garde_(champ) = false;
-        if (!champ->text().contains(u'_') && champ->text().size() == 7)
+        if (!champ->text().contains(u'_') && champ->text().size() == 7 && m_sorties == sorties)
             Champ_LostFocus(champ);
         return;
     }
@@ -72,13 +121,17 @@ void Fvadu4::Champ_Change(QLineEdit* champ)
     Garde_(champ) = false;
     if (t.size() == 4) {
         Champ_LostFocus(champ);
-        if (QWidget* w = Suivant(champ))
+        // Asked about already: leaving it now asks nothing more.
+        if (QWidget* w = Suivant(champ)) {
+            const QScopedValueRollback<bool> question(m_question, true);
             w->setFocus(Qt::TabFocusReason);
+        }
     }
 }
 
 void Fvadu4::Champ_LostFocus(QLineEdit* champ)
 {
+    ++m_sorties;
     if (m_question || m_gardeChange || !champ->isEnabled() || champ->isReadOnly())
         return;
     // The line on show, whatever other windows did with the selection meanwhile.
@@ -86,14 +139,9 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
     if (solId <= 0)
         return;
     const bool mois = champ == Apres || champ == Avant;
-    QString pris;
-    if (mois) {
-        const QString t = champ->text();
-        if (t.trimmed().isEmpty() || t == QLatin1String("__/____"))
-            return;
-        pris = ChiffresAscii(t.mid(3, 4) + t.left(2));
-    } else
-        pris = ChiffresAscii(champ->text().trimmed());
+    if (mois && (champ->text().trimmed().isEmpty() || champ->text() == QLatin1String("__/____")))
+        return;
+    const QString pris = Pris(champ);
     QString& memo = Memo(champ);
     if (pris == memo)
         return;
@@ -164,12 +212,14 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
                                     : champ == Garde ? QStringLiteral("QtéCnd")
                                                      : QStringLiteral("MntOri");
             // One transaction, so that a save cut at its COMMIT is known recorded or not,
-            // each run from the line as read.
+            // each run from the line as read: the value typed merged over the line as stored
+            // now, as the purchase and exit windows save it.
             const Rec_Solde lue = m_lue;
             bool faite = false;
+            QStringList changees;
             const bool ecrit = EcritEnTransaction([&] {
                 m_lue = lue;
-                faite = Solde_MajColonne(m_lue, colonne, ecrite);
+                faite = Solde_MajColonne(m_lue, colonne, ecrite, &changees);
             });
             if (!ecrit) {
                 // Nothing saved, the value typed kept: asked for again when the field is left again.
@@ -182,14 +232,16 @@ void Fvadu4::Champ_LostFocus(QLineEdit* champ)
                     else
                         gSolde.MntOri = m_lue.MntOri;
                 }
-                memo = pris;
-            } else {
-                // Changed or removed elsewhere since it was read: nothing saved, what is stored shown.
+                AffLigne({});
+            } else if (m_lue.Sol_Id == 0) {
+                // Removed elsewhere since it was read: nothing saved.
                 AffMessage(TexteProgramme(kTexteLigneChangee), 48);
-                if (m_lue.Sol_Id == 0)
-                    Effacer_Conso();
-                else
-                    Aff_Boire();
+                Effacer_Conso();
+            } else {
+                // Changed by another user too: what is stored now is shown and told, what
+                // was typed stays for a save again.
+                AffLigne({champ});
+                DitChangeesAilleurs(ValeursLigne(changees, m_lue, {Label1, Label2, Label12, Label11}));
             }
         } catch (const std::exception& e) {
             // Not saved: the value typed stays, asked for again when the field is left again.

@@ -493,23 +493,3 @@ Rec_Solde FenetreMvt::LigneSaisie(const ChampsDates& c, Rec_Solde lue) const
     }
     return lue;
 }
-
-std::vector<std::pair<QString, QString>> FenetreMvt::ValeursLigne(const QStringList& colonnes,
-                                                                  const Rec_Solde& stockee, const LegendesLigne& l)
-{
-    std::vector<std::pair<QString, QString>> v;
-    for (const QString& c : colonnes) {
-        if (c == QLatin1String("Apres")) {
-            v.emplace_back(l.Apres->text(), stockee.Apres ? mvt::MoisAffiche(stockee.Apres) : QString());
-        } else if (c == QLatin1String("Avant")) {
-            v.emplace_back(l.Avant->text(), stockee.Avant ? mvt::MoisAffiche(stockee.Avant) : QString());
-        } else if (c == QStringLiteral("QtéCnd")) {
-            v.emplace_back(l.Garde->text(), stockee.QtéCnd ? QString::number(stockee.QtéCnd) : QString());
-        } else if (c == QLatin1String("MntOri")) {
-            QString a1, a2;
-            mvt::AnneesApogee(stockee.MntOri, a1, a2);
-            v.emplace_back(l.Apogee->text(), a2.isEmpty() || a2 == a1 ? a1 : a1 + u'-' + a2);
-        }
-    }
-    return v;
-}

@@ -109,14 +109,6 @@ protected:
     // (the only fields of the line a movement window edits: its price and
     // place are the movement's own).
     Rec_Solde LigneSaisie(const ChampsDates& c, Rec_Solde lue) const;
-    // The captions of a stock line's drinking window in a movement window.
-    struct LegendesLigne {
-        QLabel *Apres, *Avant, *Garde, *Apogee;
-    };
-    // The columns of a line another user changed meanwhile, under their
-    // captions, as stored now (for DitChangeesAilleurs).
-    static std::vector<std::pair<QString, QString>> ValeursLigne(const QStringList& colonnes,
-                                                                 const Rec_Solde& stockee, const LegendesLigne& l);
 
     // A field every movement needs has the tool-tip background colour.
     static void Principal(QWidget* w);

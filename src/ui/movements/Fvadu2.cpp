@@ -20,6 +20,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "app/ListesSuivies.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -304,6 +305,13 @@ void Fvadu2::Form_Load()
         {Label6, "0472lab"}};
     for (const auto& [l, cle] : legendes)
         l->setText(Deux(LFvadu2(cle)));
+    // The lists of rows, named by their captions in what is told of them.
+    const std::pair<QComboBox*, QLabel*> nommees[] = {
+        {LPays, Label8}, {LTer, Etiquette1}, {LApp, Etiquette2}, {LTit, Etiquette3}, {LArt, Etiquette13},
+        {LCru, Etiquette4}, {LFou, Label14}, {LCou, Label7}, {LCnt, Etiquette6}, {LMil, Etiquette5},
+        {LCla, Label3}, {LDev, Etiquette7}};
+    for (const auto& [l, legende] : nommees)
+        listes::Nomme(l, legende->text());
     Label4->setText(Deux(LFvadu2("0080lab") + u' ' + LFvadu2("0082lab")));
     Label9->setText(gFmtDate == QLatin1String("E") ? LFvadu2("0464lab") : LFvadu2("0358lab"));
     Label13->setText(gTitreCli);
@@ -350,14 +358,9 @@ void Fvadu2::Form_Load()
         gEntree = entree;
         gFournisseur = Fournisseur_ParId(gEntree.Fou_Id).value_or(Rec_Fournisseur{});
         // Each choice runs its list's Click, which fills the next list: hence this order.
-        SelectionnePar(LPays, gPays.PayLib);
-        SelectionnePar(LTer, gTerroir.TerLib);
-        SelectionnePar(LApp, gApp.AppLib);
-        SelectionnePar(LCru, gCru.CruLib);
-        SelectionnePar(LCou, gCateg.CatLib);
-        SelectionnePar(LCnt, gCont.CntLib);
-        SelectionnePar(LFou, gFournisseur.FouNom);
-        SelectionnePar(LMil, gMill.MilLib);
+        mvt::SelectionneIds({{LPays, gPays.Pay_Id}, {LTer, gTerroir.Ter_Id}, {LApp, gApp.App_Id},
+                             {LCru, gCru.Cru_Id}, {LCou, gCateg.Cat_Id}, {LCnt, gCont.Cnt_Id},
+                             {LFou, gFournisseur.Fou_Id}, {LMil, gMill.Mil_Id}});
         gSolde = Solde_ParId(gSolIdSel).value_or(Rec_Solde{});
     }
 }
@@ -471,16 +474,11 @@ void Fvadu2::Init_Listes(int16_t niveau)
     Etiq->setEnabled(false);
     if (gSolIdSel == 0)
         return;
-    SelectionnePar(LPays, gPays.PayLib);
-    SelectionnePar(LTer, gTerroir.TerLib);
-    SelectionnePar(LCou, gCateg.CatLib);
-    SelectionnePar(LApp, gApp.AppLib);
-    SelectionnePar(LCru, gCru.CruLib);
-    SelectionnePar(LFou, gFournisseur.FouNom);
-    SelectionnePar(LCnt, gCont.CntLib);
-    SelectionnePar(LMil, gMill.MilLib);
+    mvt::SelectionneIds({{LPays, gPays.Pay_Id}, {LTer, gTerroir.Ter_Id}, {LCou, gCateg.Cat_Id},
+                         {LApp, gApp.App_Id}, {LCru, gCru.Cru_Id}, {LFou, gFournisseur.Fou_Id},
+                         {LCnt, gCont.Cnt_Id}, {LMil, gMill.Mil_Id}});
     Chercher_Solde();
-    SelectionnePar(LCla, gClassement.ClaLib);
+    mvt::SelectionneId(LCla, gClassement.Cla_Id);
     AfficheSolde();
     Activer_Notes();
     Etiq->setEnabled(true);
@@ -537,7 +535,10 @@ void Fvadu2::LPays_Click()
         RazNiveau(Raz::Pays);
         return;
     }
-    gPays = Pays_ParLib(TexteChoisi(LPays)).value_or(Rec_Pays{});
+    const std::optional<Rec_Pays> pays = listes::LigneChoisie(LPays, &Rec_Pays::Pay_Id, Pays_LitParId);
+    if (!pays)
+        return;
+    gPays = *pays;
     gPayId = gPays.Pay_Id;
     RazNiveau(Raz::Pays);
     mvt::RemplitDe(LTer, ListeTerPay);
@@ -549,7 +550,10 @@ void Fvadu2::LTer_Click()
         RazNiveau(Raz::Region);
         return;
     }
-    gTerroir = Terroir_ParLibPay(TexteChoisi(LTer), gPays.Pay_Id).value_or(Rec_Terroir{});
+    const std::optional<Rec_Terroir> region = listes::LigneChoisie(LTer, &Rec_Terroir::Ter_Id, Terroir_LitParId);
+    if (!region)
+        return;
+    gTerroir = *region;
     gTerId = gTerroir.Ter_Id;
     RazNiveau(Raz::Region);
     mvt::RemplitDe(LApp, ListeAppTer);
@@ -559,7 +563,10 @@ void Fvadu2::LApp_Click()
 {
     if (Index(LApp) < 0)
         return;
-    gApp = App_ParLibTer(TexteChoisi(LApp), gTerroir.Ter_Id).value_or(Rec_App{});
+    const std::optional<Rec_App> app = listes::LigneChoisie(LApp, &Rec_App::App_Id, App_LitParId);
+    if (!app)
+        return;
+    gApp = *app;
     gAppId = gApp.App_Id;
     mvt::RemplitDe(LCru, ListeCruAppTer);
     RazNiveau(Raz::Appellation);
@@ -569,16 +576,19 @@ void Fvadu2::LCru_Click()
 {
     if (Index(LCru) < 0)
         return;
-    gCru = Cru_ParLibApp(TexteChoisi(LCru), gApp.App_Id).value_or(Rec_Cru{});
+    const std::optional<Rec_Cru> vin = listes::LigneChoisie(LCru, &Rec_Cru::Cru_Id, Cru_LitParId);
+    if (!vin)
+        return;
+    gCru = *vin;
     m_cruLu = gCru;
     RazNiveau(Raz::Vin);
     gCruId = gCru.Cru_Id;
     gArt = Art_ParId(gCru.Art_Id).value_or(Rec_Art{});
-    const int a = mvt::Cherche(LArt, gArt.ArtLib, false);
+    const int a = listes::IndexDe(LArt, gArt.Art_Id);
     if (a >= 0)
         Selectionne(LArt, a);
     gTitre = Titre_ParId(gCru.Tit_Id).value_or(Rec_Titre{});
-    const int t = mvt::Cherche(LTit, gTitre.TitLib, false);
+    const int t = listes::IndexDe(LTit, gTitre.Tit_Id);
     if (t >= 0)
         Selectionne(LTit, t);
     if (!gCru.CruCom.trimmed().isEmpty())
@@ -589,8 +599,11 @@ void Fvadu2::LArt_Click()
 {
     if (Index(LArt) < 0)
         return;
-    gArt.ArtLib = TexteChoisi(LArt);
-    Art_FindByLib(gArt);
+    const std::optional<Rec_Art> article =
+        listes::LigneChoisie(LArt, &Rec_Art::Art_Id, +[](Rec_Art& r) { Art_FindById(r); });
+    if (!article)
+        return;
+    gArt = *article;
     gArtId = gArt.Art_Id;
 }
 
@@ -598,8 +611,10 @@ void Fvadu2::LCou_Click()
 {
     if (Index(LCou) < 0)
         return;
-    gCateg.CatLib = TexteChoisi(LCou);
-    Categ_FindByLib(gCateg);
+    const std::optional<Rec_Categ> couleur = listes::LigneChoisie(LCou, &Rec_Categ::Cat_Id, Categ_LitParId);
+    if (!couleur)
+        return;
+    gCateg = *couleur;
     gCatId = gCateg.Cat_Id;
     RazNiveau(Raz::Couleur);
 }
@@ -623,8 +638,10 @@ void Fvadu2::LCnt_Click()
 {
     if (Index(LCnt) < 0)
         return;
-    gCont.CntLib = TexteChoisi(LCnt);
-    Cont_FindByLib(gCont);
+    const std::optional<Rec_Cont> contenant = listes::LigneChoisie(LCnt, &Rec_Cont::Cnt_Id, Cont_LitParId);
+    if (!contenant)
+        return;
+    gCont = *contenant;
     gCntId = gCont.Cnt_Id;
     Chercher_Solde();
     AfficheSolde();
@@ -652,8 +669,10 @@ void Fvadu2::RemplitDates()
 void Fvadu2::LMil_Click()
 {
     if (Index(LMil) >= 0) {
-        gMill.MilLib = TexteChoisi(LMil);
-        Mill_FindByLib(gMill);
+        const std::optional<Rec_Mill> millesime = listes::LigneChoisie(LMil, &Rec_Mill::Mil_Id, Mill_LitParId);
+        if (!millesime)
+            return;
+        gMill = *millesime;
         gEntree.QtéCnt = 0;
         gMilId = gMill.Mil_Id;
         VinChoisi = false;
@@ -671,8 +690,15 @@ void Fvadu2::LMil_Click()
 
 void Fvadu2::LCla_Click()
 {
-    gClassement.ClaLib = TexteChoisi(LCla);
-    Classement_FindByLib(gClassement);
+    if (Index(LCla) >= 0) {
+        const std::optional<Rec_Classement> classement = listes::LigneChoisie(
+            LCla, &Rec_Classement::Cla_Id, +[](Rec_Classement& r) { Classement_FindById(r); });
+        if (!classement)
+            return;
+        gClassement = *classement;
+    } else {
+        Classement_Clear();
+    }
     Activer_Enregistrer();
 }
 
@@ -680,8 +706,11 @@ void Fvadu2::LFou_Click()
 {
     if (Index(LFou) < 0)
         return;
-    gFournisseur.FouNom = vb::Trim(TexteChoisi(LFou));
-    Fournisseur_FindByNom(gFournisseur);
+    const std::optional<Rec_Fournisseur> fournisseur =
+        listes::LigneChoisie(LFou, &Rec_Fournisseur::Fou_Id, Fournisseur_LitParId);
+    if (!fournisseur)
+        return;
+    gFournisseur = *fournisseur;
     AdrFouTxt->setText(gFournisseur.FouAdr.trimmed() + u' ' + gFournisseur.FouCPo.trimmed() + u' ' +
                        gFournisseur.FouVil.trimmed() + u' ' + gFournisseur.FouTel.trimmed());
     gFouId = gFournisseur.Fou_Id;
@@ -725,7 +754,7 @@ void Fvadu2::Aff_Classement()
         Selectionne(LCla, -1);
         return;
     }
-    SelectionnePar(LCla, gClassement.ClaLib);
+    mvt::SelectionneId(LCla, gClassement.Cla_Id);
 }
 
 void Fvadu2::Qté_Change()
@@ -845,36 +874,37 @@ Fvadu2* Ouvrir_Fvadu2(int32_t solIdSel, QWidget* parent)
 // effect on the purchase date. The owner's currency is chosen, by its code.
 void Fvadu2::Remplir_Devises()
 {
-    const bool b = LDev->blockSignals(true);
-    LDev->clear();
-    const std::vector<Rec_Devise> devises = Devise_Toutes();
-    QStringList codes;
-    for (const Rec_Devise& d : devises) {
-        const QString code = d.DevCod.trimmed();
-        if (codes.contains(code, Qt::CaseInsensitive))
-            continue;
-        codes << code;
-        if (!Devise_CodeRepete(devises, d)) {
-            LDev->addItem(code, d.Dev_Id);
-            continue;
+    listes::Remplit(LDev, [](ui::ListSink& s) {
+        const std::vector<Rec_Devise> devises = Devise_Toutes();
+        QStringList codes;
+        for (const Rec_Devise& d : devises) {
+            const QString code = d.DevCod.trimmed();
+            if (codes.contains(code, Qt::CaseInsensitive))
+                continue;
+            codes << code;
+            if (!Devise_CodeRepete(devises, d)) {
+                s.AddItem(code, d.Dev_Id);
+                continue;
+            }
+            s.AddItem(code, 0);
+            std::vector<Rec_Devise> lignes;
+            std::copy_if(devises.begin(), devises.end(), std::back_inserter(lignes),
+                         [&code](const Rec_Devise& x) {
+                             return x.DevCod.trimmed().compare(code, Qt::CaseInsensitive) == 0;
+                         });
+            std::stable_sort(lignes.begin(), lignes.end(), [](const Rec_Devise& x, const Rec_Devise& y) {
+                return Devise_DateCle(x) < Devise_DateCle(y);
+            });
+            for (const Rec_Devise& l : lignes)
+                s.AddItem(code + u' ' + Devise_DateAffichee(l.DatEff.str(), gFmtDate), l.Dev_Id);
         }
-        LDev->addItem(code, 0);
-        std::vector<Rec_Devise> lignes;
-        std::copy_if(devises.begin(), devises.end(), std::back_inserter(lignes),
-                     [&code](const Rec_Devise& x) {
-                         return x.DevCod.trimmed().compare(code, Qt::CaseInsensitive) == 0;
-                     });
-        std::stable_sort(lignes.begin(), lignes.end(), [](const Rec_Devise& x, const Rec_Devise& y) {
-            return Devise_DateCle(x) < Devise_DateCle(y);
-        });
-        for (const Rec_Devise& l : lignes)
-            LDev->addItem(code + u' ' + Devise_DateAffichee(l.DatEff.str(), gFmtDate), l.Dev_Id);
-    }
+    });
     // The dated entries read whole in the open list.
     ui::ListeOuverteEntiere(LDev);
     // No currency current, as the walk leaves it.
     gDevise = Rec_Devise{};
     Devise_FindById(gDeviseCli);
+    const bool b = LDev->blockSignals(true);
     LDev->setCurrentIndex(mvt::Cherche(LDev, gDeviseCli.DevCod, true));
     LDev->blockSignals(b);
 }

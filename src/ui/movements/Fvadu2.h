@@ -126,6 +126,8 @@ private:
         Rec_Cru vinStocke;
         Rec_Solde ligneStockee;
         int32_t classement = 0;
+        // The list of an entry whose row another user deleted since it was shown.
+        QComboBox* disparue = nullptr;
         bool refusee() const { return !vin.isEmpty() || !ligne.isEmpty() || !cla.isEmpty(); }
     };
     // claTrouve: the classification the wine and vintage had when shown.
@@ -145,9 +147,13 @@ private:
     // The rack chosen in the place list is no longer stored: told so, it
     // leaves the list with the cells chosen in it.
     void CasierIntrouvable(const QString& nom);
-    // The ids saved are those of the entries the lists show; false (told, the
-    // list focused) when a list's choice is not the record behind it.
+    // The rows saved are those of the entries the lists show, read again;
+    // false (told, the list read again and focused) when another user deleted
+    // one of them meanwhile.
     bool ChoixAffiches();
+    // The same rows, as the save's transaction sees them: false, changees
+    // naming the list, when one is no longer stored.
+    bool EntreesStockees(Changees& changees);
 
     mvt::FichierCases m_fichier;
     // The wine as read when it was chosen.

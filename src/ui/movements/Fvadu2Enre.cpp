@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/EcritureReprise.h"
+#include "app/ListesSuivies.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
@@ -34,6 +35,7 @@
 #include "db/access/Entree.h"
 #include "db/access/Famille.h"
 #include "db/access/Fournisseur.h"
+#include "db/access/Requete.h"
 #include "db/access/Mill.h"
 #include "db/access/Pays.h"
 #include "db/access/RDt.h"
@@ -78,6 +80,9 @@ void Fvadu2::EcrireEntree(double prixUn, double prixUE, const QString& devOri, i
     Transaction tr;
     // Read again under the write lock: what other users wrote since counts.
     mvt::RelitLignes();
+    // The rows the entries shown name, as this transaction sees them.
+    if (!EntreesStockees(changees))
+        return;  // the guard rolls back
     // The wine, its stock line and its classification are written with the
     // values the user changed in the window alone, over the rows as stored
     // now; when another user changed the same ones since the window read
@@ -270,12 +275,13 @@ void Fvadu2::DitChangees(const Changees& c)
 
 bool Fvadu2::ChoixAffiches()
 {
-    // Each entry shown looked up as its list's Click does, under the parent
-    // the window holds (the checks below stop at the first entry that is not
-    // the row held, so the parent of those after it is the one found): the
-    // row read straight, the families left as they are; the eight reads sent
-    // together.
-    auto montre = [](const QComboBox* l) { return vb::Trim(mvt::TexteChoisi(l)); };
+    // Each list read again: an entry another user renamed meanwhile shows
+    // under its name as stored now and is saved as the row it is; one he
+    // deleted is told, nothing saved.
+    if (!listes::RelitChoix({LPays, LTer, LApp, LCru, LFou, LCou, LCnt, LMil, LCla}))
+        return false;
+    // The window's records are the rows of the entries shown, whatever other
+    // windows did with them meanwhile: the eight read together.
     Rec_Pays pays;
     Rec_Terroir region;
     Rec_App app;
@@ -285,63 +291,74 @@ bool Fvadu2::ChoixAffiches()
     Rec_Cont contenant;
     Rec_Mill millesime;
     famille::LitEnsemble([&] {
-        pays = {};
-        pays.PayLib = montre(LPays);
-        Pays_LitParLib(pays);
-        region = {};
-        region.TerLib = montre(LTer);
-        region.Pay_Id = gPays.Pay_Id;
-        Terroir_LitParLibPay(region);
-        app = {};
-        app.AppLib = montre(LApp);
-        app.Pay_Id = gPays.Pay_Id;
-        app.Ter_Id = gTerroir.Ter_Id;
-        App_LitParLibTer(app);
-        vin = {};
-        vin.CruLib = montre(LCru);
-        vin.App_Id = gApp.App_Id;
-        Cru_TrouveLibApp(vin);
-        fournisseur = {};
-        fournisseur.FouNom = montre(LFou);
-        Fournisseur_LitParNom(fournisseur);
-        couleur = {};
-        couleur.CatLib = montre(LCou);
-        Categ_LitParLib(couleur);
-        contenant = {};
-        contenant.CntLib = montre(LCnt);
-        Cont_LitParLib(contenant);
-        millesime = {};
-        millesime.MilLib = montre(LMil);
-        Mill_LitParLib(millesime);
+        auto lit = [](auto& r, auto id, const QComboBox* l, auto lire) {
+            r = {};
+            r.*id = listes::IdChoisi(l);
+            lire(r);
+        };
+        lit(pays, &Rec_Pays::Pay_Id, LPays, Pays_LitParId);
+        lit(region, &Rec_Terroir::Ter_Id, LTer, Terroir_LitParId);
+        lit(app, &Rec_App::App_Id, LApp, App_LitParId);
+        lit(vin, &Rec_Cru::Cru_Id, LCru, Cru_LitParId);
+        lit(fournisseur, &Rec_Fournisseur::Fou_Id, LFou, Fournisseur_LitParId);
+        lit(couleur, &Rec_Categ::Cat_Id, LCou, Categ_LitParId);
+        lit(contenant, &Rec_Cont::Cnt_Id, LCnt, Cont_LitParId);
+        lit(millesime, &Rec_Mill::Mil_Id, LMil, Mill_LitParId);
     });
-
-    struct Choix {
-        QComboBox* liste;
-        const char* legende;
-        int32_t lu;        // the row of the entry shown
-        int32_t courant;   // the row the window holds, which the stock line takes
-        int32_t& selection;
-    };
-    const Choix choix[] = {
-        {LPays, "1992lab", pays.Pay_Id, gPays.Pay_Id, gPayId},
-        {LTer, "0786lab", region.Ter_Id, gTerroir.Ter_Id, gTerId},
-        {LApp, "0060lab", app.App_Id, gApp.App_Id, gAppId},
-        {LCru, "0064lab", vin.Cru_Id, gCru.Cru_Id, gCruId},
-        {LFou, "0730lab", fournisseur.Fou_Id, gFournisseur.Fou_Id, gFouId},
-        {LCou, "0058lab", couleur.Cat_Id, gCateg.Cat_Id, gCatId},
-        {LCnt, "0068lab", contenant.Cnt_Id, gCont.Cnt_Id, gCntId},
-        {LMil, "0070lab", millesime.Mil_Id, gMill.Mil_Id, gMilId},
-    };
-    for (const Choix& c : choix) {
-        if (c.lu == 0 || c.lu != c.courant) {
-            AffMessage(Lire_Lang(QStringLiteral("Fvadu22240mes"), {{QStringLiteral("|1"), LFvadu2Enre(c.legende)}}), 48,
-                       QString());
-            c.liste->setFocus();
+    const std::optional<Rec_Classement> classement = Classement_ParId(listes::IdChoisi(LCla));
+    const std::pair<QComboBox*, int32_t> lues[] = {
+        {LPays, pays.Pay_Id},       {LTer, region.Ter_Id},        {LApp, app.App_Id},
+        {LCru, vin.Cru_Id},         {LFou, fournisseur.Fou_Id},   {LCou, couleur.Cat_Id},
+        {LCnt, contenant.Cnt_Id},   {LMil, millesime.Mil_Id},     {LCla, classement ? classement->Cla_Id : 0}};
+    for (const auto& [l, id] : lues) {
+        if (id == 0) {
+            listes::DitDisparue(l, listes::TexteChoisi(l), true);
             return false;
         }
     }
-    for (const Choix& c : choix)
-        c.selection = c.lu;
+    gPays = pays;
+    gTerroir = region;
+    gApp = app;
+    gCru = vin;
+    gFournisseur = fournisseur;
+    gCateg = couleur;
+    gCont = contenant;
+    gMill = millesime;
+    gClassement = *classement;
+    gPayId = pays.Pay_Id;
+    gTerId = region.Ter_Id;
+    gAppId = app.App_Id;
+    gCruId = vin.Cru_Id;
+    gFouId = fournisseur.Fou_Id;
+    gCatId = couleur.Cat_Id;
+    gCntId = contenant.Cnt_Id;
+    gMilId = millesime.Mil_Id;
+    return true;
+}
+
+bool Fvadu2::EntreesStockees(Changees& changees)
+{
+    const std::pair<QComboBox*, famille::LigneVisee> lignes[] = {
+        {LPays, {"Pays", "Pay_Id", gPays.Pay_Id}},
+        {LTer, {"Terroir", "Ter_Id", gTerroir.Ter_Id}},
+        {LApp, {"App", "App_Id", gApp.App_Id}},
+        {LCru, {"Cru", "Cru_Id", gCru.Cru_Id}},
+        {LFou, {"Fournisseur", "Fou_Id", gFouId}},
+        {LCou, {"Categ", "Cat_Id", gCateg.Cat_Id}},
+        {LCnt, {"Cont", "Cnt_Id", gCont.Cnt_Id}},
+        {LMil, {"Mill", "Mil_Id", gMill.Mil_Id}},
+        {LCla, {"Classement", "Cla_Id", gClassement.Cla_Id}},
+    };
+    std::vector<famille::LigneVisee> visees;
+    for (const auto& l : lignes)
+        visees.push_back(l.second);
+    const std::vector<bool> stockees = famille::LignesStockees(visees);
+    for (size_t i = 0; i < stockees.size(); ++i) {
+        if (!stockees[i]) {
+            changees.disparue = lignes[i].first;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -375,12 +392,18 @@ void Fvadu2::Enregistrer_Entree()
                                                [id](const Rec_Devise& x) { return x.Dev_Id == id; });
                    d != devises.end()) {
             choisie = *d;
+        } else {
+            // The row chosen, deleted meanwhile by another user.
+            listes::DitDisparue(LDev, LDev->itemText(i), true);
+            return;
         }
     }
     gDevise = choisie.value_or(Rec_Devise{});
     const Rec_Devise cli = Devise_CliEnVigueur(devises, gDeviseCli, jour);
     if (!choisie || !TauxUtilisable(gDevise.Taux) || !TauxUtilisable(cli.Taux)) {
         AffMessage(LFvadu2Enre("1994mes"), 48, QString());
+        // The list offers the currencies as stored now, for another choice.
+        listes::Relit(LDev);
         LDev->setFocus();
         return;
     }
@@ -456,6 +479,10 @@ void Fvadu2::Enregistrer_Entree()
         OublieCases();
         Empl->setEnabled(true);
         Empl->setFocus();
+        return;
+    }
+    if (ecrit && changees.disparue) {
+        listes::DitDisparue(changees.disparue, listes::TexteChoisi(changees.disparue), true);
         return;
     }
     if (ecrit && changees.refusee()) {

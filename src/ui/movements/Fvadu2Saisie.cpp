@@ -4,6 +4,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
+#include "app/ListesSuivies.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -74,6 +75,22 @@ Rec_Cru VinNouveau(const QString& nom, const Rec_Pays& pays, const Rec_Terroir& 
     return vin;
 }
 
+// The row of the text left in a list: the entry chosen when it shows that
+// text (renamed by another user since it was listed, it is that row still),
+// else the row parNom finds by the text. None, with disparue, when the entry
+// chosen was deleted meanwhile (told).
+template <class Rec, class ParNom>
+std::optional<Rec> LigneDuTexte(QComboBox* l, const QString& t, int32_t Rec::*id, void (*lit)(Rec&), ParNom parNom,
+                                bool& disparue)
+{
+    disparue = false;
+    if (l->currentIndex() < 0 || vb::Trim(l->itemText(l->currentIndex())) != vb::Trim(t))
+        return parNom();
+    std::optional<Rec> r = listes::LigneChoisie(l, id, lit);
+    disparue = !r;
+    return r;
+}
+
 // An insert that fails leaves nothing behind: the error is told and the caller stops.
 bool Insere(const std::function<void()>& ajout)
 {
@@ -131,11 +148,15 @@ void Fvadu2::LPays_LostFocus()
     const QString t = Nettoie(LPays, 32);
     if (t.isEmpty())
         return;
-    const std::optional<Rec_Pays> connu = Pays_ParLib(t);
+    bool disparue = false;
+    const std::optional<Rec_Pays> connu =
+        LigneDuTexte(LPays, t, &Rec_Pays::Pay_Id, Pays_LitParId, [&t] { return Pays_ParLib(t); }, disparue);
+    if (disparue)
+        return;
     gPays = connu.value_or(Rec_Pays{});
     if (connu) {
         if (LPays->currentIndex() < 0) {
-            const int i = mvt::Cherche(LPays, t, false);
+            const int i = mvt::ChercheRelue(LPays, t, false);
             if (i >= 0)
                 LPays->setCurrentIndex(i);
         }
@@ -152,7 +173,7 @@ void Fvadu2::LPays_LostFocus()
         if (!Insere([] { Pays_AddNew(gPays); }))
             return;
         LPays->blockSignals(true);
-        LPays->addItem(t);
+        LPays->addItem(t, gPays.Pay_Id);
         LPays->setEditText(t);
         LPays->blockSignals(false);
         SelectionneNouveau(LPays, gEtatPays.Nb);
@@ -166,11 +187,16 @@ void Fvadu2::LTer_LostFocus()
     if (t.isEmpty())
         return;
     // Under the current country first: a twin elsewhere does not hide it.
-    const std::optional<Rec_Terroir> connu = Terroir_ParLibPay(t, gPays.Pay_Id);
+    bool disparue = false;
+    const std::optional<Rec_Terroir> connu = LigneDuTexte(
+        LTer, t, &Rec_Terroir::Ter_Id, Terroir_LitParId, [&t] { return Terroir_ParLibPay(t, gPays.Pay_Id); },
+        disparue);
+    if (disparue)
+        return;
     gTerroir = connu.value_or(Rec_Terroir{});
     if (connu && gPays.Pay_Id != 0) {
         if (LTer->currentIndex() < 0) {
-            const int i = mvt::Cherche(LTer, t, false);
+            const int i = mvt::ChercheRelue(LTer, t, false);
             if (i >= 0)
                 LTer->setCurrentIndex(i);
         }
@@ -199,7 +225,7 @@ void Fvadu2::LTer_LostFocus()
     gTerroir = region;
     if (!Insere([] { Terroir_AddNew(gTerroir); }))
         return;
-    mvt::InsereTrie(LTer, t);
+    mvt::InsereTrie(LTer, t, gTerroir.Ter_Id);
     mvt::SetTexte(LTer, t);
     SelectionneNouveau(LTer, gEtatTerroir.Nb);
     gTerId = gTerroir.Ter_Id;
@@ -228,11 +254,15 @@ void Fvadu2::LApp_LostFocus()
         return;
     auto finale = [this] { gAppId = (LApp->currentIndex() < 0 && LApp->count() == 0) ? 0 : gApp.App_Id; };
     // Under the current region first, then by name alone.
-    const std::optional<Rec_App> connue = App_ParLibTer(t, gTerroir.Ter_Id);
+    bool disparue = false;
+    const std::optional<Rec_App> connue = LigneDuTexte(
+        LApp, t, &Rec_App::App_Id, App_LitParId, [&t] { return App_ParLibTer(t, gTerroir.Ter_Id); }, disparue);
+    if (disparue)
+        return;
     gApp = connue.value_or(Rec_App{});
     if (connue && gTerroir.Ter_Id != 0) {
         if (LApp->currentIndex() < 0) {
-            const int i = mvt::Cherche(LApp, t, false);
+            const int i = mvt::ChercheRelue(LApp, t, false);
             if (i >= 0)
                 LApp->setCurrentIndex(i);
         }
@@ -260,7 +290,7 @@ void Fvadu2::LApp_LostFocus()
     gApp = appellation;
     if (!Insere([] { App_AddNew(gApp); }))
         return;
-    mvt::InsereTrie(LApp, t);
+    mvt::InsereTrie(LApp, t, gApp.App_Id);
     mvt::SetTexte(LApp, t);
     RazSortieApp();
     if (LApp->count() > 0) {
@@ -280,11 +310,15 @@ void Fvadu2::LCru_LostFocus()
     if (t.isEmpty())
         return;
     // Under the current appellation first.
-    const std::optional<Rec_Cru> connu = Cru_ParLibApp(t, gApp.App_Id);
+    bool disparue = false;
+    const std::optional<Rec_Cru> connu =
+        LigneDuTexte(LCru, t, &Rec_Cru::Cru_Id, Cru_LitParId, [&t] { return Cru_ParLibApp(t, gApp.App_Id); }, disparue);
+    if (disparue)
+        return;
     gCru = connu.value_or(Rec_Cru{});
     if (connu && gApp.App_Id != 0) {
         if (LCru->currentIndex() < 0) {
-            const int i = mvt::Cherche(LCru, t, false);
+            const int i = mvt::ChercheRelue(LCru, t, false);
             if (i >= 0)
                 LCru->setCurrentIndex(i);
         }
@@ -352,7 +386,7 @@ void Fvadu2::Creer_Cru()
     gCru = vin;
     if (!Insere([] { Cru_AddNew(gCru); }))
         return;
-    mvt::InsereTrie(LCru, nom);
+    mvt::InsereTrie(LCru, nom, gCru.Cru_Id);
     if (vb::Trim(mvt::Texte(LMil)).isEmpty())
         gMilId = 0;
     if (vb::Trim(mvt::Texte(LCnt)).isEmpty())
@@ -372,10 +406,11 @@ void Fvadu2::LTit_LostFocus()
     const QString t = Nettoie(LTit, 32);
     if (t.isEmpty())
         return;
-    const int i = mvt::Cherche(LTit, t, false);
+    const int i = mvt::ChercheRelue(LTit, t, false);
     if (i >= 0) {
-        gTitre.TitLib = t;
-        Titre_FindByLib(gTitre);
+        // The row listed, whatever name another user gave it meanwhile.
+        gTitre.Tit_Id = LTit->itemData(i).toInt();
+        Titre_FindById(gTitre);
         if (LTit->currentIndex() < 0)
             LTit->setCurrentIndex(i);
     } else {
@@ -387,7 +422,7 @@ void Fvadu2::LTit_LostFocus()
         gTitre.TitLib = t;
         if (!Insere([] { Titre_AddNew(gTitre); }))
             return;
-        mvt::InsereTrie(LTit, t);
+        mvt::InsereTrie(LTit, t, gTitre.Tit_Id);
         mvt::SetTexte(LTit, t);
         SelectionneNouveau(LTit, gEtatTitre.Nb);
     }
@@ -399,9 +434,10 @@ void Fvadu2::LTit_LostFocus()
 void Fvadu2::LArt_LostFocus()
 {
     const QString t = vb::Left(mvt::Texte(LArt), 16);
+    int trouve = -1;
     if (vb::Trim(t).isEmpty()) {
         Art_MoveFirst(gArt);
-    } else if (mvt::Cherche(LArt, t, false) < 0) {
+    } else if ((trouve = mvt::ChercheRelue(LArt, t, false)) < 0) {
         if (!QuestionNouveau(QStringLiteral("0160mes"), QStringLiteral("0174mes"), t)) {
             LArt->setFocus();
             return;
@@ -410,13 +446,13 @@ void Fvadu2::LArt_LostFocus()
         gArt.ArtLib = vb::Trim(t);
         if (!Insere([] { Art_AddNew(gArt); }))
             return;
-        mvt::InsereTrie(LArt, t);
+        mvt::InsereTrie(LArt, t, gArt.Art_Id);
         mvt::SetTexte(LArt, vb::Trim(t));
         SelectionneNouveau(LArt, gEtatArt.Nb);
     }
     // A known article typed but not picked takes its own entry; only an empty text the first.
     if (LArt->currentIndex() < 0 && LArt->count() > 0) {
-        const int i = vb::Trim(t).isEmpty() ? 0 : mvt::Cherche(LArt, t, false);
+        const int i = vb::Trim(t).isEmpty() ? 0 : trouve >= 0 ? trouve : mvt::Cherche(LArt, t, false);
         LArt->setCurrentIndex(i < 0 ? 0 : i);
     }
     gArtId = gArt.Art_Id;
@@ -426,7 +462,7 @@ void Fvadu2::LCou_LostFocus()
 {
     const QString t = Nettoie(LCou, 32);
     if (!t.isEmpty()) {
-        const int i = mvt::Cherche(LCou, t, false);
+        const int i = mvt::ChercheRelue(LCou, t, false);
         if (i >= 0) {
             LCou->setCurrentIndex(i);
         } else if (!QuestionNouveau(QStringLiteral("0176mes"),
@@ -441,7 +477,7 @@ void Fvadu2::LCou_LostFocus()
             gCateg.CatLAb = Code();
             if (!Insere([] { Categ_AddNew(gCateg); }))
                 return;
-            mvt::InsereTrie(LCou, t);
+            mvt::InsereTrie(LCou, t, gCateg.Cat_Id);
             mvt::SetTexte(LCou, t);
             SelectionneNouveau(LCou, gEtatCateg.Nb);
         }
@@ -454,8 +490,14 @@ void Fvadu2::LCnt_LostFocus()
     if (mvt::Texte(LCnt).isEmpty())
         return;
     const QString t = Nettoie(LCnt, 32);
-    if (t.isEmpty() || mvt::Cherche(LCnt, t, false) >= 0)
+    if (t.isEmpty())
         return;
+    // A container known (made or renamed by another user meanwhile too) is chosen.
+    if (const int i = mvt::ChercheRelue(LCnt, t, false); i >= 0) {
+        if (LCnt->currentIndex() < 0)
+            LCnt->setCurrentIndex(i);
+        return;
+    }
     // A new container always gets a short code, then its volume; giving either up gives it up.
     auto volume = [this, &t] {
         gLibContenant = LFvadu2Saisie("2170lab") + u' ' + t;
@@ -477,7 +519,7 @@ void Fvadu2::LCnt_LostFocus()
     gCont.CntVol = static_cast<float>(litres);
     if (!Insere([] { Cont_AddNew(gCont); }))
         return;
-    mvt::InsereTrie(LCnt, t);
+    mvt::InsereTrie(LCnt, t, gCont.Cnt_Id);
     mvt::SetTexte(LCnt, t);
     SelectionneNouveau(LCnt, gEtatCont.Nb);
     gCntId = gCont.Cnt_Id;
@@ -488,7 +530,7 @@ void Fvadu2::LMil_LostFocus()
     if (mvt::Texte(LMil).isEmpty())
         return;
     // A new vintage is a year or none; the entries of the list stay as they are.
-    if (mvt::Cherche(LMil, mvt::Texte(LMil), false) < 0 && !MillesimeValide(mvt::Texte(LMil))) {
+    if (mvt::ChercheRelue(LMil, mvt::Texte(LMil), false) < 0 && !MillesimeValide(mvt::Texte(LMil))) {
         AffMessage(Lire_Lang(QStringLiteral("MVadu12006mes")), 48, QString());
         LMil->setFocus();
         return;
@@ -513,7 +555,7 @@ void Fvadu2::LMil_LostFocus()
     gMill.MilLib = t;
     if (!Insere([] { Mill_AddNew(gMill); }))
         return;
-    mvt::InsereTrie(LMil, t, true);
+    mvt::InsereTrie(LMil, t, gMill.Mil_Id, true);
     mvt::SetTexte(LMil, t);
     SelectionneNouveau(LMil, gEtatMill.Nb);
     gMilId = gMill.Mil_Id;
@@ -526,9 +568,9 @@ void Fvadu2::LCla_LostFocus()
     const QString t = Nettoie(LCla, 32);
     if (t.isEmpty())
         return;
-    if (mvt::Cherche(LCla, t, false) >= 0) {
-        gClassement.ClaLib = t;
-        Classement_FindByLib(gClassement);
+    if (const int i = mvt::ChercheRelue(LCla, t, false); i >= 0) {
+        if (LCla->currentIndex() < 0)
+            LCla->setCurrentIndex(i);
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0800mes"), QLatin1String(Fin(Langue("French") || Langue("Spanish"))), t) ||
@@ -541,7 +583,7 @@ void Fvadu2::LCla_LostFocus()
     gClassement.ClaLab = Code();
     if (!Insere([] { Classement_AddNew(gClassement); }))
         return;
-    mvt::InsereTrie(LCla, t);
+    mvt::InsereTrie(LCla, t, gClassement.Cla_Id);
     mvt::SetTexte(LCla, t);
     SelectionneNouveau(LCla, gEtatClassement.Nb);
     gClaId = gClassement.Cla_Id;
@@ -554,8 +596,12 @@ void Fvadu2::LFou_LostFocus()
     const QString t = Nettoie(LFou, 32);
     if (t.isEmpty())
         return;
-    if (mvt::Cherche(LFou, t, false) >= 0) {
-        LFou_Click();
+    if (const int i = mvt::ChercheRelue(LFou, t, false); i >= 0) {
+        // A supplier another user made or renamed meanwhile is chosen by its name as stored now.
+        if (LFou->currentIndex() != i)
+            LFou->setCurrentIndex(i);
+        else
+            LFou_Click();
         return;
     }
     if (!QuestionNouveau(QStringLiteral("0746mes"), QStringLiteral("0174mes"), t)) {
@@ -571,7 +617,10 @@ void Fvadu2::LFou_LostFocus()
         return;
     }
     const QString n = vb::Trim(mvt::Texte(LFou));
-    mvt::InsereTrie(LFou, n);
+    Rec_Fournisseur nouveau;
+    nouveau.FouNom = n;
+    Fournisseur_LitParNom(nouveau);
+    mvt::InsereTrie(LFou, n, nouveau.Fou_Id);
     mvt::SetTexte(LFou, n);
     LFou_Click();
     if (gEtatFournisseur.Nb > 0) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/ListesSuivies.h"
 #include "app/EcritureReprise.h"
 #include "base/EtatRapport.h"
 #include "base/Langue.h"
@@ -289,6 +290,16 @@ void Fvadu9::Form_Load()
         else
             l->setText(LFvadu9(cles[i]) + DeuxPoints());
     }
+    // The lists of rows, named by their captions in what is told of them.
+    const std::pair<QComboBox*, const char*> nommees[] = {{LPays, "Label4"},   {LTer, "Etiquette1"},
+                                                          {LApp, "Etiquette2"}, {LCru, "Etiquette4"},
+                                                          {LCou, "Label3"},     {LCnt, "Etiquette6"},
+                                                          {LMil, "Etiquette5"}};
+    for (const auto& [l, legende] : nommees) {
+        listes::Nomme(l, findChild<QLabel*>(QLatin1String(legende))->text());
+        // An entry chosen that another user deleted: the lists below it emptied.
+        listes::SurDisparition(l, [this, l = l] { VideSous(l, true); });
+    }
     Notes->setText(LFvadu9("0418btn"));
     btnCns->setText(LFvadu9("0336btn"));
     Enre->setText(LFvadu9("0088btn"));
@@ -331,13 +342,8 @@ void Fvadu9::Form_Load()
     gSolde = ligne;
     gClient = Client_ParId(ligne.Cli_Id).value_or(Rec_Client{});
     ChargeVinLigne(ligne);
-    mvt::SelectionnePar(LPays, gPays.PayLib);
-    mvt::SelectionnePar(LTer, gTerroir.TerLib);
-    mvt::SelectionnePar(LApp, gApp.AppLib);
-    mvt::SelectionnePar(LCru, gCru.CruLib);
-    mvt::SelectionnePar(LCou, gCateg.CatLib);
-    mvt::SelectionnePar(LCnt, gCont.CntLib);
-    mvt::SelectionnePar(LMil, gMill.MilLib);
+    mvt::SelectionneIds({{LPays, gPays.Pay_Id}, {LTer, gTerroir.Ter_Id}, {LApp, gApp.App_Id}, {LCru, gCru.Cru_Id},
+                         {LCou, gCateg.Cat_Id}, {LCnt, gCont.Cnt_Id}, {LMil, gMill.Mil_Id}});
 }
 
 FenetreMvt::ChampsDates Fvadu9::Dates()
@@ -463,8 +469,10 @@ void Fvadu9::LPays_Click()
 {
     if (LPays->currentIndex() < 0)
         return;
-    gPays.PayLib = TexteChoisi(LPays);
-    Pays_FindByLib(gPays);
+    const std::optional<Rec_Pays> pays = listes::LigneChoisie(LPays, &Rec_Pays::Pay_Id, Pays_LitParId);
+    if (!pays)
+        return;
+    gPays = *pays;
     gPayId = gPays.Pay_Id;
     gTerId = gCatId = gAppId = gCruId = 0;
     VideSous(LPays, true);
@@ -476,7 +484,10 @@ void Fvadu9::LTer_Click()
 {
     if (LTer->currentIndex() < 0)
         return;
-    gTerroir = Terroir_ParLibPay(TexteChoisi(LTer), gPays.Pay_Id).value_or(Rec_Terroir{});
+    const std::optional<Rec_Terroir> region = listes::LigneChoisie(LTer, &Rec_Terroir::Ter_Id, Terroir_LitParId);
+    if (!region)
+        return;
+    gTerroir = *region;
     gTerId = gTerroir.Ter_Id;
     gCatId = gAppId = gCruId = 0;
     VideSous(LTer, true);
@@ -489,7 +500,10 @@ void Fvadu9::LApp_Click()
     // A blank appellation (a wine imported without one) is chosen like any other.
     if (LApp->currentIndex() < 0)
         return;
-    gApp = App_ParLibTer(TexteChoisi(LApp), gTerroir.Ter_Id).value_or(Rec_App{});
+    const std::optional<Rec_App> app = listes::LigneChoisie(LApp, &Rec_App::App_Id, App_LitParId);
+    if (!app)
+        return;
+    gApp = *app;
     gAppId = gApp.App_Id;
     VideSous(LApp, false);
     mvt::RemplitDe(LCru, ListeCruAppTer);
@@ -500,7 +514,10 @@ void Fvadu9::LCru_Click()
 {
     if (LCru->currentIndex() < 0)
         return;
-    gCru = Cru_ParLibApp(TexteChoisi(LCru), gApp.App_Id).value_or(Rec_Cru{});
+    const std::optional<Rec_Cru> vin = listes::LigneChoisie(LCru, &Rec_Cru::Cru_Id, Cru_LitParId);
+    if (!vin)
+        return;
+    gCru = *vin;
     gCruId = gCru.Cru_Id;
     gTitId = gCru.Tit_Id;
     VideSous(LCru, true);
@@ -515,8 +532,10 @@ void Fvadu9::LCou_Click()
 {
     if (LCou->currentIndex() < 0)
         return;
-    gCateg.CatLib = TexteChoisi(LCou);
-    Categ_FindByLib(gCateg);
+    const std::optional<Rec_Categ> couleur = listes::LigneChoisie(LCou, &Rec_Categ::Cat_Id, Categ_LitParId);
+    if (!couleur)
+        return;
+    gCateg = *couleur;
     gCatId = gCateg.Cat_Id;
     VideSous(LCou, true);
     mvt::RemplitDe(LCnt, ListeCntCru);
@@ -530,8 +549,10 @@ void Fvadu9::LCnt_Click()
 {
     if (LCnt->currentIndex() < 0)
         return;
-    gCont.CntLib = TexteChoisi(LCnt);
-    Cont_FindByLib(gCont);
+    const std::optional<Rec_Cont> contenant = listes::LigneChoisie(LCnt, &Rec_Cont::Cnt_Id, Cont_LitParId);
+    if (!contenant)
+        return;
+    gCont = *contenant;
     gCntId = gCont.Cnt_Id;
     VideSous(LCnt, false);
     mvt::RemplitDe(LMil, ListeMilCruCnt);
@@ -568,8 +589,10 @@ void Fvadu9::LMil_Click()
 {
     if (LMil->currentIndex() < 0)
         return;
-    gMill.MilLib = TexteChoisi(LMil);
-    Mill_FindByLib(gMill);
+    const std::optional<Rec_Mill> millesime = listes::LigneChoisie(LMil, &Rec_Mill::Mil_Id, Mill_LitParId);
+    if (!millesime)
+        return;
+    gMill = *millesime;
     gMilId = gMill.Mil_Id;
     mSaisieBloquee = true;
     for (QLineEdit* t : {Qté, PUA, Garde, Apo1, Apo2})

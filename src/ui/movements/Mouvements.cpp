@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/ListesSuivies.h"
 #include "base/Langue.h"
 #include "base/MVadu1.h"
 #include "base/Messages.h"
@@ -242,25 +243,6 @@ bool AnneeValide(const QString& texte)
     return AnneeSaisie(texte, annee);
 }
 
-QString MoisAffiche(int32_t yyyymm)
-{
-    if (yyyymm == 0)
-        return QStringLiteral("__/____");
-    const QString p = vb::Format(static_cast<qint64>(yyyymm), QStringLiteral("######"));
-    return vb::Right(p, 2) + u'/' + vb::Left(p, 4);
-}
-
-void AnneesApogee(double mntOri, QString& apo1, QString& apo2)
-{
-    apo1.clear();
-    apo2.clear();
-    if (mntOri == 0)
-        return;
-    const double entier = std::floor(mntOri);
-    apo1 = QString::number(static_cast<qint64>(entier));
-    apo2 = vb::Format(static_cast<qint64>(std::llround((mntOri - entier) * 10000)), QStringLiteral("####"));
-}
-
 QString PrixAffiche(double prix, bool decimales)
 {
     // In the user's marks, as the reports show it and as the price box reads it back.
@@ -318,6 +300,7 @@ void Vide(QComboBox* l)
 
 void Remplit(QComboBox* l, const std::function<void()>& remplissage)
 {
+    listes::Vide(l);
     const bool b = l->blockSignals(true);
     Vide(l);
     remplissage();
@@ -329,10 +312,33 @@ void Remplit(QComboBox* l, const std::function<void()>& remplissage)
 
 void RemplitDe(QComboBox* l, const std::function<void(ui::ListSink&)>& liste)
 {
-    Remplit(l, [l, &liste] {
-        ui::ComboSink s(l);
-        liste(s);
-    });
+    listes::Remplit(l, liste);
+}
+
+int ChercheRelue(QComboBox* l, const QString& texte, bool casse)
+{
+    // An entry listed is its row under its name as stored now (renamed since,
+    // it is that row still); one gone is no entry.
+    if (const int i = Cherche(l, texte, casse); i >= 0) {
+        const int32_t id = l->itemData(i).toInt();
+        listes::Relit(l);
+        return id != 0 ? listes::IndexDe(l, id) : Cherche(l, texte, casse);
+    }
+    listes::Relit(l);
+    return Cherche(l, texte, casse);
+}
+
+void SelectionneId(QComboBox* l, int32_t id)
+{
+    const int i = listes::IndexDe(l, id);
+    if (i >= 0)
+        l->setCurrentIndex(i);
+}
+
+void SelectionneIds(std::initializer_list<std::pair<QComboBox*, int32_t>> choix)
+{
+    for (const auto& [l, id] : choix)
+        SelectionneId(l, id);
 }
 
 void SelectionnePar(QComboBox* l, const QString& texte)
@@ -356,7 +362,7 @@ int Cherche(QComboBox* l, const QString& texte, bool casse)
     return -1;
 }
 
-int InsereTrie(QComboBox* l, const QString& t, bool decroissant)
+int InsereTrie(QComboBox* l, const QString& t, int32_t id, bool decroissant)
 {
     const QString n = vb::Trim(t);
     int i = 0;
@@ -367,7 +373,7 @@ int InsereTrie(QComboBox* l, const QString& t, bool decroissant)
     }
     const bool b = l->blockSignals(true);
     const QString edition = Texte(l);
-    l->insertItem(i, n);
+    l->insertItem(i, n, id != 0 ? QVariant(id) : QVariant());
     if (l->isEditable() && l->currentIndex() < 0)
         l->setEditText(edition);
     l->blockSignals(b);

@@ -7,9 +7,12 @@
 #include <QtCore/qnamespace.h>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "app/EcritureReprise.h"
+#include "base/Saisie.h"
 #include "base/Selection.h"
 #include "db/access/Sortie.h"
 #include "racks/layout/RngEntete.h"
@@ -121,10 +124,8 @@ bool DateMouvementValide(const QString& texte, const QString& fmtDate, double& d
 bool MoisSaisi(const QString& texte, int32_t& yyyymm);
 // Empty or four digits.
 bool AnneeValide(const QString& texte);
-// yyyymm as "mm/yyyy", the mask when 0.
-QString MoisAffiche(int32_t yyyymm);
-// The peak's two years of MntOri (first year + last year / 10000), "" when 0.
-void AnneesApogee(double mntOri, QString& apo1, QString& apo2);
+using ::AnneesApogee;
+using ::MoisAffiche;
 // A unit price as the window shows it: two decimals when the currency has decimals.
 QString PrixAffiche(double prix, bool decimales);
 // The price typed, from 0 to 999,999.99 with at most two decimals; empty is 0.
@@ -137,19 +138,30 @@ bool VolumeSaisi(const QString& texte, double& litres);
 void RendSaisissable(QComboBox* l);
 // Refills a list without running its Click, leaving no entry chosen.
 void Remplit(QComboBox* l, const std::function<void()>& remplissage);
-// The same from a list routine writing into the list.
+// The same from a list routine writing into the list, which the list keeps
+// to be read again as stored now (listes::Remplit).
 void RemplitDe(QComboBox* l, const std::function<void(ui::ListSink&)>& liste);
 void Vide(QComboBox* l);
 // First entry equal to texte (trimmed both), with or without regard to case; -1 for none.
 int Cherche(QComboBox* l, const QString& texte, bool casse);
+// The same in the list read again as stored now: an entry listed is the
+// entry of its row under its name as stored now (another user may have
+// renamed it meanwhile; -1 when he deleted it); none listed, the entries
+// read again are searched (he may have made or renamed one meanwhile).
+int ChercheRelue(QComboBox* l, const QString& texte, bool casse);
+// Chooses the entry of the row id, which runs the list's Click; nothing when there is none.
+void SelectionneId(QComboBox* l, int32_t id);
+// The same for each list in turn (each Click fills the lists after it).
+void SelectionneIds(std::initializer_list<std::pair<QComboBox*, int32_t>> choix);
 // Chooses the first entry equal to texte (trimmed both, case counting), which
 // runs the list's Click; nothing when there is none.
 void SelectionnePar(QComboBox* l, const QString& texte);
 // The chosen entry's text, "" when none is chosen.
 QString TexteChoisi(const QComboBox* l);
-// Inserts t before the first entry that sorts after it by character codes
-// (before the first that sorts before it when decroissant); returns its index.
-int InsereTrie(QComboBox* l, const QString& t, bool decroissant = false);
+// Inserts t, the entry of row id, before the first entry that sorts after it
+// by character codes (before the first that sorts before it when
+// decroissant); returns its index.
+int InsereTrie(QComboBox* l, const QString& t, int32_t id, bool decroissant = false);
 // The edit text (editable lists) or the chosen entry's text.
 QString Texte(const QComboBox* l);
 void SetTexte(QComboBox* l, const QString& t);

@@ -184,10 +184,11 @@ void Fvadu7::CopieBoites(Rec_Fournisseur& f) const
 
 bool Fvadu7::NomPris(int32_t fouId)
 {
+    // The names as stored now: another user may have renamed a supplier meanwhile.
     Rec_Fournisseur autre;
     autre.FouNom = vb::Trim(Nom->text()).left(32);
-    Fournisseur_FindByNom(autre);
-    if (gEtatFournisseur.Fin != 0 || autre.Fou_Id == fouId)
+    Fournisseur_LitParNom(autre);
+    if (autre.Fou_Id == 0 || autre.Fou_Id == fouId)
         return false;
     AffMessage(Lire_Lang(cle("1996mes"), {{QStringLiteral("|1"), autre.FouNom.trimmed()}}));
     Nom->setFocus();

@@ -163,6 +163,7 @@ void FvaduJ::Form_Load()
     RemplitListe();
     m_choix = -1;
     Dimensionne();
+    ui::ElargitPourTitre(this);
 }
 
 // The currencies, by code then date of effect, a code with several rows

@@ -198,9 +198,11 @@ TEST_F(Fvadu41Test, StockSheetOverAPricePastTheLargestNumber)
 }
 
 // Another copy of the program changes the line between the sheet's reading
-// and its save: nothing is saved over it, the user is told and sees what is
-// stored, against which what he types next is checked.
-TEST_F(Fvadu41Test, StockSheetSavesNothingOverALineChangedElsewhere)
+// and its save: a value both changed is not saved over, the user is told
+// what is stored now, and what he typed stays in its box, the others showing
+// what is stored; what he types next is checked against that. The line
+// removed: nothing of it is left to change.
+TEST_F(Fvadu41Test, StockSheetTellsAValueChangedElsewhereAndKeepsWhatWasTyped)
 {
     const int32_t sol = Ligne("Haut-Pradelles", "2016");
     Selectionne(sol);
@@ -221,23 +223,25 @@ TEST_F(Fvadu41Test, StockSheetSavesNothingOverALineChangedElsewhere)
         c.Open(gFicPath);
         c.Execute(QString::fromUtf8(sql), {sol});
     };
-    auto refuse = [&](QLineEdit* champ, const char* texte) {
+    // A whole value typed is asked about at once; the save tells texte.
+    auto refuse = [&](QLineEdit* champ, const char* tape, const QString& texte) {
         ui::ModalScript script;
-        script.message(ui::vbYes).message(ui::vbOK, TexteProgramme(kTexteLigneChangee));
-        champ->setText(QString::fromLatin1(texte));
-        f.Champ_LostFocus(champ);
-        EXPECT_TRUE(script.done()) << texte;
+        script.message(ui::vbYes).message(ui::vbOK, texte);
+        champ->setText(QString::fromLatin1(tape));
+        EXPECT_TRUE(script.done()) << tape;
     };
+    const QString ditAilleurs = TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0);
 
-    // The end of the window brought before the start typed: the pair would be inverted.
+    // The end of the window brought before the start typed: the window's two
+    // ends go as one, told with what is stored now.
     ailleurs("UPDATE Solde SET Avant = 202612 WHERE Sol_Id = ?");
-    refuse(f.Apres, "03/2027");
+    refuse(f.Apres, "03/2027", ditAilleurs);
     EXPECT_EQ(Valeur(fenetre, {sol}).toString(), QStringLiteral("202601|202612|2030.2036|2030"));
-    EXPECT_EQ(ecran(), QStringLiteral("01/2026|12/2026|2030|2036|2030"));
+    EXPECT_EQ(ecran(), QStringLiteral("03/2027|12/2026|2030|2036|2030"));
     {
+        // Left again, checked against the end as stored now: never inverted.
         ui::ModalScript script;
         script.message(ui::vbOK, Lire_Lang("MVadu12002mes", {{"|1", "03/2027"}, {"|2", "12/2026"}}));
-        f.Apres->setText(QStringLiteral("03/2027"));
         f.Champ_LostFocus(f.Apres);
         EXPECT_TRUE(script.done());
     }
@@ -245,20 +249,27 @@ TEST_F(Fvadu41Test, StockSheetSavesNothingOverALineChangedElsewhere)
         ui::ModalScript script;
         script.message(ui::vbYes);
         f.Apres->setText(QStringLiteral("06/2026"));
-        f.Champ_LostFocus(f.Apres);
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(Valeur(fenetre, {sol}).toString(), QStringLiteral("202606|202612|2030.2036|2030"));
 
-    // The peak years changed elsewhere.
+    // The peak years changed elsewhere: the last one typed stays, the first
+    // shows as stored; left again, both go in.
     ailleurs("UPDATE Solde SET MntOri = 2031.2033 WHERE Sol_Id = ?");
-    refuse(f.Apo2, "2038");
+    refuse(f.Apo2, "2038", ditAilleurs);
     EXPECT_EQ(Valeur(fenetre, {sol}).toString(), QStringLiteral("202606|202612|2031.2033|2030"));
-    EXPECT_EQ(ecran(), QStringLiteral("06/2026|12/2026|2031|2033|2030"));
+    EXPECT_EQ(ecran(), QStringLiteral("06/2026|12/2026|2031|2038|2030"));
+    {
+        ui::ModalScript script;
+        script.message(ui::vbYes);
+        f.Champ_LostFocus(f.Apo2);
+        EXPECT_TRUE(script.done());
+    }
+    EXPECT_EQ(Valeur(fenetre, {sol}).toString(), QStringLiteral("202606|202612|2031.2038|2030"));
 
     // The line removed: nothing of it is left to change.
     ailleurs("DELETE FROM Solde WHERE Sol_Id = ?");
-    refuse(f.Garde, "2045");
+    refuse(f.Garde, "2045", TexteProgramme(kTexteLigneChangee));
     EXPECT_EQ(Valeur("SELECT count(*) FROM Solde WHERE Sol_Id = ?", {sol}).toInt(), 0);
     EXPECT_EQ(ecran(), QStringLiteral("__/____|__/____|||"));
     for (QLineEdit* b : {f.Apres, f.Avant, f.Apo1, f.Apo2, f.Garde})

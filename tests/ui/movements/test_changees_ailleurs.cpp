@@ -8,47 +8,35 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "EntreeTest.h"
+#include "AutreProgramme.h"
 #include "SauvegardeAilleurs.h"
 #include "base/Messages.h"
 #include "platform/adodb/Connection.h"
 #include "platform/ui/Modal.h"
 #include "db/access/Solde.h"
 #include "ui/movements/Dialogues.h"
+#include "ui/consult/Fvadu4.h"
 #include "ui/movements/Fvadu9.h"
 
 namespace {
 
-// The sample cellar, in a file or on the run's server, the movement windows
-// on Claire's Haut-Pradelles red 2016 line (5 bottles, 01/2026 to 12/2040,
-// peak 2030 to 2036, keeping year 2030), and another program's connection to it.
-class ChampsAutrui : public testsupport::BaseTest, public testing::WithParamInterface<bool> {
+// The movement windows on the line (5 bottles, 01/2026 to 12/2040, peak 2030
+// to 2036, keeping year 2030).
+class ChampsAutrui : public entree::AutreProgramme {
 protected:
     void SetUp() override
     {
-        BaseTest::SetUp();
-        surServeur = GetParam();
-        entree::PrepareSaisie();
-        OuvreExemple();
+        AutreProgramme::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        autre.Open(gFicOuvert);
-        ligne = V("SELECT s.Sol_Id FROM Solde s JOIN Cru c ON c.Cru_Id = s.Cru_Id JOIN Mill m ON m.Mil_Id = "
-                  "s.Mil_Id JOIN Categ k ON k.Cat_Id = s.Cat_Id JOIN Cont t ON t.Cnt_Id = s.Cnt_Id WHERE s.Cli_Id = 1 "
-                  "AND c.CruLib = 'Haut-Pradelles' AND m.MilLib = '2016' AND k.CatLib = 'Red' AND t.CntLib = 'Bottle'")
-                    .toInt();
-        ASSERT_NE(ligne, 0);
         ASSERT_EQ(Ligne(), "5 202601-204012 keep 2030 peak 2030.2036");
-        garde = std::make_unique<ui::ModalScript>();
     }
     void TearDown() override
     {
         sortie.reset();
         achat.reset();
-        garde.reset();
-        BaseTest::TearDown();
+        AutreProgramme::TearDown();
     }
-    QVariant V(const QString& sql, const QVariantList& p = {}) { return autre.Scalar(sql, p); }
     // The line as stored: bottles, drinking window, keeping year, peak.
     std::string Ligne()
     {
@@ -117,12 +105,8 @@ protected:
     // Whether the window was cleared by a save that went through.
     bool Videe(const Fenetre& f) { return f.sens < 0 ? sortie->Qté->text().isEmpty() : achat->Qté->text().isEmpty(); }
 
-    adodb::Connection autre;
-    int ligne = 0;
     std::unique_ptr<Fvadu9> sortie;
     std::unique_ptr<Fvadu2> achat;
-    // Any modal the test did not script fails it.
-    std::unique_ptr<ui::ModalScript> garde;
 };
 
 // The other saves the drinking window, peak and keeping year while the exit
@@ -343,6 +327,131 @@ TEST_P(ChampsAutrui, ThePriceDialogToldAPriceSavedAtTheSameMoment)
     EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 70);
     b1.Enregistrer_Prix();
     EXPECT_EQ(V("SELECT PrixUn FROM Solde WHERE Sol_Id = ?", {ligne}).toInt(), 75);
+}
+
+// The wine sheet on the line. Its field left, its value asked to be saved:
+// Yes, and the message the save tells (none when it tells none).
+class ChampsAutruiFiche {
+public:
+    explicit ChampsAutruiFiche(int32_t ligne)
+    {
+        gSolIdSel = ligne;
+        gSolde = Solde_ParId(ligne).value_or(Rec_Solde{});
+        fiche = std::make_unique<Fvadu4>(true);
+        fiche->Load();
+        fiche->show();
+        QApplication::processEvents();
+    }
+    ~ChampsAutruiFiche() { fiche->Unload(); }
+    // The value typed (a whole one is taken as it is typed), or the field
+    // left again with the value it holds.
+    QString Quitte(QLineEdit* champ, const QString& texte, bool dite)
+    {
+        QString dit;
+        ui::ModalScript s;
+        s.message(ui::vbYes, QStringLiteral("?"));
+        if (dite)
+            s.message(ui::vbOK, {}, [&dit](const ui::ModalCall& m) { dit = m.text; });
+        if (champ->text() == texte)
+            fiche->Champ_LostFocus(champ);
+        else
+            champ->setText(texte);
+        EXPECT_TRUE(s.done());
+        return dit;
+    }
+    // The sheet comes to the front again, from another program.
+    void Revient()
+    {
+        QEvent e(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(fiche.get(), &e);
+    }
+    std::unique_ptr<Fvadu4> fiche;
+};
+
+// The sheet: open on the line (5 bottles, before 12/2040); another
+// user's purchase of 2 at 33.00 sets before 12/2036; the user types 12/2039.
+// Told what is stored now as the purchase window tells it, his 12/2039
+// kept, the figures as stored; saved again, his value goes in. The other's
+// exit later shows when the sheet comes back to the front.
+TEST_P(ChampsAutrui, TheWineSheetTellsAValueBothChangedAndShowsTheLineAsStored)
+{
+    if (IsSkipped())
+        return;
+    ChampsAutruiFiche f(ligne);
+    Fvadu4& w = *f.fiche;
+    ASSERT_EQ(w.Etiquette10->text(), QStringLiteral("5"));
+    ASSERT_EQ(w.Avant->text(), QStringLiteral("12/2040"));
+    autre.Execute("UPDATE Solde SET QtéCnt = QtéCnt + 2, PrixUn = 33, PrixUE = 33, Avant = 203612, SolMaj = 'other' "
+                  "WHERE Sol_Id = ?",
+                  {ligne});
+    const QString dit = f.Quitte(w.Avant, QStringLiteral("12/2039"), true);
+    EXPECT_TRUE(dit.startsWith(TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0))) << dit.toStdString();
+    EXPECT_TRUE(dit.contains(QStringLiteral("Before: 12/2036"))) << dit.toStdString();
+    EXPECT_EQ(w.Avant->text(), QStringLiteral("12/2039"));
+    EXPECT_EQ(w.Etiquette10->text(), QStringLiteral("7"));
+    EXPECT_EQ(w.Etiquette14->text(), QStringLiteral("33.00"));
+    EXPECT_EQ(Ligne(), "7 202601-203612 keep 2030 peak 2030.2036");
+
+    EXPECT_EQ(f.Quitte(w.Avant, QStringLiteral("12/2039"), false), QString());
+    EXPECT_EQ(Ligne(), "7 202601-203912 keep 2030 peak 2030.2036");
+    EXPECT_EQ(w.Avant->text(), QStringLiteral("12/2039"));
+
+    autre.Execute("UPDATE Solde SET QtéCnt = QtéCnt - 3, QtéCnd = 2033 WHERE Sol_Id = ?", {ligne});
+    w.Garde->setText(QStringLiteral("20"));
+    f.Revient();
+    EXPECT_EQ(w.Etiquette10->text(), QStringLiteral("4"));
+    // A box typed and not yet saved keeps what the user typed.
+    EXPECT_EQ(w.Garde->text(), QStringLiteral("20"));
+    RemetAnnees();
+}
+
+// Each drinking-window value of the sheet, typed while another user saved
+// the same value (told, nothing saved, the typed value kept and saved
+// again), or another one (saved at once, the other's kept and shown).
+TEST_P(ChampsAutrui, TheWineSheetSavesEachValueOverTheLineAsStored)
+{
+    if (IsSkipped())
+        return;
+    const struct {
+        const char* nom;
+        QLineEdit* Fvadu4::*champ;
+        const char* tape;
+        const char* meme;   // the other's save of that value
+        const char* autre;  // the other's save of another value
+        const char* apres;  // the line once the user's value is saved after the other's other value
+    } cas[] = {
+        {"after", &Fvadu4::Apres, "03/2027", "Apres = 202805", "QtéCnd = 2033", "5 202703-204012 keep 2033 peak 2030.2036"},
+        {"before", &Fvadu4::Avant, "12/2039", "Avant = 203612", "MntOri = 2031.2034",
+         "5 202601-203912 keep 2030 peak 2031.2034"},
+        {"keep", &Fvadu4::Garde, "2037", "QtéCnd = 2033", "Avant = 203612", "5 202601-203612 keep 2037 peak 2030.2036"},
+        {"peak", &Fvadu4::Apo1, "2031", "MntOri = 2029.2035", "Apres = 202805",
+         "5 202805-204012 keep 2030 peak 2031.2036"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        {
+            ChampsAutruiFiche f(ligne);
+            QLineEdit* champ = (*f.fiche).*c.champ;
+            autre.Execute(QStringLiteral("UPDATE Solde SET %1 WHERE Sol_Id = ?").arg(QString::fromUtf8(c.meme)), {ligne});
+            const std::string stocke = Ligne();
+            const QString dit = f.Quitte(champ, QString::fromLatin1(c.tape), true);
+            EXPECT_TRUE(dit.startsWith(TexteProgramme(kTexteChangeesAilleurs).section(u'|', 0, 0))) << dit.toStdString();
+            EXPECT_EQ(Ligne(), stocke);
+            EXPECT_EQ(champ->text(), QString::fromLatin1(c.tape));
+            EXPECT_EQ(f.Quitte(champ, QString::fromLatin1(c.tape), false), QString());
+            EXPECT_NE(Ligne(), stocke);
+        }
+        RemetAnnees();
+        {
+            ChampsAutruiFiche f(ligne);
+            QLineEdit* champ = (*f.fiche).*c.champ;
+            autre.Execute(QStringLiteral("UPDATE Solde SET %1 WHERE Sol_Id = ?").arg(QString::fromUtf8(c.autre)), {ligne});
+            EXPECT_EQ(f.Quitte(champ, QString::fromLatin1(c.tape), false), QString());
+            EXPECT_EQ(Ligne(), c.apres);
+        }
+        RemetAnnees();
+        autre.Execute("UPDATE Solde SET QtéCnd = 2030 WHERE Sol_Id = ?", {ligne});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Caves, ChampsAutrui, testing::Bool(),

@@ -137,41 +137,19 @@ TEST_F(Fvadu2TestFaute, ASlipRefusedThenCorrectedStoresWhatIsShown)
               "Shelf 9|25.0|Grand cru");
 }
 
-// A record behind a list that no longer is the entry shown (the selection ids
-// of the window going astray): the save says which field and writes nothing;
-// the input stays, and the save goes through once the entry is chosen again.
-TEST_F(Fvadu2TestFaute, ARecordThatIsNotTheChoiceShownIsRefused)
+// The records behind the lists going astray (another window moved them, the
+// selection ids lost): the save stores the entries the lists show, each the
+// row it names, never the record left behind.
+TEST_F(Fvadu2TestFaute, ThePurchaseSavesTheEntriesShownWhateverTheRecordsBehind)
 {
     Fvadu2& f = Ouvre();
     ChoisitHautPradelles();
     f.Qté->setText(QStringLiteral("2"));
     f.PUA->setText(QStringLiteral("40"));
     const long long entrees = N("SELECT count(*) FROM Entree");
-    const QString stock = SqlValeur("SELECT group_concat(Sol_Id || ':' || QtéCnt) FROM Solde").toString();
     gCru.Cru_Id = N("SELECT Cru_Id FROM Cru WHERE CruLib = 'Tour des Aubiers'");
     gCru.App_Id = gApp.App_Id;
     gPayId = gTerId = 0;
-    {
-        ui::ModalScript s;
-        s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu22240mes"), {{QStringLiteral("|1"), QStringLiteral("Wine")}}));
-        f.Enre->click();
-        EXPECT_TRUE(s.done());
-    }
-    EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees);
-    EXPECT_EQ(SqlValeur("SELECT group_concat(Sol_Id || ':' || QtéCnt) FROM Solde").toString(), stock);
-    EXPECT_EQ(f.LCru->currentText(), QStringLiteral("Haut-Pradelles"));
-    EXPECT_EQ(f.Qté->text(), QStringLiteral("2"));
-    EXPECT_EQ(f.PUA->text(), QStringLiteral("40"));
-
-    // Chosen again, the wine is the one saved, with the country and region shown.
-    f.LCru->setCurrentIndex(-1);
-    Choisit(f.LCru, "Haut-Pradelles");
-    Choisit(f.LFou, "Les Caves du Port");
-    Choisit(f.LCou, "Red");
-    Choisit(f.LCnt, "Bottle");
-    Choisit(f.LMil, "2016");
-    f.Qté->setText(QStringLiteral("2"));
-    f.PUA->setText(QStringLiteral("40"));
     f.Enre->click();
     EXPECT_EQ(N("SELECT count(*) FROM Entree"), entrees + 1);
     EXPECT_EQ(DerniereEntree().section(u'|', 0, 8).toStdString(),

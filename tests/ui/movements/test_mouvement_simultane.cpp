@@ -159,8 +159,10 @@ TEST_P(Fvadu2TestSimultane, APurchaseNeverLeavesMoreCellsThanBottles)
 }
 
 // A purchase from a supplier of no purchase yet, whom another copy deletes
-// meanwhile: one of the two is refused, the purchase stored with a supplier
-// that is gone never (nothing stored, the user told).
+// meanwhile: told in words (on a file the deletion is stored before the save
+// starts, on the server the save meets it in its transaction), nothing stored
+// with a supplier that is gone; the list read again offers the others, and
+// the purchase from another goes through.
 TEST_P(Fvadu2TestSimultane, APurchaseFromASupplierDeletedMeanwhile)
 {
     if (IsSkipped() || HasFailure())
@@ -175,27 +177,32 @@ TEST_P(Fvadu2TestSimultane, APurchaseFromASupplierDeletedMeanwhile)
     f.Load();
     serveur::ChoisitHautPradelles(f, "Cave Neuve");
     f.Qté->setText(QStringLiteral("1"));
-    QString dit;
     {
         ui::ModalScript s;
-        // On a file the deletion is stored before the save starts: the
-        // supplier shown is told gone; on the server the save meets it.
-        if (!surServeur)
-            s.message(ui::vbOK, Lire_Lang(QStringLiteral("Fvadu22240mes")).section(u'"', 0, 0));
-        else
-            s.message(ui::vbNo, Lire_Lang(QStringLiteral("Fvadu21318mes")))
-                .window(QStringLiteral("Fvadu20"), [&dit](QWidget* e) {
-                dit = gErreur.Description;
-                e->close();
-            });
+        if (surServeur)
+            s.message(ui::vbNo, Lire_Lang(QStringLiteral("Fvadu21318mes")));
+        s.message(ui::vbOK, TexteProgramme(kTexteEntreeSupprimeeRien,
+                                           {{QStringLiteral("|1"), QStringLiteral("Supplier")},
+                                            {QStringLiteral("|2"), QStringLiteral("Cave Neuve")}}));
         EnMemeTemps(Ordre::AutreDabord, {"DELETE FROM Fournisseur WHERE FouNom = 'Cave Neuve'"},
                     [&f] { f.Enregistrer_Entree(); });
         EXPECT_TRUE(s.done());
     }
-    EXPECT_EQ(dit.isEmpty(), !surServeur);
     EXPECT_EQ(Valeur("SELECT count(*) FROM Fournisseur WHERE FouNom = 'Cave Neuve'"), 0);
     EXPECT_EQ(Valeur("SELECT count(*) FROM Entree"), entrees);
     EXPECT_EQ(Bouteilles(ligne), bouteilles);
+    EXPECT_LT(f.LFou->findText(QStringLiteral("Cave Neuve")), 0);
+    EXPECT_LT(f.LFou->currentIndex(), 0);
+    EXPECT_EQ(f.Qté->text(), QStringLiteral("1"));
+    serveur::Choisit(f.LFou, "Les Caves du Port");
+    {
+        ui::ModalScript s;
+        s.message(ui::vbNo, Lire_Lang(QStringLiteral("Fvadu21318mes")));
+        f.Enregistrer_Entree();
+        EXPECT_TRUE(s.done());
+    }
+    EXPECT_EQ(Valeur("SELECT count(*) FROM Entree"), entrees + 1);
+    EXPECT_EQ(Bouteilles(ligne), bouteilles + 1);
     f.Unload();
 }
 

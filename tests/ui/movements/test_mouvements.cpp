@@ -185,7 +185,7 @@ TEST(Mouvements, SortedInsertsByCharacterCodes)
     for (const auto& c : cas) {
         QComboBox l;
         l.addItems(c.avant);
-        EXPECT_EQ(mvt::InsereTrie(&l, QString::fromUtf8(c.nouveau), c.decroissant), c.place) << c.nouveau;
+        EXPECT_EQ(mvt::InsereTrie(&l, QString::fromUtf8(c.nouveau), 0, c.decroissant), c.place) << c.nouveau;
         EXPECT_EQ(l.itemText(c.place), QString::fromUtf8(c.nouveau));
     }
 }
