@@ -1,12 +1,14 @@
 // Times the first and the next openings of the long report lists in a
 // program just started, as the user opens them from the main window: the
-// stock report (its button), the entries and the exits of the whole period
-// (the period window's first choice, timed from its confirmation), each from
+// stock report (its button), the wines to drink now (the filter window's
+// first choice, timed from its confirmation), the entries and the exits of
+// the whole period (the period window's first choice, timed from its
+// confirmation), each from
 // the command to the report's window drawn (shown, its list painted), beside
 // the statements its first opening ran, run again on raw SQLite in the same
 // session, the report's own query alone and the workbook export of the same
 // list:
-//   listes_bench FILE... [--rounds N] [--only stock|entries|exits] [--cold] [--keep]
+//   listes_bench FILE... [--rounds N] [--only stock|drink|entries|exits] [--cold] [--keep]
 // Each command runs in programs started anew on a copy of FILE in a program
 // folder of its own (a first session there has opened every list once, so
 // that the cellar opens as an unchanged one and its windows' settings are
@@ -16,6 +18,7 @@
 // pages are dropped from the system's cache before each program starts.
 // --keep leaves the program folder and tells it, for a profiler to run a
 // session there: listes_bench --seance entries --folder F --settings S --rounds 1
+#include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -42,11 +45,12 @@
 #include "reports/EtatsGlobaux.h"
 #include "reports/Export.h"
 #include "reports/Fvadu8.h"
+#include "reports/FvaduA.h"
 #include "reports/Requetes.h"
 
 namespace {
 
-constexpr const char* kUsage = "listes_bench FILE... [--rounds N] [--only stock|entries|exits] [--cold] "
+constexpr const char* kUsage = "listes_bench FILE... [--rounds N] [--only stock|drink|entries|exits] [--cold] "
                                "[--keep]   (FILEs made by gen_cellar)";
 
 double CpuMs()
@@ -112,18 +116,28 @@ Temps Ouverture(Fvadu1* principale, session::Peinture& peinture, const QString& 
                 bool exporte)
 {
     const bool stock = commande == u"stock";
-    Fvadu8* periode = nullptr;
+    FormBase* avant = nullptr;  // the window the report is opened from
     std::function<void()> lance;
     if (stock) {
         lance = [&] { principale->MCde[2]->click(); };
+    } else if (commande == u"drink") {
+        auto* filtre = session::Ouvre<FvaduA>(principale, "MEaCo", "FvaduA");
+        if (!filtre) {
+            std::fprintf(stderr, "no filter window\n");
+            std::_Exit(1);
+        }
+        avant = filtre;
+        filtre->Option1->setChecked(true);
+        lance = [filtre] { filtre->Valider->click(); };
     } else {
-        periode = session::Ouvre<Fvadu8>(principale, commande == u"entries" ? "LMESt" : "LMSSt", "Fvadu8");
+        auto* periode = session::Ouvre<Fvadu8>(principale, commande == u"entries" ? "LMESt" : "LMSSt", "Fvadu8");
         if (!periode) {
             std::fprintf(stderr, "no period window\n");
             std::_Exit(1);
         }
+        avant = periode;
         periode->Option1->setChecked(true);
-        lance = [&] { periode->OK->click(); };
+        lance = [periode] { periode->OK->click(); };
     }
     QApplication::processEvents();
     const Temps r = Chronometre(lance, peinture);
@@ -138,8 +152,8 @@ Temps Ouverture(Fvadu1* principale, session::Peinture& peinture, const QString& 
         }
     }
     session::FermeRapport();
-    if (periode)
-        session::Ferme(periode);
+    if (avant)
+        session::Ferme(avant);
     return r;
 }
 
@@ -177,11 +191,16 @@ int Seance(const QStringList& commandes, int rounds, bool attend, bool prepare)
         long long brutes = 0;
         const auto disposition = int16_t(std::max(0, gChoixEtat - 1));
         // The report's mode; the period is the one the period window left.
-        gModeEtat = stock                    ? QStringLiteral("0")
+        const bool boire = commande == u"drink";
+        gModeEtat = stock || boire           ? QStringLiteral("0")
                     : commande == u"entries" ? QStringLiteral("1")
                                              : QStringLiteral("2");
+        // The wines to drink now: this month's.
+        gFiltreBoire = boire ? QStringLiteral("1") : QStringLiteral("0");
+        const QDate aujourdhui = vb::oleToDate(vb::Date());
+        gRefDebut = boire ? aujourdhui.year() * 100 + aujourdhui.month() : 0;
         gTypeMvt = commande == u"exits" ? 8 : 7;
-        const TexteRequete requete = stock ? TexteEtat_Std(disposition) : TexteEnt_Std(disposition);
+        const TexteRequete requete = stock || boire ? TexteEtat_Std(disposition) : TexteEnt_Std(disposition);
         const double requeteSeule = mesure::brutMs(gCnx->Handle(), 3, requete, brutes);
         // The first opening's statements, best of three, then as a session's first command runs them.
         const double brut = mesure::brutReleveMs(gCnx->Handle(), 3, m.lectures, brutes);
@@ -262,7 +281,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const QStringList commandes{QStringLiteral("stock"), QStringLiteral("entries"), QStringLiteral("exits")};
+    const QStringList commandes{QStringLiteral("stock"), QStringLiteral("drink"), QStringLiteral("entries"),
+                                QStringLiteral("exits")};
     if ((fichiers.isEmpty() && seance.isEmpty()) || rounds < 1 || rounds > 20 ||
         (!seule.isEmpty() && !commandes.contains(seule))) {
         std::fprintf(stderr, "usage: %s\n", kUsage);
@@ -297,7 +317,7 @@ int main(int argc, char** argv)
                     QStringList{QStringLiteral("--seance"), c, QStringLiteral("--folder"), dossierTemp.path(),
                                 QStringLiteral("--settings"), reglagesTemp.path(), QStringLiteral("--rounds"),
                                 QStringLiteral("1"), QStringLiteral("--wait"), QStringLiteral("--prepare")});
-        // Each list first in a program just started; then the three in turn, as a user goes from one to
+        // Each list first in a program just started; then all in turn, as a user goes from one to
         // another.
         QStringList seances;
         for (const QString& c : commandes)
