@@ -277,8 +277,10 @@ int main(int argc, char** argv)
                 FermeRapport();
             } else {
                 auto* p = Ouvre<Fvadu8>(principale, n % 3 == 1 ? "LMESt" : "LMSSt", "Fvadu8");
-                if (!p)
+                if (!p) {
+                    std::fprintf(stderr, "the period window did not open\n");
                     break;
+                }
                 p->Option1->setChecked(true);
                 m = Chronometre([&] { p->OK->click(); });
                 FermeRapport();
