@@ -317,14 +317,15 @@ int main(int argc, char** argv)
                     QStringList{QStringLiteral("--seance"), c, QStringLiteral("--folder"), dossierTemp.path(),
                                 QStringLiteral("--settings"), reglagesTemp.path(), QStringLiteral("--rounds"),
                                 QStringLiteral("1"), QStringLiteral("--wait"), QStringLiteral("--prepare")});
-        // Each list first in a program just started; then all in turn, as a user goes from one to
-        // another.
+        // Each list first in a program just started; then the stock report and the period's lists in
+        // turn, as a user goes from one to another (the program keeps the rows of the last three
+        // lists read).
         QStringList seances;
         for (const QString& c : commandes)
             if (seule.isEmpty() || c == seule)
                 seances << c;
         if (seule.isEmpty())
-            seances << commandes.join(u',');
+            seances << QStringLiteral("stock,entries,exits");
         for (const QString& c : seances) {
             if (c.contains(u','))
                 std::printf(" in turn, in one session:\n");

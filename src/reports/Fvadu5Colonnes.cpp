@@ -127,8 +127,9 @@ int Fvadu5::BesoinColonne(int colonne)
     if (!m_remplissage || m_remplissage->index.size() != size_t(n) || colonne >= m_remplissage->nbCellules)
         return static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(colonne);
     RemplissageEtat& r = *m_remplissage;
-    // Measured in another font or style: measured again.
-    const QString mesure = ListView1->font().key() + u' ' + ListView1->style()->name();
+    // Measured in another font, style or screen resolution: measured again.
+    const QString mesure = ListView1->font().key() + u' ' + ListView1->style()->name() + u' ' +
+                           QString::number(ListView1->logicalDpiX());
     if (r.mesure != mesure || r.largeurs.size() != r.textes.size()) {
         r.mesure = mesure;
         r.largeurs.assign(r.textes.size(), -1);

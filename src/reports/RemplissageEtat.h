@@ -29,8 +29,8 @@ struct RemplissageEtat {
     std::vector<Rec_Recap> recapCat, recapMil, recapApp;
     int idxCat = 0, idxMil = 0, idxApp = 0;
     // By text, the width its cell needs in the list, and by column, the
-    // widest of its texts (-1: not measured yet), for the font and style
-    // named by mesure.
+    // widest of its texts (-1: not measured yet), for the font, style and
+    // resolution named by mesure.
     QString mesure;
     std::vector<int> largeurs;
     std::vector<int> besoins;
