@@ -16,6 +16,7 @@
 #include "Programme.h"
 #include "app/Fintro.h"
 #include "app/FormBase.h"
+#include "base/MVadu1.h"
 #include "db/access/Setting.h"
 #include "platform/settings/Settings.h"
 #include "reports/Fvadu5.h"
@@ -91,7 +92,9 @@ inline Fvadu1* Demarre()
     return principale;
 }
 
-// Tells when the list of a report window has been painted.
+// Tells when a report window is drawn: shown, its list showing its rows and
+// painted. The paint of a window is one pass over all it shows, done when the
+// event loop comes back from it (AttendPeinture).
 class Peinture : public QObject {
 public:
     bool peinte = false;
@@ -102,7 +105,8 @@ protected:
         if (e->type() == QEvent::Paint && !peinte)
             if (auto* w = qobject_cast<QWidget*>(o))
                 if (auto* f = qobject_cast<Fvadu5*>(w->window());
-                    f && f->ListView1 && o == f->ListView1->viewport())
+                    f && f->ListView1 && o == f->ListView1->viewport() && f->isVisible() &&
+                    f->ListView1->isVisible() && f->ListView1->topLevelItemCount() == gNbLignesEtat)
                     peinte = true;
         return false;
     }
@@ -113,7 +117,8 @@ inline Fvadu5* Rapport()
     return qobject_cast<Fvadu5*>(FormBase::Forme(QStringLiteral("Fvadu5")));
 }
 
-// The events until the report window's list is painted (10 s at most).
+// The events until the report window is drawn (10 s at most): the paint
+// that shows its list is over.
 inline bool AttendPeinture(const Peinture& p)
 {
     QElapsedTimer t;

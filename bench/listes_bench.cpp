@@ -1,10 +1,14 @@
 // Times the first and the next openings of the long report lists in a
 // program just started, as the user opens them from the main window: the
-// stock report (its button), the entries and the exits of the whole period
-// (the period window's first choice, timed from its confirmation), each until
-// the report's list is painted, beside the report's own SQL on raw SQLite and
-// the workbook export of the same list in the same session:
-//   listes_bench FILE... [--rounds N] [--only stock|entries|exits] [--cold] [--keep]
+// stock report (its button), the wines to drink now (the filter window's
+// first choice, timed from its confirmation), the entries and the exits of
+// the whole period (the period window's first choice, timed from its
+// confirmation), each from
+// the command to the report's window drawn (shown, its list painted), beside
+// the statements its first opening ran, run again on raw SQLite in the same
+// session, the report's own query alone and the workbook export of the same
+// list:
+//   listes_bench FILE... [--rounds N] [--only stock|drink|entries|exits] [--cold] [--keep]
 // Each command runs in programs started anew on a copy of FILE in a program
 // folder of its own (a first session there has opened every list once, so
 // that the cellar opens as an unchanged one and its windows' settings are
@@ -14,6 +18,7 @@
 // pages are dropped from the system's cache before each program starts.
 // --keep leaves the program folder and tells it, for a profiler to run a
 // session there: listes_bench --seance entries --folder F --settings S --rounds 1
+#include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -25,6 +30,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -39,11 +45,12 @@
 #include "reports/EtatsGlobaux.h"
 #include "reports/Export.h"
 #include "reports/Fvadu8.h"
+#include "reports/FvaduA.h"
 #include "reports/Requetes.h"
 
 namespace {
 
-constexpr const char* kUsage = "listes_bench FILE... [--rounds N] [--only stock|entries|exits] [--cold] "
+constexpr const char* kUsage = "listes_bench FILE... [--rounds N] [--only stock|drink|entries|exits] [--cold] "
                                "[--keep]   (FILEs made by gen_cellar)";
 
 double CpuMs()
@@ -77,14 +84,16 @@ struct Temps {
     long fautes = 0;
 };
 
-// What a session measured of one command: each opening, the rows shown, the workbook export.
+// What a session measured of one command: each opening, the rows shown, the
+// workbook export, the reading statements of its first opening.
 struct Mesures {
     std::vector<Temps> temps;
     int rangees = 0;
     double classeur = 0;
+    std::vector<QByteArray> lectures;
 };
 
-// A command, until the report's list is painted (a profiler sees it by its name:
+// A command, until the report's window is drawn (a profiler sees it by its name:
 // valgrind --tool=callgrind --toggle-collect='*Chronometre*').
 [[gnu::noinline]] Temps Chronometre(const std::function<void()>& lance, session::Peinture& peinture)
 {
@@ -101,24 +110,34 @@ struct Mesures {
     return r;
 }
 
-// Opens a list as the user does, times it until the list is painted, exports
+// Opens a list as the user does, times it until its window is drawn, exports
 // it to a workbook when asked, and closes it.
 Temps Ouverture(Fvadu1* principale, session::Peinture& peinture, const QString& commande, Mesures& m,
                 bool exporte)
 {
     const bool stock = commande == u"stock";
-    Fvadu8* periode = nullptr;
+    FormBase* avant = nullptr;  // the window the report is opened from
     std::function<void()> lance;
     if (stock) {
         lance = [&] { principale->MCde[2]->click(); };
+    } else if (commande == u"drink") {
+        auto* filtre = session::Ouvre<FvaduA>(principale, "MEaCo", "FvaduA");
+        if (!filtre) {
+            std::fprintf(stderr, "no filter window\n");
+            std::_Exit(1);
+        }
+        avant = filtre;
+        filtre->Option1->setChecked(true);
+        lance = [filtre] { filtre->Valider->click(); };
     } else {
-        periode = session::Ouvre<Fvadu8>(principale, commande == u"entries" ? "LMESt" : "LMSSt", "Fvadu8");
+        auto* periode = session::Ouvre<Fvadu8>(principale, commande == u"entries" ? "LMESt" : "LMSSt", "Fvadu8");
         if (!periode) {
             std::fprintf(stderr, "no period window\n");
             std::_Exit(1);
         }
+        avant = periode;
         periode->Option1->setChecked(true);
-        lance = [&] { periode->OK->click(); };
+        lance = [periode] { periode->OK->click(); };
     }
     QApplication::processEvents();
     const Temps r = Chronometre(lance, peinture);
@@ -133,8 +152,8 @@ Temps Ouverture(Fvadu1* principale, session::Peinture& peinture, const QString& 
         }
     }
     session::FermeRapport();
-    if (periode)
-        session::Ferme(periode);
+    if (avant)
+        session::Ferme(avant);
     return r;
 }
 
@@ -155,9 +174,16 @@ int Seance(const QStringList& commandes, int rounds, bool attend, bool prepare)
         AttendControleDiffere();
     std::vector<Mesures> mesures(size_t(commandes.size()));
     for (int r = 0; r < rounds; ++r)
-        for (qsizetype c = 0; c < commandes.size(); ++c)
-            mesures[size_t(c)].temps.push_back(Ouverture(principale, peinture, commandes[c],
-                                                         mesures[size_t(c)], r == rounds - 1 && !prepare));
+        for (qsizetype c = 0; c < commandes.size(); ++c) {
+            Mesures& m = mesures[size_t(c)];
+            // What the first opening asks of the engine.
+            std::optional<mesure::Releve> releve;
+            if (r == 0)
+                releve.emplace(gCnx->Handle());
+            m.temps.push_back(Ouverture(principale, peinture, commandes[c], m, r == rounds - 1 && !prepare));
+            if (releve)
+                m.lectures = std::move(releve->lectures);
+        }
     for (qsizetype c = 0; c < commandes.size() && !prepare; ++c) {
         const QString& commande = commandes[c];
         const Mesures& m = mesures[size_t(c)];
@@ -165,15 +191,21 @@ int Seance(const QStringList& commandes, int rounds, bool attend, bool prepare)
         long long brutes = 0;
         const auto disposition = int16_t(std::max(0, gChoixEtat - 1));
         // The report's mode; the period is the one the period window left.
-        gModeEtat = stock                    ? QStringLiteral("0")
+        const bool boire = commande == u"drink";
+        gModeEtat = stock || boire           ? QStringLiteral("0")
                     : commande == u"entries" ? QStringLiteral("1")
                                              : QStringLiteral("2");
+        // The wines to drink now: this month's.
+        gFiltreBoire = boire ? QStringLiteral("1") : QStringLiteral("0");
+        const QDate aujourdhui = vb::oleToDate(vb::Date());
+        gRefDebut = boire ? aujourdhui.year() * 100 + aujourdhui.month() : 0;
         gTypeMvt = commande == u"exits" ? 8 : 7;
-        const TexteRequete requete = stock ? TexteEtat_Std(disposition) : TexteEnt_Std(disposition);
-        const double brut = mesure::brutMs(gCnx->Handle(), 3, requete, brutes);
-        // The query's first run: its pages read again, as a first opening reads them.
-        const double premier = mesure::brutMs(gCnx->Handle(), 3, requete, brutes, true);
-        QString ligne = QStringLiteral("%1 (%2 rows, %3): start %4 ms; first %5 ms (CPU %6, %7 faults)")
+        const TexteRequete requete = stock || boire ? TexteEtat_Std(disposition) : TexteEnt_Std(disposition);
+        const double requeteSeule = mesure::brutMs(gCnx->Handle(), 3, requete, brutes);
+        // The first opening's statements, best of three, then as a session's first command runs them.
+        const double brut = mesure::brutReleveMs(gCnx->Handle(), 3, m.lectures, brutes);
+        const double premier = mesure::brutReleveMs(gCnx->Handle(), 3, m.lectures, brutes, true);
+        QString ligne = QStringLiteral("%1 (owner %8, %2 rows, %3): start %4 ms; first %5 ms (CPU %6, %7 faults)")
                             .arg(commande)
                             .arg(m.rangees)
                             .arg(attend ? QStringLiteral("after the pages' reading")
@@ -181,21 +213,26 @@ int Seance(const QStringList& commandes, int rounds, bool attend, bool prepare)
                             .arg(demarrage)
                             .arg(m.temps[0].ms, 0, 'f', 0)
                             .arg(m.temps[0].cpu, 0, 'f', 0)
-                            .arg(m.temps[0].fautes);
+                            .arg(m.temps[0].fautes)
+                            .arg(gClient.Cli_Id);
         QStringList suivantes;
-        for (size_t i = 1; i < m.temps.size(); ++i)
+        double pire = 0;
+        for (size_t i = 1; i < m.temps.size(); ++i) {
             suivantes
                 << QStringLiteral("%1 (CPU %2)").arg(m.temps[i].ms, 0, 'f', 0).arg(m.temps[i].cpu, 0, 'f', 0);
+            pire = std::max(pire, m.temps[i].ms);
+        }
         if (!suivantes.isEmpty())
             ligne += QStringLiteral(", next ") + suivantes.join(QStringLiteral(", "));
-        ligne += QStringLiteral("; raw %1 ms (first run %2), workbook %3 ms; first/raw %4 (/first run %5),"
-                                " next/raw %6")
+        ligne += QStringLiteral("; raw: its %1 statements %2 ms (first run %3), the report's query %4 ms;"
+                                " workbook %5 ms; first/raw first run %6, slowest next/raw %7")
+                     .arg(m.lectures.size())
                      .arg(brut, 0, 'f', 0)
                      .arg(premier, 0, 'f', 0)
+                     .arg(requeteSeule, 0, 'f', 0)
                      .arg(m.classeur, 0, 'f', 0)
-                     .arg(m.temps[0].ms / brut, 0, 'f', 2)
                      .arg(m.temps[0].ms / premier, 0, 'f', 2)
-                     .arg(m.temps.size() > 1 ? m.temps.back().ms / brut : 0, 0, 'f', 2);
+                     .arg(m.temps.size() > 1 ? pire / brut : 0, 0, 'f', 2);
         std::printf("  %s\n", ligne.toUtf8().constData());
         std::fflush(stdout);
     }
@@ -244,7 +281,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const QStringList commandes{QStringLiteral("stock"), QStringLiteral("entries"), QStringLiteral("exits")};
+    const QStringList commandes{QStringLiteral("stock"), QStringLiteral("drink"), QStringLiteral("entries"),
+                                QStringLiteral("exits")};
     if ((fichiers.isEmpty() && seance.isEmpty()) || rounds < 1 || rounds > 20 ||
         (!seule.isEmpty() && !commandes.contains(seule))) {
         std::fprintf(stderr, "usage: %s\n", kUsage);
@@ -265,7 +303,7 @@ int main(int argc, char** argv)
         const int owner = session::ProprietaireStock(fourni);
         const QString cave = session::PrepareDossier(QStringLiteral(VADU_SOURCE_DATA), fourni,
                                                      dossierTemp.path(), reglagesTemp.path(), owner);
-        std::printf("%s: owner %d, %.1f MB\n", QFileInfo(fourni).fileName().toUtf8().constData(), owner,
+        std::printf("%s: %.1f MB\n", QFileInfo(fourni).fileName().toUtf8().constData(),
                     QFileInfo(cave).size() / 1048576.0);
         std::fflush(stdout);
         const QStringList base{QStringLiteral("--folder"),   dossierTemp.path(),
@@ -279,14 +317,15 @@ int main(int argc, char** argv)
                     QStringList{QStringLiteral("--seance"), c, QStringLiteral("--folder"), dossierTemp.path(),
                                 QStringLiteral("--settings"), reglagesTemp.path(), QStringLiteral("--rounds"),
                                 QStringLiteral("1"), QStringLiteral("--wait"), QStringLiteral("--prepare")});
-        // Each list first in a program just started; then the three in turn, as a user goes from one to
-        // another.
+        // Each list first in a program just started; then the stock report and the period's lists in
+        // turn, as a user goes from one to another (the program keeps the rows of the last three
+        // lists read).
         QStringList seances;
         for (const QString& c : commandes)
             if (seule.isEmpty() || c == seule)
                 seances << c;
         if (seule.isEmpty())
-            seances << commandes.join(u',');
+            seances << QStringLiteral("stock,entries,exits");
         for (const QString& c : seances) {
             if (c.contains(u','))
                 std::printf(" in turn, in one session:\n");

@@ -8,9 +8,12 @@
 // Run it under /usr/bin/time -v for the system's own peak. Modals are
 // answered by an empty script (any one is told on standard error).
 //
-//   memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria]
+//   memoire_bench FILE [--owner N] [--only stock|drink|entries|exits|criteria] [--openings N]
 //
-// (FILE made by gen_cellar; --only runs one command, for a profiler.) The
+// (FILE made by gen_cellar; --only runs one command, for a profiler;
+// --openings N then opens the stock report and the entries and exits of the
+// whole period in turn, N openings in all, telling the resident memory after
+// each three.) The
 // commands run twice, each time in a program started anew: a first session
 // in a new program folder (where the windows write their settings as they
 // first read them), then a later one in the same folder, as a user's.
@@ -134,16 +137,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString fourni = mesure::Cave(argc, argv,
                                         "memoire_bench FILE [--owner N] [--only "
-                                        "stock|drink|entries|exits|criteria]   (FILE made by gen_cellar)");
+                                        "stock|drink|entries|exits|criteria] [--openings N]   (FILE made by gen_cellar)");
     if (fourni.isEmpty())
         return 2;
-    int owner = 0;
+    int owner = 0, ouvertures = 0;
     QString seule, dossierFait, reglagesFaits;
     for (int i = 2; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--owner"))
             owner = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--only"))
             seule = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--openings"))
+            ouvertures = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--folder"))  // a program folder a first session has used
             dossierFait = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--settings"))
@@ -174,6 +179,8 @@ int main(int argc, char** argv)
                          QStringLiteral("--settings"), reglages, QStringLiteral("--owner"), QString::number(owner)};
         if (!seule.isEmpty())
             args << QStringLiteral("--only") << seule;
+        if (ouvertures > 0)
+            args << QStringLiteral("--openings") << QString::number(ouvertures);
         QProcess::execute(QCoreApplication::applicationFilePath(), args);
         std::printf("a later session, in the same folder:\n");
         std::fflush(stdout);
@@ -258,6 +265,33 @@ int main(int argc, char** argv)
         Ligne("stock by seven criteria, merged", m, b, brutes);
         FermeRapport();
         Ferme(c);
+    }
+    // The lists opened again and again: the memory they keep stays what it was after the first three.
+    if (ouvertures > 0) {
+        std::printf("%d openings, the stock report and the entries and exits of the whole period in turn; "
+                    "resident memory after each three, in MB:\n ",
+                    ouvertures);
+        for (int n = 0; n < ouvertures; ++n) {
+            if (n % 3 == 0) {
+                m = Chronometre([&] { principale->MCde[2]->click(); });
+                FermeRapport();
+            } else {
+                auto* p = Ouvre<Fvadu8>(principale, n % 3 == 1 ? "LMESt" : "LMSSt", "Fvadu8");
+                if (!p) {
+                    std::fprintf(stderr, "the period window did not open\n");
+                    break;
+                }
+                p->Option1->setChecked(true);
+                m = Chronometre([&] { p->OK->click(); });
+                FermeRapport();
+                Ferme(p);
+            }
+            if (n % 3 == 2 || n == ouvertures - 1) {
+                std::printf(" %.1f", mesure::memoireKb("VmRSS:") / 1024.0);
+                std::fflush(stdout);
+            }
+        }
+        std::printf("\n");
     }
     // The figures are taken: no closing dialogue, but nothing left behind
     // (the program folder holds a whole copy of the cellar).

@@ -659,7 +659,7 @@ void Fvadu5::MEtat_Click(int16_t index)
         m_tri = std::make_unique<LVSort>();
     m_tri->SetUp(ListView1);
     EntetesCliquables();
-    RemplirLV1();
+    RemplirLV1(true);
     m_tri->Init_LV();
     if (m_pret)
         ColonnesEntieres();

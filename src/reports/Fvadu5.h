@@ -21,6 +21,7 @@ class QStatusBar;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+struct RemplissageEtat;
 
 class Fvadu5 : public FormBase {
     Q_OBJECT
@@ -86,8 +87,10 @@ public:
     // export runs, the header record).
     void ImpLV1Ent();
     // The list, the summaries, the totals and the status bar (or, while an
-    // export runs, one record per report row).
-    void RemplirLV1();
+    // export runs, one record per report row). lignesLues: the rows are as
+    // the report's query gave them (read or kept): what was made of them
+    // before, kept with them, serves again.
+    void RemplirLV1(bool lignesLues = false);
     // Layout command: query of the mode in layout index (0 to 11), levels, list.
     void MEtat_Click(int16_t index);
     void RafraichirEtat();
@@ -151,6 +154,8 @@ private:
     void ChargeLigne();
     // Takes the list's rows out, to be filled again by the next fill.
     void RecupereLignes();
+    // The list's rows made of a fill, with the sums they add to.
+    void Montre(const std::shared_ptr<RemplissageEtat>& rempli);
     // The export pass: header and rows into a record writer (texte: the
     // delimited text, else the records).
     EnregistreurExport PasseExport(const QString& carSepar, const QString& decSepar, bool texte);
@@ -169,10 +174,14 @@ private:
     // Every column shown reads whole, its title and its rows: one that needs
     // more takes the room the others hold beyond their own needs.
     void ColonnesEntieres();
+    // What the texts of a column (0-based) need, each measured once with the
+    // rows that hold it.
+    int BesoinColonne(int colonne);
     int m_ligneChaude = 0;
 
     std::unique_ptr<LVSort> m_tri;
     std::vector<QTreeWidgetItem*> m_reserve;  // rows of the last fill, out of the list
+    std::shared_ptr<RemplissageEtat> m_remplissage;  // what the list's rows are made of
     QLabel* m_statut = nullptr;
     EnregistreurExport* m_export = nullptr;
     double m_facteur = 1;

@@ -18,6 +18,7 @@
 #include "reports/ExportLignes.h"
 #include "reports/Fvadu5Outils.h"
 #include "reports/PartageColonnes.h"
+#include "reports/RemplissageEtat.h"
 
 using namespace fvadu5;
 
@@ -99,33 +100,13 @@ void Fvadu5::ColonnesEntieres()
     if (layout())
         layout()->activate();
     QHeaderView* entete = ListView1->header();
-    const QFontMetrics fm(ListView1->font());
-    // A cell's text is cut past its width less these margins.
-    const int marge = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 1);
     std::vector<int> colonnes;
     std::vector<double> largeurs, besoins;
     double total = 0;
-    const int n = ListView1->topLevelItemCount();
     for (int c = 0; c < ListView1->columnCount(); ++c) {
         if (entete->sectionSize(c) <= 0 || entete->isSectionHidden(c))
             continue;
-        // A text repeated down the column is measured once.
-        QSet<QString> vus;
-        int texte = 0;
-        for (int r = 0; r < n; ++r) {
-            const QString t = ListView1->topLevelItem(r)->text(c);
-            if (!t.isEmpty() && !vus.contains(t)) {
-                vus.insert(t);
-                texte = std::max(texte, fm.horizontalAdvance(t));
-            }
-        }
-        int besoin = entete->sectionSizeHint(c);
-        if (texte > 0)
-            besoin = std::max(besoin, texte + marge +
-                                          (c == 0 && ListView1->rootIsDecorated() ? ListView1->indentation() : 0));
-        // What the style draws the cells in (its margins, the items' fonts),
-        // over the rows it measures.
-        besoin = std::max(besoin, static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(c));
+        const int besoin = std::max(entete->sectionSizeHint(c), BesoinColonne(c));
         colonnes.push_back(c);
         largeurs.push_back(entete->sectionSize(c));
         besoins.push_back(besoin);
@@ -138,6 +119,55 @@ void Fvadu5::ColonnesEntieres()
     for (size_t i = 0; i < colonnes.size(); ++i)
         if (int(std::lround(w[i])) != entete->sectionSize(colonnes[i]))
             entete->resizeSection(colonnes[i], int(std::lround(w[i])));
+}
+
+int Fvadu5::BesoinColonne(int colonne)
+{
+    const int n = ListView1->topLevelItemCount();
+    if (!m_remplissage || m_remplissage->index.size() != size_t(n) || colonne >= m_remplissage->nbCellules)
+        return static_cast<const QAbstractItemView*>(ListView1)->sizeHintForColumn(colonne);
+    RemplissageEtat& r = *m_remplissage;
+    // Measured in another font, style or screen resolution: measured again.
+    const QString mesure = ListView1->font().key() + u' ' + ListView1->style()->name() + u' ' +
+                           QString::number(ListView1->logicalDpiX());
+    if (r.mesure != mesure || r.largeurs.size() != r.textes.size()) {
+        r.mesure = mesure;
+        r.largeurs.assign(r.textes.size(), -1);
+        r.besoins.assign(r.nbCellules, -1);
+    }
+    if (r.besoins[size_t(colonne)] >= 0)
+        return r.besoins[size_t(colonne)];
+    const QFontMetrics fm(ListView1->font());
+    const int marge = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView1) + 1);
+    // The list's row of each row of the fill, once a text is to be measured.
+    std::vector<int> rangees;
+    std::vector<bool> vus(r.textes.size(), false);
+    int besoin = 0;
+    for (size_t k = 0; k < size_t(n); ++k) {
+        const uint32_t t = r.cellule(k, colonne);
+        // An empty cell needs no more than the title; numbers are the hidden ids.
+        if (t == 0 || (t & RemplissageEtat::kNombre) || vus[t])
+            continue;
+        vus[t] = true;
+        int& largeur = r.largeurs[t];
+        if (largeur < 0) {
+            if (rangees.empty()) {
+                rangees.assign(size_t(n), 0);
+                for (int i = 0; i < n; ++i)
+                    rangees[RangeeRemplissage(ListView1->topLevelItem(i))] = i;
+            }
+            // What the view's delegate draws the text in: its margins, its
+            // layout of the text (a last glyph reaching past its advance included).
+            largeur = ListView1->sizeHintForIndex(ListView1->model()->index(rangees[k], colonne)).width();
+            const QString& texte = r.textes[t];
+            // Blanks at the end take no room in the view's layout, but a text's advance counts them.
+            if (!texte.isEmpty() && texte.back().isSpace())
+                largeur = std::max(largeur, fm.horizontalAdvance(texte) + marge);
+        }
+        besoin = std::max(besoin, largeur);
+    }
+    r.besoins[size_t(colonne)] = besoin;
+    return besoin;
 }
 
 void Fvadu5::SauveLargeursLV1()

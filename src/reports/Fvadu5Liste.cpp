@@ -58,6 +58,7 @@
 #include "reports/FvaduD.h"
 #include "reports/ExportLignes.h"
 #include "reports/NomsEtat.h"
+#include "reports/RemplissageEtat.h"
 #include "reports/Requetes.h"
 
 using namespace fvadu5;
@@ -138,51 +139,42 @@ QString AuMoins(const QString& t, int largeur)
     return t.size() >= largeur ? t : vb::Fixed(t, largeur);
 }
 
-// The texts of one fill's cells, each held once: a row's cells are indexes
-// into them, or numbers (the row's ids) written when shown.
-using TextesCellules = std::vector<QString>;
-constexpr uint32_t kNombre = 0x80000000u;
+using Remplissage = std::shared_ptr<RemplissageEtat>;
+constexpr uint32_t kNombre = RemplissageEtat::kNombre;
 
-// A row of the report list: its cells as indexes into its fill's texts, its
-// report row and the alignment of its columns, all read through data().
+// A row of the report list: its cells, among its fill's, read through data(),
+// with its report row and the alignment of its columns.
 class ItemEtat final : public QTreeWidgetItem {
 public:
-    ItemEtat(std::shared_ptr<const TextesCellules> textes, const std::vector<uint32_t>& cellules,
-             int32_t index, quint64 droites)
-        : QTreeWidgetItem(UserType)
-    {
-        remplace(std::move(textes), cellules, index, droites);
-    }
+    ItemEtat(Remplissage r, size_t rangee) : QTreeWidgetItem(UserType) { remplace(std::move(r), rangee); }
     int32_t index() const { return m_index; }
+    // Its row in its fill.
+    size_t rangee() const { return m_rangee; }
     // Another row for the item, while it is out of the list.
-    void remplace(std::shared_ptr<const TextesCellules> textes, const std::vector<uint32_t>& cellules,
-                  int32_t index, quint64 droites)
+    void remplace(Remplissage r, size_t rangee)
     {
-        m_textes = std::move(textes);
-        if (cellules.size() != m_nb || !m_cellules)
-            m_cellules = std::make_unique<uint32_t[]>(cellules.size());
-        std::copy(cellules.begin(), cellules.end(), m_cellules.get());
-        m_nb = uint16_t(cellules.size());
+        m_remplissage = std::move(r);
+        m_rangee = rangee;
+        m_index = m_remplissage->index[rangee];
         m_ecrites.clear();
-        m_index = index;
-        m_droites = droites;
     }
 
     QVariant data(int column, int role) const override
     {
         if (column >= 0) {
+            const RemplissageEtat& r = *m_remplissage;
             if (role == Qt::DisplayRole || role == Qt::EditRole) {
                 for (const auto& [c, t] : m_ecrites)
                     if (c == column)
                         return t;
-                if (column < m_nb) {
-                    const uint32_t v = m_cellules[size_t(column)];
+                if (column < r.nbCellules) {
+                    const uint32_t v = r.cellule(m_rangee, column);
                     if (v & kNombre)
                         return QString::number(v & ~kNombre);
-                    return m_textes->at(v);
+                    return r.textes[v];
                 }
             }
-            if (role == Qt::TextAlignmentRole && column < 64 && (m_droites >> column & 1))
+            if (role == Qt::TextAlignmentRole && column < 64 && (r.droites >> column & 1))
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             if (role == Qt::UserRole && column == 0)
                 return QString::number(m_index);
@@ -208,17 +200,36 @@ public:
     }
 
 private:
-    std::shared_ptr<const TextesCellules> m_textes;
-    std::unique_ptr<uint32_t[]> m_cellules;
+    Remplissage m_remplissage;
     std::vector<std::pair<int, QString>> m_ecrites;  // texts set since (a sort's keys)
-    quint64 m_droites = 0;
+    size_t m_rangee = 0;
     int32_t m_index = 0;
-    uint16_t m_nb = 0;
 };
+
+// Whether gLignesEtat holds, where the fill put them, the rows it was made of.
+bool RangeesEnPlace(const RemplissageEtat& r, int32_t n)
+{
+    if (r.index.size() != size_t(std::max(n, 0)) || r.ids.size() != r.index.size())
+        return false;
+    for (size_t k = 0; k < r.index.size(); ++k) {
+        const int32_t i = r.index[k];
+        if (i < 1 || i > gLignesEtat.UBound())
+            return false;
+        const Rec_Etat& l = gLignesEtat(i);
+        if (l.Sol_Id != r.ids[k].first || l.Mvt_Id != r.ids[k].second)
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 namespace fvadu5 {
+
+size_t RangeeRemplissage(const QTreeWidgetItem* item)
+{
+    return static_cast<const ItemEtat*>(item)->rangee();
+}
 
 int32_t Quantite(const QString& t)
 {
@@ -271,34 +282,10 @@ void Fvadu5::ChargeLigne()
             c.MilLib = QStringLiteral(".");
 }
 
-void Fvadu5::RemplirLV1()
+void Fvadu5::RemplirLV1(bool lignesLues)
 {
     const QString m = gModeEtat;
     const bool exporte = gExportEnCours;
-    // Summary labels: the first element of each label.
-    QHash<QString, int> cat, mil, app;
-    auto indexe = [](const std::vector<Rec_Recap>& r, QHash<QString, int>& h) {
-        h.reserve(int(r.size()));
-        for (size_t i = 1; i < r.size(); ++i) {
-            const QString l = r[i].Lib.trimmed();
-            if (!h.contains(l))
-                h.insert(l, int(i));
-        }
-    };
-    if (!exporte) {
-        ChargeCat();
-        ChargeMil();
-        ChargeApp();
-        indexe(gRecapCat, cat);
-        indexe(gRecapMil, mil);
-        indexe(gRecapApp, app);
-        RecupereLignes();
-        gTotalBout = 0;
-        gTotalValeur = 0;
-        gNbSansPrix = 0;
-        m_horsSommes = 0;
-        m_idxCat = m_idxMil = m_idxApp = 0;
-    }
     int genres[9];
     bool aColonne[9];
     int genrePremier = GAucun;     // the level in the first column
@@ -326,6 +313,52 @@ void Fvadu5::RemplirLV1()
         if (ListView1->headerItem()->textAlignment(c) & Qt::AlignRight)
             droites |= quint64(1) << c;
 
+    // The list: the fill kept with the rows when it was made for the same
+    // columns and formats, else a new one, kept with them.
+    std::shared_ptr<RemplissageEtat> rempli;
+    if (!exporte) {
+        QString cle = m;
+        for (int i = 0; i < 9; ++i)
+            cle += u' ' + QString::number(genres[i]) + QString::number(int(aColonne[i]));
+        for (const bool b : {colCla, colEmpl, colFou, colDate, colQte, criteres, gAffValeur})
+            cle += QString::number(int(b));
+        cle += u' ' + QString::number(gTriDate) + u' ' + QString::number(nbColonnes) + u' ' +
+               QString::number(droites) + u' ' + imageValeur + u' ' + ImageDate() + u' ' + vb::decimalSeparator() +
+               vb::groupSeparator();
+        rempli = lignesLues ? RemplissageGarde() : nullptr;
+        if (rempli && rempli->cle == cle && RangeesEnPlace(*rempli, gNbLignesEtat)) {
+            Montre(rempli);
+            return;
+        }
+        rempli = std::make_shared<RemplissageEtat>();
+        rempli->cle = cle;
+        rempli->droites = droites;
+        rempli->textes.emplace_back();  // 0: empty
+    }
+    // Summary labels: the first element of each label.
+    QHash<QString, int> cat, mil, app;
+    auto indexe = [](const std::vector<Rec_Recap>& r, QHash<QString, int>& h) {
+        h.reserve(int(r.size()));
+        for (size_t i = 1; i < r.size(); ++i) {
+            const QString l = r[i].Lib.trimmed();
+            if (!h.contains(l))
+                h.insert(l, int(i));
+        }
+    };
+    if (!exporte) {
+        ChargeCat();
+        ChargeMil();
+        ChargeApp();
+        indexe(gRecapCat, cat);
+        indexe(gRecapMil, mil);
+        indexe(gRecapApp, app);
+        gTotalBout = 0;
+        gTotalValeur = 0;
+        gNbSansPrix = 0;
+        m_horsSommes = 0;
+        m_idxCat = m_idxMil = m_idxApp = 0;
+    }
+
     // Many rows share their texts: each is made once. The rows hold one text
     // per name, so a text is known by its address while they live.
     FormatMemo formatQte(QStringLiteral("###0;;\\ "));
@@ -341,11 +374,9 @@ void Fvadu5::RemplirLV1()
     const QString point = QStringLiteral(".");
     auto date = [&jours](double d) -> const QString& { return jours.texteDate(d); };
     // The list's texts, each held once, and where each text is among them.
-    auto textes = std::make_shared<TextesCellules>();
-    textes->emplace_back();  // 0: empty
-    auto nouveau = [&textes](const QString& t) {
-        textes->push_back(t);
-        return uint32_t(textes->size() - 1);
+    auto nouveau = [&rempli](const QString& t) {
+        rempli->textes.push_back(t);
+        return uint32_t(rempli->textes.size() - 1);
     };
     QHash<CleTextes, uint32_t> iTailles;
     QHash<double, uint32_t> iDates, iQtes, iValeurs;
@@ -440,17 +471,9 @@ void Fvadu5::RemplirLV1()
     };
 
     const int32_t n = gNbLignesEtat;
-    // The rows of the previous fill are filled again rather than made anew.
-    std::vector<ItemEtat*> items;
-    if (!exporte) {
-        items.reserve(size_t(n));
-        for (QTreeWidgetItem* it : m_reserve) {
-            if (items.size() < size_t(n))
-                items.push_back(static_cast<ItemEtat*>(it));
-            else
-                delete it;
-        }
-        m_reserve.clear();
+    if (rempli) {
+        rempli->index.reserve(size_t(n));
+        rempli->ids.reserve(size_t(n));
     }
     std::vector<uint32_t> cellules;
     // The summary's sums a row adds to, and what each holds.
@@ -545,10 +568,13 @@ void Fvadu5::RemplirLV1()
         colonne(iNumero(r.Mvt_Id));
         if (cellules.size() > size_t(std::max(nbColonnes, 0)))
             cellules.resize(size_t(std::max(nbColonnes, 0)));
-        if (size_t(i) <= items.size())
-            items[size_t(i - 1)]->remplace(textes, cellules, i, droites);
-        else
-            items.push_back(new ItemEtat(textes, cellules, i, droites));
+        // Every row takes the same columns.
+        if (rempli->index.empty())
+            rempli->nbCellules = uint16_t(cellules.size());
+        cellules.resize(rempli->nbCellules);
+        rempli->cellules.insert(rempli->cellules.end(), cellules.begin(), cellules.end());
+        rempli->index.push_back(i);
+        rempli->ids.emplace_back(r.Sol_Id, r.Mvt_Id);
 
         Rec_Recap* recaps[] = {recap(gRecapCat, m_idxCat), recap(gRecapMil, m_idxMil),
                                recap(gRecapApp, m_idxApp)};
@@ -568,13 +594,63 @@ void Fvadu5::RemplirLV1()
         if (r.Prix == 0)
             ++gNbSansPrix;
     }
+    if (exporte) {
+        // The current row is the last one, as the fill leaves it.
+        gIndice = n;
+        if (n > 0)
+            ChargeLigne();
+        return;
+    }
+    rempli->totalBout = gTotalBout;
+    rempli->totalValeur = gTotalValeur;
+    rempli->nbSansPrix = gNbSansPrix;
+    rempli->horsSommes = m_horsSommes;
+    rempli->recapCat = gRecapCat;
+    rempli->recapMil = gRecapMil;
+    rempli->recapApp = gRecapApp;
+    rempli->idxCat = m_idxCat;
+    rempli->idxMil = m_idxMil;
+    rempli->idxApp = m_idxApp;
+    GardeRemplissage(rempli);
+    Montre(rempli);
+}
+
+void Fvadu5::Montre(const std::shared_ptr<RemplissageEtat>& rempli)
+{
+    const QString m = gModeEtat;
+    m_remplissage = rempli;
+    RecupereLignes();
+    gTotalBout = rempli->totalBout;
+    gTotalValeur = rempli->totalValeur;
+    gNbSansPrix = rempli->nbSansPrix;
+    m_horsSommes = rempli->horsSommes;
+    gRecapCat = rempli->recapCat;
+    gRecapMil = rempli->recapMil;
+    gRecapApp = rempli->recapApp;
+    m_idxCat = rempli->idxCat;
+    m_idxMil = rempli->idxMil;
+    m_idxApp = rempli->idxApp;
+    // The rows of the previous fill are filled again rather than made anew.
+    const size_t n = rempli->index.size();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(n));
+    for (size_t k = 0; k < n; ++k) {
+        if (k < m_reserve.size()) {
+            auto* it = static_cast<ItemEtat*>(m_reserve[k]);
+            it->remplace(rempli, k);
+            items.push_back(it);
+        } else {
+            items.push_back(new ItemEtat(rempli, k));
+        }
+    }
+    for (size_t k = n; k < m_reserve.size(); ++k)
+        delete m_reserve[k];
+    m_reserve.clear();
     // The current row is the last one, as the fill leaves it.
-    gIndice = n;
+    gIndice = int32_t(n);
     if (n > 0)
         ChargeLigne();
-    if (exporte)
-        return;
-    ListView1->addTopLevelItems(QList<QTreeWidgetItem*>(items.begin(), items.end()));
+    ListView1->addTopLevelItems(items);
     MAVC->setEnabled(m != u"6");
     if (m == u"6") {
         m_statut->clear();

@@ -8,6 +8,8 @@
 
 #include "platform/vb/Vb.h"
 
+class QTreeWidgetItem;
+
 namespace fvadu5 {
 
 inline constexpr int kLargeurMin = 9600;
@@ -43,6 +45,8 @@ QString PrixRegional(double prix);
 int16_t Clamp16(double v);
 // The bottles of a row: the leading whole number of its text.
 int32_t Quantite(const QString& t);
+// The row of its fill (RemplissageEtat) a row of the report list shows.
+size_t RangeeRemplissage(const QTreeWidgetItem* item);
 // The six columns of a layout (Fvadu5's grouping levels), by index.
 QStringList NiveauxDisposition(int index);
 

@@ -35,6 +35,7 @@
 #include "platform/vb/Vb.h"
 #include "reports/EtatsGlobaux.h"
 #include "reports/NomsEtat.h"
+#include "reports/RemplissageEtat.h"
 #include "reports/TextesRequetes.h"
 
 bool gErreurEtat = false;
@@ -239,6 +240,8 @@ struct Chargement {
     std::vector<std::pair<int32_t, QString>> emplacementsLus;
     // Values read that could not be shown (gValeursHorsLimites).
     int32_t horsLimites = 0;
+    // What the report window last made of them.
+    std::shared_ptr<RemplissageEtat> remplissage;
 };
 
 Chargement& Dernier()
@@ -746,6 +749,19 @@ int TriDate()
 
 }  // namespace
 
+std::shared_ptr<RemplissageEtat> RemplissageGarde()
+{
+    const Chargement& c = Dernier();
+    return c.valide && EnPlace(c) ? c.remplissage : nullptr;
+}
+
+void GardeRemplissage(std::shared_ptr<RemplissageEtat> r)
+{
+    Chargement& c = Dernier();
+    if (c.valide && EnPlace(c))
+        c.remplissage = std::move(r);
+}
+
 void OublieChargement()
 {
     Dernier() = Chargement();
@@ -813,18 +829,43 @@ void qqEnt_Std(int16_t layout)
 
 namespace {
 
+// An owner's period of a table as last read, kept while the database is unchanged.
+struct PeriodeLue {
+    int32_t cli = 0;
+    quint64 serie = 0, marque = 0;
+    bool mouvements = false;  // none: the period stays as it is
+    double debut = 0, fin = 0;
+};
+
 // The owner's earliest and latest movement of a table; unchanged without any.
 void Periode(const QString& table)
 {
+    // The entries' and the exits'.
+    static QHash<QString, PeriodeLue> lues;
+    PeriodeLue& lue = lues[table];
     try {
-        const auto lignes = famille::Requete(
-            QStringLiteral("SELECT min(%1.Date), max(%1.Date), count(*) FROM %1 WHERE %1.Cli_Id = ?").arg(table),
-            {gClient.Cli_Id});
-        if (lignes.empty() || lignes[0][2].toLongLong() == 0)
+        const quint64 marque = gCnx && gCnx->IsOpen() ? gCnx->ChangeMark() : 0;
+        if (marque == 0 || lue.marque != marque || lue.serie != gCnx->Serial() || lue.cli != gClient.Cli_Id) {
+            lue = PeriodeLue();
+            const auto lignes = famille::Requete(
+                QStringLiteral("SELECT min(%1.Date), max(%1.Date), count(*) FROM %1 WHERE %1.Cli_Id = ?")
+                    .arg(table),
+                {gClient.Cli_Id});
+            if (!lignes.empty() && lignes[0][2].toLongLong() > 0) {
+                lue.mouvements = true;
+                lue.debut = lignes[0][0].toDouble();
+                lue.fin = lignes[0][1].toDouble();
+            }
+            lue.cli = gClient.Cli_Id;
+            lue.serie = marque != 0 ? gCnx->Serial() : 0;
+            lue.marque = marque;
+        }
+        if (!lue.mouvements)
             return;
-        gDateDebut = lignes[0][0].toDouble();
-        gDateFin = lignes[0][1].toDouble();
+        gDateDebut = lue.debut;
+        gDateFin = lue.fin;
     } catch (...) {
+        lue = PeriodeLue();
         gDateDebut = 0;
         gDateFin = 0;
     }

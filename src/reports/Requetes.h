@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/ui/Avancement.h"
@@ -25,6 +26,13 @@ void qqEnt_Std(int16_t layout);
 // them, and those of the two reports read before it, so that the user going
 // back to one finds it unread; the next query after this reads them again.
 void OublieChargement();
+// What the report window made of the rows gLignesEtat holds (RemplissageEtat.h),
+// kept with them while they are the rows of the last reading and stand:
+// null when none is kept.
+struct RemplissageEtat;
+std::shared_ptr<RemplissageEtat> RemplissageGarde();
+// Keeps it with the rows of the last reading, when gLignesEtat holds them.
+void GardeRemplissage(std::shared_ptr<RemplissageEtat> r);
 // gDateDebut and gDateFin: the owner's earliest and latest entry; unchanged without entries.
 void Entree_GetPeriod();
 // The same for the owner's exits.
