@@ -290,6 +290,12 @@ QString TexteErreurUtilisateur(const std::exception& e)
     return TexteProgramme(kTexteInattendu);
 }
 
+bool DejaDit(const std::exception& e)
+{
+    const auto* err = dynamic_cast<const vb::Error*>(&e);
+    return err && err->told;
+}
+
 QString TexteTenueSession(const vb::Error& err, int par, int sans)
 {
     if (!adodb::HeldByAnotherSession(err))

@@ -57,8 +57,6 @@ QString TexteErreur(long numero);
 // Keys of the program's sentences for a file in use by another instance and
 // for a write-protected file (section MVadu1, kind "mes").
 inline constexpr int kTexteEnUsage = 9105;
-// The upgrade of a server cellar kept waiting by other sessions, named (|3).
-inline constexpr int kTexteMiseAJourTenue = 9698;
 // Who holds the cellar busy, as the system names him (|1); a holder whose user
 // the system does not tell, and a lock it names no process for.
 inline constexpr int kTexteTenuePar = 9676;
@@ -159,6 +157,9 @@ QString TexteQuiEcrit(const adodb::SideFile& f);
 QString TexteFichierLaisse(const adodb::SideFile& f);
 // The sentence a user reads for an error: the program's own where it has one.
 QString TexteErreurUtilisateur(const std::exception& e);
+// The user was asked about that error already (a wait on another's hold, a
+// lost connection) and gave up: nothing more is to be said.
+bool DejaDit(const std::exception& e);
 // Who holds what a wait of one operation of the user was refused for, when
 // another session on the server holds it (adodb::HeldByAnotherSession): the
 // sentence of key par naming that session's users as the server names them

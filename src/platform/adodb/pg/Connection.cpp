@@ -609,12 +609,16 @@ QStringList Connection::accountNames(const QStringList& roles)
         return {};
     // A cellar's account is told by its own name.
     QHash<QString, QString> noms;
-    if (Scalar(QStringLiteral("SELECT to_regclass('vadu_roles.account') IS NOT NULL")).toBool()) {
-        const Result comptes = Execute(QStringLiteral("SELECT role, name FROM vadu_roles.account "
-                                                      "WHERE role = ANY(string_to_array($1, E'\\n'))"),
-                                       {roles.join(u'\n')});
-        for (const QVariantList& row : comptes.rows)
-            noms.insert(row.value(0).toString(), row.value(1).toString());
+    try {
+        if (Scalar(QStringLiteral("SELECT to_regclass('vadu_roles.account') IS NOT NULL")).toBool()) {
+            const Result comptes = Execute(QStringLiteral("SELECT role, name FROM vadu_roles.account "
+                                                          "WHERE role = ANY(string_to_array($1, E'\\n'))"),
+                                           {roles.join(u'\n')});
+            for (const QVariantList& row : comptes.rows)
+                noms.insert(row.value(0).toString(), row.value(1).toString());
+        }
+    } catch (const Error&) {
+        // Accounts this login may not read: named by their roles.
     }
     QStringList out;
     for (const QString& role : roles)
