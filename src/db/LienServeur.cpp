@@ -91,11 +91,16 @@ adodb::HeldAnswer DemandeAttenteTenue(const vb::Error& refus, const std::functio
     const QString tenue = refus.write ? TexteTenue(qui, kTexteLignesTenuesPar, kTexteLignesTenues)
                                       : TexteTenue(qui, kTexteLectureTenuePar, kTexteLectureTenue);
     const int cle = question != 0 ? question : refus.write ? kTexteSaisieGardee : kTexteReessayer;
-    if (AffMessage(tenue + QStringLiteral("\r\n") + TexteProgramme(cle),
-                   ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry)
+    // The hourglass of what waited set aside meanwhile.
+    const int pointeur = ui::MousePointer();
+    ui::SetMousePointer(0);
+    const bool encore = AffMessage(tenue + QStringLiteral("\r\n") + TexteProgramme(cle),
+                                   ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry;
+    ui::SetMousePointer(pointeur);
+    if (encore)
         return adodb::HeldAnswer::Again;
-    // The rest of what he did goes without waiting: a read left waiting once
-    // the transaction it may run in began would keep its whole wait.
+    // The rest of what he did waits for nobody, until the event loop runs
+    // (set outside a transaction, whose rollback would take it back).
     g_abandonAttente = true;
     try {
         if (gCnx && gCnx->IsOpen() && !gCnx->InTransaction())

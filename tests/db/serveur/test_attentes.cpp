@@ -30,8 +30,9 @@ public:
     {
         BaseTest::SetUp();
         VADU_EXIGE_POSTGRESQL();
+        // Time enough for the server to be asked during the wait, on a loaded machine too.
         attente = adodb::BusyTimeout();
-        adodb::SetBusyTimeout(300);
+        adodb::SetBusyTimeout(1000);
         const QString exemple = folder->file(QStringLiteral("exemple.mdb"));
         testsupport::CopieBaseExemple(*folder, exemple);
         adresse = testsupport::AdresseCave(

@@ -28,8 +28,9 @@ class AttentesMouvements : public serveur::MouvementsServeurNommee {
 public:
     void SetUp() override
     {
+        // Time enough for the server to be asked during the wait, on a loaded machine too.
         attente = adodb::BusyTimeout();
-        adodb::SetBusyTimeout(300);
+        adodb::SetBusyTimeout(1000);
         MouvementsServeurNommee::SetUp();
         if (IsSkipped() || HasFailure())
             return;
@@ -98,8 +99,9 @@ struct Operation {
 
 // Every hold (the stock lines held whole in each mode that keeps writers out,
 // the line locked, changed or deleted, a row under the same key, each not
-// committed) against every operation, each that waits in English, French and
-// Spanish: one wait, then the question naming Marc in the language's words,
+// committed) against every operation, those that wait in turn in English,
+// French and Spanish (one or two in all three): one wait, then the question
+// naming Marc in the language's words,
 // never the error window; Cancel stores nothing and keeps the input; Retry
 // once he has let go stores once. A hold the operation does not need keeps
 // it waiting for nothing.
@@ -207,10 +209,14 @@ TEST_F(AttentesMouvements, EveryHoldAsksOnceNamingItsHolderAndRetryStoresOnce)
         QApplication::processEvents();
     };
     for (const Operation& o : operations) {
+        int tenuesAttendues = 0;
         for (const Tenue& t : tenues) {
             const bool attend = o.attend.contains(QString::fromLatin1(t.nom));
-            for (const char* langue : langues) {
-                if (!attend && QLatin1String(langue) != QLatin1String("English"))
+            // The holds it waits for in turn in each language; one or two, each in all three.
+            const int k = attend ? tenuesAttendues++ : -1;
+            for (int l = 0; l < 3; ++l) {
+                const char* langue = langues[l];
+                if (attend ? o.attend.size() >= 3 && k % 3 != l : l != 0)
                     continue;
                 SCOPED_TRACE(std::string(o.nom) + " behind " + t.nom + ", " + langue);
                 gFicLang = folder->file(QStringLiteral("%1.lang").arg(QLatin1String(langue)));

@@ -76,8 +76,9 @@ constexpr qint64 kHookAfterMs = 200;
 constexpr qint64 kHookEveryMs = 100;
 // A wait polls the socket this long at most between looks at the clock.
 constexpr int kSliceMs = 100;
-// The lock wait a session starts with.
+// The lock wait a session starts with; the shortest one a wait is watched in.
 constexpr int kSessionLockWaitMs = 5000;
+constexpr int kWatchedWaitMs = 100;
 
 // What libpq is given before the caller's own settings, which take precedence:
 // a dead link is known within about 15 s.
@@ -195,7 +196,7 @@ public:
 
 private:
     // Asked again this often while the wait lasts: the holder may change.
-    static constexpr qint64 kAskEveryMs = 250;
+    static constexpr qint64 kAskEveryMs = 100;
     enum class State { Connecting, Asking, Resting, Failed };
 
     void ask()
@@ -819,7 +820,7 @@ pg_result* Connection::checked(pg_result* r, bool write)
 }
 
 // Until what was sent is out, and with answer its answer in (or a failure of the link).
-// A wait past half the lock wait is watched (WaitWatch), on a connection that asks it.
+// A wait past a third of the lock wait is watched (WaitWatch), on a connection that asks it.
 void Connection::await(bool write, bool answer)
 {
     pg_conn* c = m_conn;
@@ -838,7 +839,9 @@ void Connection::await(bool write, bool answer)
                 into = watch->holders();
         }
     } keep{watch, m_watched};
-    const qint64 watchAfter = std::max<qint64>(m_lockWaitMs / 2, 1);
+    const qint64 watchAfter = std::max<qint64>(m_lockWaitMs / 3, 1);
+    // A lock wait too short to be watched (a look without waiting) is not.
+    const bool watches = m_watchWaits && answer && m_session.pid && m_lockWaitMs >= kWatchedWaitMs;
     for (;;) {
         const int flushed = PQflush(c);
         if (flushed < 0)
@@ -848,14 +851,16 @@ void Connection::await(bool write, bool answer)
         const qint64 left = t_answerMs - quiet.elapsed();
         if (left <= 0)
             lose(QStringLiteral("The server did not answer for %1 s.").arg(t_answerMs / 1000), {}, write);
-        if (m_watchWaits && answer && !watch && m_session.pid && since.elapsed() >= watchAfter) {
+        if (watches && !watch && since.elapsed() >= watchAfter)
             watch.emplace(m_conninfo, m_session.pid);
-        }
+        // Woken when the watch is due to start.
+        const qint64 slice =
+            watches && !watch ? std::min<qint64>(kSliceMs, watchAfter - since.elapsed()) : kSliceMs;
         pollfd p[2] = {{PQsocket(c), short(POLLIN | (flushed ? POLLOUT : 0)), 0},
                        watch ? watch->toPoll() : pollfd{-1, 0, 0}};
         if (p[0].fd < 0)
             lose(message(PQerrorMessage(c)), {}, write);
-        const int n = ::poll(p, p[1].fd < 0 ? 1 : 2, int(std::min<qint64>(left, kSliceMs)));
+        const int n = ::poll(p, p[1].fd < 0 ? 1 : 2, int(std::min<qint64>(left, std::max<qint64>(slice, 1))));
         if (n < 0 && errno != EINTR)
             lose(QString::fromLocal8Bit(std::strerror(errno)), {}, write);
         if (watch)

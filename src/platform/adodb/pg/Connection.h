@@ -183,8 +183,8 @@ public:
     // ended (and only once: empty again until another such refusal). A
     // turn's lock waited for (WaitedForTurn): the sessions that hold it.
     QStringList HoldersOfLastWait();
-    // A statement of this connection that waits longer than half the lock
-    // wait has the server asked, from a connection of its own (the same
+    // A statement of this connection that waits longer than a third of the
+    // lock wait has the server asked, from a connection of its own (the same
     // login, made without blocking and closed with the wait), who keeps it
     // waiting, again and again while it waits (HoldersOfLastWait). Off by
     // default.
