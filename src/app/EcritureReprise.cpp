@@ -208,20 +208,6 @@ bool EcritEnTransaction(const std::function<void()>& ecrire)
     });
 }
 
-bool ReessaiApresAttente(const std::exception& e, const QString& question, int par, int sans)
-{
-    const auto* err = dynamic_cast<const vb::Error*>(&e);
-    QString tenue = err ? TexteTenueSession(*err, par, sans) : QString();
-    if (tenue.isEmpty()) {
-        tenue = TexteProgramme(kTexteCaveOccupee);
-        if (err)
-            if (const QString qui = TexteTenuePar(adodb::HoldersIn(err->values)); !qui.isEmpty())
-                tenue += u' ' + qui;
-    }
-    return AffMessage(tenue + QStringLiteral("\r\n") + question, ui::vbRetryCancel | ui::vbExclamation) ==
-           ui::vbRetry;
-}
-
 void DitChangeesAilleurs(const std::vector<std::pair<QString, QString>>& valeurs)
 {
     QStringList champs;

@@ -61,14 +61,6 @@ bool EcritAvecReprise(const std::function<void()>& ecrire);
 // when ecrire returns.
 bool EcritEnTransaction(const std::function<void()>& ecrire);
 
-// The question after a read of one operation of the user that another
-// session or program kept waiting past its one wait (EstCaveOccupee): who
-// holds what it waited for, as the server or the system tells (as a save's
-// question names him; on a server in the sentences of keys par and sans,
-// TexteTenueSession), then question (what cannot be done now; try again?).
-// True for Retry.
-bool ReessaiApresAttente(const std::exception& e, const QString& question, int par = kTexteLectureTenuePar,
-                         int sans = kTexteLectureTenue);
 // A save that wrote nothing because another user changed, since the window
 // read them, values the user changed too: tells him so, each under its
 // caption (a window's label, its colon dropped) as stored now; what he typed

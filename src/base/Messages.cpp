@@ -290,19 +290,60 @@ QString TexteErreurUtilisateur(const std::exception& e)
     return TexteProgramme(kTexteInattendu);
 }
 
+bool DejaDit(const std::exception& e)
+{
+    const auto* err = dynamic_cast<const vb::Error*>(&e);
+    return err && err->told;
+}
+
 QString TexteTenueSession(const vb::Error& err, int par, int sans)
 {
     if (!adodb::HeldByAnotherSession(err))
         return {};
-    const QStringList qui = rappels::TenantsDerniereAttente();
+    return TexteTenue(rappels::TenantsDerniereAttente(), par, sans);
+}
+
+QString TexteTenue(const QStringList& qui, int par, int sans)
+{
     return qui.isEmpty() ? TexteProgramme(sans)
                          : TexteProgramme(par, {{QStringLiteral("|1"), qui.join(QStringLiteral(", "))}});
+}
+
+bool ReessaiApresAttente(const std::exception& e, const QString& question, int par, int sans)
+{
+    const auto* err = dynamic_cast<const vb::Error*>(&e);
+    QString tenue = err ? TexteTenueSession(*err, par, sans) : QString();
+    if (tenue.isEmpty()) {
+        tenue = TexteProgramme(kTexteCaveOccupee);
+        if (err)
+            if (const QString qui = TexteTenuePar(adodb::HoldersIn(err->values)); !qui.isEmpty())
+                tenue += u' ' + qui;
+    }
+    return AffMessage(tenue + QStringLiteral("\r\n") + question, ui::vbRetryCancel | ui::vbExclamation) ==
+           ui::vbRetry;
+}
+
+namespace {
+int g_questionAttente = 0;
+}  // namespace
+
+QuestionDAttente::QuestionDAttente(int cle) : m_avant(std::exchange(g_questionAttente, cle)) {}
+
+QuestionDAttente::~QuestionDAttente()
+{
+    g_questionAttente = m_avant;
+}
+
+int CleQuestionDAttente()
+{
+    return g_questionAttente;
 }
 
 bool EstCaveOccupee(const std::exception& e)
 {
     auto* err = dynamic_cast<const vb::Error*>(&e);
-    if (!err || !err->source.startsWith(QLatin1String("adodb.")))
+    // Asked about already, and given up: not asked again.
+    if (!err || err->told || !err->source.startsWith(QLatin1String("adodb.")))
         return false;
     return adodb::FaultOf(*err) == adodb::Fault::Busy;
 }

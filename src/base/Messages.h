@@ -57,8 +57,6 @@ QString TexteErreur(long numero);
 // Keys of the program's sentences for a file in use by another instance and
 // for a write-protected file (section MVadu1, kind "mes").
 inline constexpr int kTexteEnUsage = 9105;
-// The upgrade of a server cellar kept waiting by other sessions, named (|3).
-inline constexpr int kTexteMiseAJourTenue = 9698;
 // Who holds the cellar busy, as the system names him (|1); a holder whose user
 // the system does not tell, and a lock it names no process for.
 inline constexpr int kTexteTenuePar = 9676;
@@ -130,6 +128,11 @@ inline constexpr int kTexteEntreeSupprimeeRien = 9662;
 // reads in a change not ended; when to try again (once that has ended).
 inline constexpr int kTexteLectureEnCours = 9666;
 inline constexpr int kTexteReessaiFin = 9667;
+// The question after the cellar's opening kept waiting: it cannot be opened
+// now, try again?; a server cellar's upgrade at its opening kept waiting by
+// other sessions that hold the cellar (|1 their users).
+inline constexpr int kTexteOuvertureCaveOccupee = 9720;
+inline constexpr int kTexteMiseAJourAttendue = 9721;
 // The turn of the imports kept past its one wait by another session on the
 // server (|1 that session's users).
 inline constexpr int kTexteTourTenuPar = 9664;
@@ -158,13 +161,48 @@ QString TexteQuiEcrit(const adodb::SideFile& f);
 QString TexteFichierLaisse(const adodb::SideFile& f);
 // The sentence a user reads for an error: the program's own where it has one.
 QString TexteErreurUtilisateur(const std::exception& e);
+// The user was asked about that error already (a wait on another's hold, a
+// lost connection) and gave up: nothing more is to be said.
+bool DejaDit(const std::exception& e);
 // Who holds what a wait of one operation of the user was refused for, when
 // another session on the server holds it (adodb::HeldByAnotherSession): the
 // sentence of key par naming that session's users as the server names them
 // (|1; asked once of the open cellar), of key sans when it names none; empty
 // for any other error.
 QString TexteTenueSession(const vb::Error& err, int par, int sans);
-// Another connection holds the cellar longer than the busy wait.
+// The same sentence for those users (qui, as the server names them): of key
+// par naming them, of key sans when there are none.
+QString TexteTenue(const QStringList& qui, int par, int sans);
+// The question after a read of one operation of the user that another
+// session or program kept waiting past its one wait (EstCaveOccupee): who
+// holds what it waited for, as the server or the system tells (as a save's
+// question names him; on a server in the sentences of keys par and sans,
+// TexteTenueSession), then question (what cannot be done now; try again?).
+// True for Retry.
+bool ReessaiApresAttente(const std::exception& e, const QString& question, int par = kTexteLectureTenuePar,
+                         int sans = kTexteLectureTenue);
+// While one lives, a statement of the open cellar outside a transaction that
+// another session keeps waiting past its one wait asks this question (a key
+// of the program's sentences) after the sentence that names who holds it,
+// also within an operation of the user (OuvertureGardee); the innermost one
+// holds.
+class QuestionDAttente {
+public:
+    explicit QuestionDAttente(int cle);
+    ~QuestionDAttente();
+    QuestionDAttente(const QuestionDAttente&) = delete;
+    QuestionDAttente& operator=(const QuestionDAttente&) = delete;
+
+private:
+    int m_avant;
+};
+// The key of that question; 0 while none is set.
+int CleQuestionDAttente();
+// A QuestionDAttente of this key raises the refusal to the caller, which asks
+// its own question (an import, which says where it stops).
+inline constexpr int kQuestionDeLAppelant = -1;
+// Another connection holds the cellar longer than the busy wait (and the
+// user was not asked about it already).
 bool EstCaveOccupee(const std::exception& e);
 // A newer release brought the open cellar up to its design: this one reads
 // it no more. Said in words alone (never the error window), and, within an

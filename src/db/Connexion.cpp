@@ -155,6 +155,7 @@ void OuvreConnexionsServeur(std::unique_ptr<adodb::Connection> serveur)
     auto frontale = std::make_unique<adodb::Connection>();
     frontale->Open(RepDonnees() + kFrontale);
     gCnx = std::move(serveur);
+    gCnx->SetHeldPrompt(&DemandeAttenteTenue);
     gCnxFrontale = std::move(frontale);
 }
 
@@ -169,6 +170,7 @@ adodb::Connection& ConnexionPrincipale()
 
 // The name proposed by the login of a server cellar.
 QString g_nomLoginPropose;
+QString g_nomRedemande;  // ProposeLogin
 
 // The address as the role of a login: its user replaced.
 QString AdresseDuRole(const QString& adresse, const QString& role)
@@ -217,7 +219,8 @@ bool ConnecteServeur()
         }
     }
 
-    g_nomLoginPropose = adodb::AccountOfAddress(adresse);
+    g_nomLoginPropose = g_nomRedemande.isEmpty() ? adodb::AccountOfAddress(adresse) : g_nomRedemande;
+    g_nomRedemande.clear();
     // The name of a login of this session is tried first, without a word when refused.
     bool silencieux = !gUtilisateur.isEmpty();
     for (;;) {
@@ -855,6 +858,11 @@ void PrepareFichiersProgramme(const QString& dossier)
         DroitsAdmins(wg);
         wg.Close();
     }
+}
+
+void ProposeLogin(const QString& nom)
+{
+    g_nomRedemande = nom;
 }
 
 QString NomLoginPropose()

@@ -4,6 +4,7 @@
 // data file, under the workgroup file of the data file's folder.
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,16 @@ struct RefusServeur : vb::Error {
 QString TexteEchecServeur(const QString& adresse, const adodb::LoginCheck& essai);
 // What a reader or writer raises while no cellar is open: the program's sentence.
 [[noreturn]] void ErreurAucuneCave();
+// The next login of a server cellar proposes this name (once), instead of
+// the address's user.
+void ProposeLogin(const QString& nom);
+// What the open server cellar's connection answers for a statement outside a
+// transaction that another session kept waiting past its one wait
+// (adodb::HeldPrompt): within an operation that asks itself (OperationGardee,
+// no QuestionDAttente), raised to it; else the user is asked once, the holder
+// named (Retry runs it again); given up, what he did is told no more and
+// waits no more for another's lock until the event loop runs.
+adodb::HeldAnswer DemandeAttenteTenue(const vb::Error& refus, const std::function<QStringList()>& tenants);
 // Connection straight to the data file, gCatalog bound to it.
 void Ouvrir_CnxDirecte();
 // Group "Admins" of a workgroup file holds full rights on every table of the

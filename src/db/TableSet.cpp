@@ -247,9 +247,12 @@ bool CaveServeur()
 // The server keeps the table under its lower-case name (made with the cellar's tables).
 const QString kTableJetons = QStringLiteral("vadu_jeton");
 
+// With the design the program saves by: a program of an earlier one saves nothing.
 QString InsertionJeton()
 {
-    return QStringLiteral("INSERT INTO %1 (jeton) VALUES (?)").arg(kTableJetons);
+    return QStringLiteral("INSERT INTO %1 (jeton, design) VALUES (?, %2)")
+        .arg(kTableJetons)
+        .arg(adodb::kDesignVersion);
 }
 
 // The token's insert made known to the connection before a save with a token

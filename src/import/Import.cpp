@@ -636,6 +636,8 @@ ResultatImport ImporterFichier(const ParametresImport& p, const DialoguesImport&
         gTypFou = {};
         gTypFou.TFoLib = texte("Import0776lab");
         try {
+            // Held by another: asked below, as the lines are.
+            const QuestionDAttente parLImport(kQuestionDeLAppelant);
             TypFou_AddNew(gTypFou);
             encore = false;
         } catch (const vb::Error& e) {

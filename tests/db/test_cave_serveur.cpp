@@ -311,15 +311,18 @@ TEST_F(VersionServeur, ACellarThatCannotBeUpgradedOrReadIsRefusedWithItsSentence
         int version;  // the design's version, before and after
         QString cle;
         QString detail;
+        int reponse = ui::vbOK;  // to the sentence
     };
     const Cas cas[] = {
         {"a plain user of an older cellar", {}, paul, 1, QStringLiteral("MVadu19681mes"), {}},
+        // Asked whether to wait again; given up, nothing more is said.
         {"an older cellar held alone elsewhere",
          [&] {
              autre.Open(adresse);
              adodb::pg::LockCellar(autre, true);
          },
-         adresse, 1, QStringLiteral("MVadu1%1mes").arg(kTexteMiseAJourTenue), QStringLiteral("*")},
+         adresse, 1, QStringLiteral("MVadu1%1mes").arg(kTexteMiseAJourAttendue), QStringLiteral("*"),
+         ui::vbCancel},
         {"a newer cellar",
          [&] {
              autre.Close();
@@ -327,7 +330,12 @@ TEST_F(VersionServeur, ACellarThatCannotBeUpgradedOrReadIsRefusedWithItsSentence
          },
          adresse, adodb::pg::kSchemaVersion + 1, QStringLiteral("MVadu19680mes"),
          QString::number(adodb::pg::kSchemaVersion + 1)},
-        {"a database without a cellar", {}, vide, adodb::pg::kSchemaVersion + 1, QStringLiteral("MVadu19682mes"), {}},
+        {"a database without a cellar",
+         {},
+         vide,
+         adodb::pg::kSchemaVersion + 1,
+         QStringLiteral("MVadu19682mes"),
+         {}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
@@ -337,17 +345,46 @@ TEST_F(VersionServeur, ACellarThatCannotBeUpgradedOrReadIsRefusedWithItsSentence
         const QString detail = c.detail == QLatin1String("*")
                                    ? autre.Scalar(QStringLiteral("SELECT session_user::text")).toString()
                                    : c.detail;
-        const QString phrase = Lire_Lang(c.cle, {{QStringLiteral("|2"), LieuAffiche(c.lieu)},
-                                                 {QStringLiteral("|3"), detail}});
+        QString phrase =
+            Lire_Lang(c.cle, {{QStringLiteral("|2"), LieuAffiche(c.lieu)}, {QStringLiteral("|3"), detail}});
+        if (c.reponse == ui::vbCancel)
+            phrase = Lire_Lang(c.cle, {{QStringLiteral("|1"), detail}}) + QStringLiteral("\r\n") +
+                     TexteProgramme(kTexteOuvertureCaveOccupee);
         ASSERT_FALSE(phrase.isEmpty());
         ui::ModalScript s;
-        s.message(ui::vbOK, phrase);
+        s.message(c.reponse, phrase, [&](const ui::ModalCall& m) { EXPECT_EQ(m.text, phrase); });
         EXPECT_FALSE(Ouvre(c.lieu));
         EXPECT_TRUE(s.done());
         EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), c.version);
         EXPECT_EQ(Declencheurs(), 0);
     }
     adodb::pg::SetSessionPassword(paul, {});
+}
+
+// An older cellar whose upgrade at its owner's opening waits for another
+// session holding it: one wait, the question naming him; Retry once he has
+// let go brings it up to date and opens it.
+TEST_F(VersionServeur, AnUpgradeKeptWaitingAsksNamingTheHolderAndRetryOpensIt)
+{
+    if (!Prepare())
+        return;
+    RendAncienne();
+    adodb::pg::Connection autre;
+    autre.Open(adresse);
+    adodb::pg::LockCellar(autre, true);
+    const QString question =
+        TexteProgramme(
+            kTexteMiseAJourAttendue,
+            {{QStringLiteral("|1"), autre.Scalar(QStringLiteral("SELECT session_user::text")).toString()}}) +
+        QStringLiteral("\r\n") + TexteProgramme(kTexteOuvertureCaveOccupee);
+    ui::ModalScript s;
+    s.message(ui::vbRetry, question, [&](const ui::ModalCall& m) {
+        EXPECT_EQ(m.text, question);
+        autre.Close();
+    });
+    EXPECT_TRUE(Ouvre(adresse));
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(adodb::pg::SchemaVersion(proprietaire), adodb::pg::kSchemaVersion);
 }
 
 // A cellar copied by the owner of its database, who may not create roles, as

@@ -65,6 +65,8 @@ bool SecuriteUtilisable(const QString& cave, QString& cle, QString& fichier, QSt
 // 4'. A server cellar's design, brought up to date before its tables are read:
 // as the address's user, and again as the user who logs in, before his rights
 // are read (VerifieDesignConnecte, gVerifieDesignServeur), raising RefusOuverture.
+// A cellar held by others past the wait asks whether to wait again; given
+// up, the refusal has no key (told already).
 bool SchemaServeurAJour(const QString& adresse, RefusOuverture& refus);
 void VerifieDesignConnecte(adodb::Connection& cnx, const QString& adresse);
 // 5. The main connection on the front database, links pointing at the cellar.

@@ -9,6 +9,9 @@
 #include "db/cellar/Copie.h"
 #include "db/cellar/EtapesOuverture.h"
 #include "db/cellar/Upgrade.h"
+#include "platform/ui/Modal.h"
+
+#include <optional>
 
 using namespace ouverture;
 
@@ -86,18 +89,13 @@ void MetAJourFichier(const QString& fichier, int32_t proprietaire)
         throw RefusOuverture{QStringLiteral("MVadu10968mes"), c.detail, {}, {}};
 }
 
-// The design of the server cellar a connection is open on, checked before
-// its tables or accounts are read: one of this program's version opens; an
-// older one is brought up to date first, in one transaction, the cellar held
-// alone meanwhile (an upgrade under way elsewhere is waited for, then found
-// done). False with the sentence to show: a database without a cellar, a
-// newer design, a user the server does not let upgrade it (nothing changed),
-// a database to prepare first (the commands of those who may), a cellar held
-// longer than the wait.
-bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuverture& refus)
+namespace {
+
+// DesignServeurAJour once; nothing when the user asks to wait again for
+// those who hold the cellar.
+std::optional<bool> DesignServeurAJourUneFois(adodb::Connection& cnx, const QString& adresse,
+                                              RefusOuverture& refus)
 {
-    refus = {};
-    refus.detail = LieuAffiche(adresse);
     bool tenue = false;
     try {
         const int lue = VersionDesign(cnx);
@@ -132,11 +130,17 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
             }
         }
         if (adodb::FaultOf(e) == adodb::Fault::Busy) {
-            // Those who hold it named, as the server shows them.
-            const QStringList qui = cnx.HoldersOfCellar();
-            refus.cle = qui.isEmpty() ? QStringLiteral("MVadu1%1mes").arg(kTexteEnUsage)
-                                      : QStringLiteral("MVadu1%1mes").arg(kTexteMiseAJourTenue);
-            refus.troisieme = qui.join(QStringLiteral(", "));
+            // Those who hold it named, as the server shows them: waited for
+            // again, or given up with nothing changed and nothing more to say.
+            const QString qui = TexteTenue(cnx.HoldersOfCellar(), kTexteMiseAJourAttendue, kTexteCaveOccupee);
+            const int pointeur = ui::MousePointer();
+            ui::SetMousePointer(0);
+            const bool encore =
+                AffMessage(qui + QStringLiteral("\r\n") + TexteProgramme(kTexteOuvertureCaveOccupee),
+                           ui::vbRetryCancel | ui::vbExclamation) == ui::vbRetry;
+            ui::SetMousePointer(pointeur);
+            if (encore)
+                return std::nullopt;
         } else if (adodb::FaultOf(e) == adodb::Fault::Denied) {
             refus.cle = QStringLiteral("MVadu19681mes");
         } else if (adodb::FaultOf(e) == adodb::Fault::Unprepared) {
@@ -158,6 +162,28 @@ bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuv
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+// The design of the server cellar a connection is open on, checked before
+// its tables or accounts are read: one of this program's version opens; an
+// older one is brought up to date first, in one transaction, the cellar held
+// alone meanwhile (an upgrade under way elsewhere is waited for, then found
+// done). False with the sentence to show: a database without a cellar, a
+// newer design, a user the server does not let upgrade it (nothing changed),
+// a database to prepare first (the commands of those who may); none when the
+// user, asked whether to wait again for those who hold the cellar longer than
+// the wait, gave up.
+bool DesignServeurAJour(adodb::Connection& cnx, const QString& adresse, RefusOuverture& refus)
+{
+    for (;;) {
+        refus = {};
+        refus.detail = LieuAffiche(adresse);
+        const std::optional<bool> fait = DesignServeurAJourUneFois(cnx, adresse, refus);
+        if (fait)
+            return *fait;
+    }
 }
 
 // The same, on a connection of its own as the address's user. A server that

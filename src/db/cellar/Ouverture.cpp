@@ -124,7 +124,11 @@ void ConnecteFrontale()
 
 using namespace ouverture;
 
-void Ouvrir_Base()
+namespace {
+
+// Ouvrir_Base once; true when the user gave up on another session's hold
+// after his login: the cellar is closed, and he logs in again.
+bool OuvreUneFois()
 {
     struct EnCours {
         bool avant = OuvertureEnCours();
@@ -140,6 +144,7 @@ void Ouvrir_Base()
     QString troisiemeAvis;
     QString quatriemeAvis;
     bool annulee = false;  // a save cut short was undone
+    bool reLogin = false;
     std::optional<std::vector<ControleCave::Nombres>> differe;
     const QString demande = gFicPath;
     AvisApresOuverture().clear();
@@ -204,7 +209,8 @@ void Ouvrir_Base()
                 gFicPath.clear();
             }
             if (RefusOuverture refus; serveur && !gFicPath.isEmpty() && !SchemaServeurAJour(gFicPath, refus)) {
-                avis = Avis::Refuse;
+                // No sentence: the user gave up waiting, told already.
+                avis = refus.cle.isEmpty() ? Avis::Aucun : Avis::Refuse;
                 cleAvis = refus.cle;
                 detailAvis = refus.detail;
                 troisiemeAvis = refus.troisieme;
@@ -255,7 +261,7 @@ void Ouvrir_Base()
             }
         } catch (const RefusOuverture& r) {
             // A step of the opening could not be made: the file as it was.
-            avis = Avis::Refuse;
+            avis = r.cle.isEmpty() ? Avis::Aucun : Avis::Refuse;
             cleAvis = r.cle;
             detailAvis = r.detail;
             troisiemeAvis = r.troisieme;
@@ -276,6 +282,11 @@ void Ouvrir_Base()
                 avis = Avis::Refuse;
                 cleAvis = QStringLiteral("MVadu10968mes");
                 detailAvis = TexteCave("0982mes", v->description);
+            } else if (v && v->told && serveur && adodb::FaultOf(*v) == adodb::Fault::Busy) {
+                // Asked about another session's hold, and given up: closed,
+                // never half-open; whoever logged in is asked again.
+                avis = Avis::Aucun;
+                reLogin = !gUtilisateur.isEmpty();
             } else {
                 Rapport_Erreur(e, QStringLiteral("Vadu1"), QStringLiteral("Ouvrir_Base"), gFicPath,
                                DossierProgrammeSansBarre(), QStringLiteral("TrtErr"), 0, etape);
@@ -322,6 +333,24 @@ void Ouvrir_Base()
     if (gUtilisateur.isEmpty())
         QCoreApplication::processEvents();
     strFormTrt = section;
+    if (!reLogin)
+        return false;
+    gFicPath = demande;
+    ProposeLogin(gUtilisateur);
+    gUtilisateur.clear();
+    gMotPasse.clear();
+    return true;
+}
+
+}  // namespace
+
+void Ouvrir_Base()
+{
+    // The cellar's opening kept waiting by another session asks, naming him:
+    // Retry reads on.
+    const QuestionDAttente question(kTexteOuvertureCaveOccupee);
+    while (OuvreUneFois()) {
+    }
 }
 
 void FermeBaseSansErreur()

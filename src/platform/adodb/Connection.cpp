@@ -129,6 +129,7 @@ struct Connection::Impl {
     bool open = false;
     Ecritures ecritures;
     Engine::ChangeListener auditeur;  // given to each engine the connection takes
+    HeldPrompt attente;               // the same
 
     // Every write prepared from now on is asked, and statements prepared
     // before are prepared again.
@@ -253,6 +254,7 @@ void Connection::Open(const QString& file, bool create)
         d->engine = server ? MakePgEngine() : MakeSqliteEngine();
         d->server = server;
         d->engine->SetChangeListener(d->auditeur);
+        d->engine->SetHeldPrompt(d->attente);
     }
     if (!server && !create && !QFileInfo::exists(file))
         raiseConnection(vb::ErrDbUnspecified, QStringLiteral("Could not find file '%1'.").arg(file));
@@ -873,6 +875,12 @@ void Connection::SetChangeListener(Engine::ChangeListener listener)
 {
     d->auditeur = std::move(listener);
     d->engine->SetChangeListener(d->auditeur);
+}
+
+void Connection::SetHeldPrompt(HeldPrompt prompt)
+{
+    d->attente = std::move(prompt);
+    d->engine->SetHeldPrompt(d->attente);
 }
 
 }  // namespace adodb

@@ -243,6 +243,10 @@ public:
     void OwnersUpkeep();
     QStringList HoldersOfLastWait();
     QStringList HoldersOfCellar();
+    // Asked for each statement outside a transaction that another session
+    // kept waiting past its lock wait (Engine.h, HeldAnswer); kept across
+    // openings, nullptr raises them as they are.
+    void SetHeldPrompt(HeldPrompt prompt);
     // This connection's commits wait for the disk, or not (a file being made
     // has nothing to lose until it is complete).
     void SyncWrites(bool on);

@@ -75,6 +75,16 @@ Fault FaultOf(const vb::Error& e);
 // its lock wait ran out).
 bool HeldByAnotherSession(const vb::Error& e);
 
+// What the program answers for a statement outside a transaction refused as
+// HeldByAnotherSession (its one wait over): Again runs it again (it did
+// nothing), GiveUp raises the refusal marked told (the user was asked and
+// gave up), Raise raises it as it is (a caller above asks, or nobody is to).
+enum class HeldAnswer { Raise, Again, GiveUp };
+// Asked with the refusal and, when it asks its user, who held it (the users
+// HoldersOfLastWait names, asked through holders once at most).
+using HeldPrompt =
+    std::function<HeldAnswer(const vb::Error& refusal, const std::function<QStringList()>& holders)>;
+
 enum class ValueType : int { Null, Integer, Real, Text, Blob };
 
 // The version of the program's design the engines make a cellar at.
@@ -395,6 +405,10 @@ public:
     // to change: the users of those sessions as far as the server tells
     // them, asked once the refused transaction ended; best effort.
     virtual QStringList HoldersOfLastWait() { return {}; }
+    // A statement outside a transaction refused as HeldByAnotherSession asks
+    // this before it is raised (none: raised); an engine whose waits are no
+    // other session's ignores it.
+    virtual void SetHeldPrompt(HeldPrompt) {}
     // Who holds what a step that needs the cellar alone waits for (its
     // upgrade): the users of those sessions as far as the server tells them.
     virtual QStringList HoldersOfCellar() { return {}; }

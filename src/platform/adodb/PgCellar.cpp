@@ -13,7 +13,7 @@ namespace adodb::pgengine {
 
 bool PgEngine::HoldCellar(bool exclusive, bool wait)
 {
-    return raised([&] {
+    return raisedAsIs([&] {
         if (!wait)
             return pg::TryLockCellar(m_cnx, exclusive);
         pg::LockCellar(m_cnx, exclusive);
@@ -29,7 +29,7 @@ void PgEngine::ReleaseCellar(bool exclusive)
 bool PgEngine::BeginInTurn(const QString& name)
 {
     const qint64 key = pg::TurnKey(name);
-    const bool kept = raised([&] {
+    const bool kept = raisedAsIs([&] {
         const pg::TurnState s = pg::StateOfTurn(m_cnx, key);
         if (s.held && !s.awaited)
             return true;
@@ -51,7 +51,11 @@ void PgEngine::LeaveTurn(const QString& name)
 void PgEngine::SetLockWait(int ms)
 {
     // lock_timeout 0 would wait for ever.
-    raised([&] { m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1").arg(ms < 0 ? BusyTimeout() : std::max(ms, 1))); });
+    const int wait = ms < 0 ? BusyTimeout() : std::max(ms, 1);
+    raised([&] {
+        m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1").arg(wait));
+        m_cnx.NoteLockWait(wait);
+    });
 }
 
 int PgEngine::DesignVersion(int stored) const

@@ -15,6 +15,8 @@ void PgEngine::Open(const QString& address, bool)
     Close();
     // A connection lost is opened again at its next use, its session made again.
     m_cnx.SetReconnect(true);
+    // Whoever keeps one of its statements waiting is named.
+    m_cnx.SetWatchWaits(true);
     m_cnx.SetOnOpen([this] {
         if (m_started)
             startSession();
@@ -67,6 +69,7 @@ void PgEngine::startSession()
         // No compilation of a plan: it costs the program's short queries
         // more (up to seconds) than it saves them.
         m_cnx.ExecuteScript(QStringLiteral("SET lock_timeout = %1; SET jit = off").arg(BusyTimeout()));
+        m_cnx.NoteLockWait(BusyTimeout());
         m_schema = m_cnx.Scalar(QStringLiteral("SELECT current_schema()")).toString();
         m_logKnown = false;
         knowMarks();

@@ -386,6 +386,7 @@ public:
     bool Upkeep() override;
     void OwnersUpkeep() override;
     QStringList HoldersOfLastWait() override;
+    void SetHeldPrompt(HeldPrompt prompt) override { m_heldPrompt = std::move(prompt); }
     QStringList HoldersOfCellar() override;
     void EnsureIndex(const QString& table, const QString& name, const QStringList& columns) override;
     std::optional<qint64> Numbering(const QString& table) override;
@@ -431,16 +432,37 @@ public:
     // The declared type of a table's column by their numbers; null when unknown.
     QString DeclaredOf(Oid table, int number);
 
+    // f's errors under the engine's source; f refused outside a transaction
+    // as HeldByAnotherSession (it left nothing) run again when the held
+    // prompt says so (heldAgain).
     template <class F> auto raised(F f, bool write = false) -> decltype(f())
+    {
+        for (;;) {
+            try {
+                return f();
+            } catch (pg::Error& e) {
+                e.source = QString::fromLatin1(kPgSource);
+                e.write = e.write || write;
+                if (!heldAgain(e))
+                    throw;
+            }
+        }
+    }
+    // The same, never run again: for a lock whose caller asks its own
+    // question when it is not had (the cellar held, a turn).
+    template <class F> auto raisedAsIs(F f) -> decltype(f())
     {
         try {
             return f();
         } catch (pg::Error& e) {
             e.source = QString::fromLatin1(kPgSource);
-            e.write = e.write || write;
             throw;
         }
     }
+    // Refused as HeldByAnotherSession outside a transaction: whether to run
+    // it again, as the held prompt answers (GiveUp marks e told). The reads
+    // sent ahead after it were stopped by it: each runs on its own.
+    bool heldAgain(pg::Error& e);
 
     // An address without its password, for messages.
     static QString Redacted(const QString& address)
@@ -493,6 +515,7 @@ private:
     pg::Connection m_cnx;
     QString m_schema;
     WriteGuard m_guard;
+    HeldPrompt m_heldPrompt;
     qint64 m_lastId = 0;
     qint64 m_changes = 0;
     quint64 m_total = 0;

@@ -230,11 +230,15 @@ void PgStatement::Describe()
 {
     if (m_describedYet)
         return;
-    try {
-        m_described = m_engine.Cnx().Prepare(m_sql);
-    } catch (pg::Error& e) {
-        e.source = QString::fromLatin1(m_source);
-        throw;
+    for (;;) {
+        try {
+            m_described = m_engine.Cnx().Prepare(m_sql);
+            break;
+        } catch (pg::Error& e) {
+            e.source = QString::fromLatin1(m_source);
+            if (!m_engine.heldAgain(e))
+                throw;
+        }
     }
     described();
     // What was bound meanwhile takes the form of its type.
@@ -292,6 +296,23 @@ PGresult* PgStatement::prepareAndRun()
         r = m_engine.Cnx().Run(m_sql, m_values, false, true);
     }
     return r;
+}
+
+bool PgEngine::heldAgain(pg::Error& e)
+{
+    if (e.sqlState != QLatin1String(pg::kLockNotHad) || e.told || m_cnx.InTransaction() || !m_heldPrompt)
+        return false;
+    m_cnx.StopAhead();
+    switch (m_heldPrompt(e, [this] { return HoldersOfLastWait(); })) {
+    case HeldAnswer::Again:
+        return true;
+    case HeldAnswer::GiveUp:
+        e.told = true;
+        return false;
+    case HeldAnswer::Raise:
+        return false;
+    }
+    return false;
 }
 
 bool PgEngine::CommitAfter(const std::vector<Reading>& writes)
@@ -405,16 +426,21 @@ bool PgStatement::Step()
             e.write = true;
             throw e;
         }
-        try {
-            // A read sent ahead takes its rows from there; a read cut by a lost
-            // connection is run again on the connection opened again.
-            m_result = takenAhead();
-            if (!m_result)
-                m_result = m_describedYet ? m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly) : prepareAndRun();
-        } catch (pg::Error& e) {
-            e.source = QString::fromLatin1(m_source);
-            e.write = e.write || !m_readOnly;
-            throw;
+        for (;;) {
+            try {
+                // A read sent ahead takes its rows from there; a read cut by a lost
+                // connection is run again on the connection opened again.
+                m_result = takenAhead();
+                if (!m_result)
+                    m_result = m_describedYet ? m_engine.Cnx().Run(m_sql, m_values, m_binary, m_readOnly)
+                                              : prepareAndRun();
+                break;
+            } catch (pg::Error& e) {
+                e.source = QString::fromLatin1(m_source);
+                e.write = e.write || !m_readOnly;
+                if (!m_engine.heldAgain(e))
+                    throw;
+            }
         }
         m_run = true;
         m_row = -1;

@@ -487,7 +487,8 @@ void FvaduB1::Enregistrer_Prix()
             },
             stockee);
     } catch (const std::exception& e) {
-        AffMessage(TexteErreurUtilisateur(e), 16, QString());
+        if (!DejaDit(e))
+            AffMessage(TexteErreurUtilisateur(e), 16, QString());
         return;
     }
     if (issue == Issue::Changee) {
@@ -546,7 +547,8 @@ void FvaduW3::Enregistrer_Empl()
         issue = EcritLigne(
             gSolde.Sol_Id, m_lue, [&empl](Rec_Solde& l) { l.Empl = empl; }, stockee);
     } catch (const std::exception& e) {
-        AffMessage(TexteErreurUtilisateur(e), 16, QString());
+        if (!DejaDit(e))
+            AffMessage(TexteErreurUtilisateur(e), 16, QString());
         return;
     }
     if (issue == Issue::Changee)

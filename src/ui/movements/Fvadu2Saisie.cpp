@@ -98,7 +98,8 @@ bool Insere(const std::function<void()>& ajout)
         ajout();
         return true;
     } catch (const vb::Error& e) {
-        AffMessage(TexteErreurUtilisateur(e), 16, QString());
+        if (!DejaDit(e))
+            AffMessage(TexteErreurUtilisateur(e), 16, QString());
     }
     return false;
 }

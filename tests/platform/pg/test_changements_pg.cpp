@@ -8,7 +8,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QUuid>
 #include <csignal>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "db/Schema.h"
 #include "platform/adodb/Connection.h"
 #include "platform/adodb/pg/Schema.h"
+#include "platform/ui/Modal.h"
 #include "db/cellar/EtapesOuverture.h"
 #include "db/cellar/Upgrade.h"
 
@@ -393,17 +396,42 @@ TEST_F(ChangementsPg, AnUpgradeKilledAtAnyStepLeavesOneDesignWhole)
     }
 }
 
-// A program of design 13 left open while the cellar is brought to this
-// design reads the marks as it did, and sees every change that changed rows.
-TEST_F(ChangementsPg, AProgramOfDesign13StillSeesEveryChangeOnceTheCellarIsUpToDate)
+// The cellar made as release 8.6.3 (design 13) left it: the single trigger of
+// every statement, its function logging each without looking at its rows,
+// no table of the lines imports stored, no mark refusing design 12, the save
+// tokens deleted by their writers themselves and naming no design.
+void FaitDesign13(adodb::pg::Connection& cnx)
 {
-    // The single trigger of every statement, as design 13 made it.
+    const QString journal = cnx.Scalar(u"SELECT format('%I.%I', current_schema(), $1::text)"_s,
+                                       {QString::fromLatin1(adodb::pg::kChangeLog)})
+                                .toString();
+    cnx.ExecuteScript(
+        u"CREATE OR REPLACE FUNCTION vadu_log_change() RETURNS trigger LANGUAGE plpgsql "
+        "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+        "INSERT INTO %1 (tbl, n) VALUES (TG_TABLE_NAME, 1); RETURN NULL; END $f$"_s.arg(journal));
     for (const QString& t : adodb::pg::Tables(cnx))
         cnx.ExecuteScript(u"DROP TRIGGER %2_i ON %1; DROP TRIGGER %2_d ON %1; DROP TRIGGER %2_t ON %1; "
                           "DROP TRIGGER %2 ON %1; CREATE TRIGGER %2 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE "
                           "ON %1 FOR EACH STATEMENT EXECUTE FUNCTION vadu_log_change()"_s.arg(
                               t, QLatin1String(adodb::pg::kChangeTrigger)));
+    cnx.ExecuteScript(u"DROP TABLE %1; DROP FUNCTION %1_lit(); "
+                      "DROP SEQUENCE \"vadu_mark_ of design 12: install the newer release\"; "
+                      "DROP FUNCTION vadu_jeton_settle(uuid); ALTER TABLE vadu_jeton DROP COLUMN %2; "
+                      "CREATE OR REPLACE FUNCTION vadu_jeton_owner() RETURNS trigger LANGUAGE plpgsql "
+                      "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+                      "NEW.owner := session_user; NEW.quand := now(); RETURN NEW; END $f$; "
+                      "GRANT DELETE ON vadu_jeton TO PUBLIC; DELETE FROM %3 WHERE version > 13"_s.arg(
+                          QLatin1String(adodb::pg::kImportedLinesTable),
+                          QLatin1String(adodb::pg::kSaveTokenDesign),
+                          QLatin1String(adodb::pg::kUpgradeTable)));
     adodb::pg::SetSchemaVersion(cnx, 13);
+}
+
+// A program of design 13 left open while the cellar is brought to this
+// design reads the marks as it did, and sees every change that changed rows.
+TEST_F(ChangementsPg, AProgramOfDesign13StillSeesEveryChangeOnceTheCellarIsUpToDate)
+{
+    FaitDesign13(cnx);
     const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
     adodb::pg::Connection design13;
     design13.Open(base + u" user="_s + lecteur);
@@ -427,6 +455,68 @@ TEST_F(ChangementsPg, AProgramOfDesign13StillSeesEveryChangeOnceTheCellarIsUpToD
     EXPECT_EQ(pays(), avant + 1);
     b.Execute(u"UPDATE Pays SET PayLib = PayLib WHERE 1 = 0"_s);
     EXPECT_EQ(pays(), avant + 1);
+}
+
+// A program of design 13 (8.6.3) left open while the owner's program brings
+// the cellar to this design, as a member's: before, its saves go through and
+// their tokens go; after, its next save is refused whole as its rights do not
+// allow it (which it tells in its own words), the server saying why, and so
+// is its import's next commit under the token it keeps over the run, never
+// as data that breaks a rule; nothing of them stored, no token left behind.
+// A save of this release goes through.
+TEST_F(ChangementsPg, AProgramOfDesign13LeftOpenDuringTheUpgradeHasItsNextSaveRefusedInWords)
+{
+    FaitDesign13(cnx);
+    const QString membre = role(u"membre"_s, u"SELECT, INSERT, UPDATE, DELETE"_s);
+    adodb::pg::Connection design13;
+    design13.Open(base + u" user="_s + membre);
+    // What it ran for a save: its rows and its token in one transaction, then its token taken away.
+    const auto sauve = [&](const QString& jeton, const QString& pays) -> std::optional<adodb::pg::Error> {
+        try {
+            design13.Begin();
+            design13.Execute(u"INSERT INTO pays (paylib, paylab, paymaj) VALUES ($1, 'X', 'x')"_s, {pays});
+            design13.Execute(u"INSERT INTO vadu_jeton (jeton) VALUES ($1)"_s, {jeton});
+            design13.Commit();
+        } catch (const adodb::pg::Error& e) {
+            design13.Rollback();
+            return e;
+        }
+        try {
+            design13.Execute(u"DELETE FROM vadu_jeton WHERE jeton = $1"_s, {jeton});
+        } catch (const adodb::pg::Error&) {
+        }
+        return std::nullopt;
+    };
+    const auto compte = [&](const QString& sql) { return cnx.Scalar(sql).toInt(); };
+    const QString unJeton = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    EXPECT_FALSE(sauve(unJeton, u"Avant"_s));
+    EXPECT_EQ(compte(u"SELECT count(*) FROM pays WHERE paylib = 'Avant'"_s), 1);
+    {
+        adodb::Connection c;
+        c.Open(adresse);
+        ASSERT_TRUE(MetAJourDesign(c, 13, {}).fait);
+        ASSERT_EQ(VersionDesign(c), db::kVersionDesign);
+    }
+    // Its next save; its import's next commits, under the token of the run.
+    const QString jetonImport = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString jetons[] = {QUuid::createUuid().toString(QUuid::WithoutBraces), jetonImport, jetonImport};
+    for (const QString& jeton : jetons) {
+        const std::optional<adodb::pg::Error> e = sauve(jeton, u"Après"_s);
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->kind, adodb::pg::ErrorKind::Denied) << e->description.toStdString();
+        EXPECT_TRUE(e->description.contains(u"install the newer release"_s)) << e->description.toStdString();
+    }
+    EXPECT_EQ(compte(u"SELECT count(*) FROM pays WHERE paylib = 'Après'"_s), 0);
+    EXPECT_EQ(compte(u"SELECT count(*) FROM vadu_jeton"_s), 0);
+    // This release's save names its design with its token, and settles it.
+    design13.Begin();
+    design13.Execute(u"INSERT INTO pays (paylib, paylab, paymaj) VALUES ('Après', 'X', 'x')"_s);
+    design13.Execute(u"INSERT INTO vadu_jeton (jeton, design) VALUES ($1, $2)"_s,
+                     {jetonImport, db::kVersionDesign});
+    design13.Commit();
+    design13.Execute(u"SELECT vadu_jeton_settle($1::uuid)"_s, {jetonImport});
+    EXPECT_EQ(compte(u"SELECT count(*) FROM pays WHERE paylib = 'Après'"_s), 1);
+    EXPECT_EQ(compte(u"SELECT count(*) FROM vadu_jeton"_s), 0);
 }
 
 // A program of this release open on the cellar when a newer release brings it
@@ -851,9 +941,10 @@ TEST_F(ChangementsPg, OtherAccountsStopNoSaveAndMoveNoMark)
 
 // A reader who holds what the owner's upgrade must take alone (the program's
 // own lock, as a copy out of it holds it; the save tokens read in a
-// transaction he leaves open) either stops no upgrade, or the owner's
-// opening that he stops names him: never "in use" by nobody the owner can
-// find, for as long as the reader likes.
+// transaction he leaves open): the owner's opening that he stops asks
+// whether to wait for him again, naming him: never "in use" by nobody the
+// owner can find, for as long as the reader likes. Given up, nothing more is
+// said; once he has let go, the upgrade goes through.
 TEST_F(ChangementsPg, AReaderWhoStopsTheOwnersUpgradeIsNamed)
 {
     const QString lecteur = role(u"lecteur"_s, u"SELECT"_s);
@@ -872,9 +963,18 @@ TEST_F(ChangementsPg, AReaderWhoStopsTheOwnersUpgradeIsNamed)
         tient.Open(base + u" user="_s + lecteur);
         tient.ExecuteScript(QString::fromLatin1(p.sql));
         ouverture::RefusOuverture refus;
-        const bool fait = ouverture::SchemaServeurAJour(adresse, refus);
-        const QString dit = QStringList{refus.cle, refus.detail, refus.troisieme, refus.quatrieme}.join(u" | ");
-        EXPECT_TRUE(fait || dit.contains(lecteur)) << dit.toStdString();
+        {
+            // Named as those who hold the cellar are (the sentences are the program's folder's).
+            ui::ModalScript s;
+            s.message(ui::vbCancel, QString(), [&](const ui::ModalCall&) {
+                adodb::Connection c;
+                c.Open(adresse);
+                EXPECT_EQ(c.HoldersOfCellar(), QStringList{lecteur});
+            });
+            EXPECT_FALSE(ouverture::SchemaServeurAJour(adresse, refus));
+            EXPECT_TRUE(s.done());
+        }
+        EXPECT_TRUE(refus.cle.isEmpty()) << refus.cle.toStdString();
         tient.Close();
         ASSERT_TRUE(ouverture::SchemaServeurAJour(adresse, refus)) << refus.cle.toStdString();
     }

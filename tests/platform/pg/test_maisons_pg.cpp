@@ -91,7 +91,9 @@ TEST_F(DeuxMaisons, ASaveTokenIsItsWritersAlone)
     paul.Open(lea->as(QStringLiteral("Paul")));
     const QString jeton = QUuid::createUuid().toString(QUuid::WithoutBraces);
     paul.Begin();
-    paul.Execute(QStringLiteral("INSERT INTO vadu_jeton (jeton) VALUES ($1)"), {jeton});
+    paul.Execute(
+        QStringLiteral("INSERT INTO vadu_jeton (jeton, design) VALUES ($1, %1)").arg(adodb::kDesignVersion),
+        {jeton});
     paul.Commit();
 
     const QString zoe = lea->as(QStringLiteral("Zoé"));
@@ -107,14 +109,22 @@ TEST_F(DeuxMaisons, ASaveTokenIsItsWritersAlone)
     }
     // A reader makes no token, his own or another's; nor a flood of them.
     for (const QString& sql :
-         {QStringLiteral("INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid())"),
-          QStringLiteral("INSERT INTO vadu_jeton (jeton, owner) VALUES (gen_random_uuid(), '%1')").arg(role("Paul")),
-          QStringLiteral("INSERT INTO vadu_jeton (jeton) SELECT gen_random_uuid() FROM generate_series(1, 1000)")})
+         {QStringLiteral("INSERT INTO vadu_jeton (jeton, design) VALUES (gen_random_uuid(), %1)")
+              .arg(adodb::kDesignVersion),
+          QStringLiteral("INSERT INTO vadu_jeton (jeton, owner, design) VALUES (gen_random_uuid(), '%1', %2)")
+              .arg(role("Paul"))
+              .arg(adodb::kDesignVersion),
+          QStringLiteral("INSERT INTO vadu_jeton (jeton, design) SELECT gen_random_uuid(), %1 FROM "
+                         "generate_series(1, 1000)")
+              .arg(adodb::kDesignVersion)})
         EXPECT_FALSE(psql(zoe, sql).ok) << sql.toStdString();
     // Another writer's tokens are his own, whatever owner he writes.
-    EXPECT_TRUE(psql(luc, QStringLiteral("INSERT INTO vadu_jeton (jeton, owner) VALUES (gen_random_uuid(), '%1')")
-                              .arg(role("Paul")))
-                    .ok);
+    EXPECT_TRUE(
+        psql(luc, QStringLiteral(
+                      "INSERT INTO vadu_jeton (jeton, owner, design) VALUES (gen_random_uuid(), '%1', %2)")
+                      .arg(role("Paul"))
+                      .arg(adodb::kDesignVersion))
+            .ok);
     EXPECT_EQ(psql(luc, QStringLiteral("SELECT owner FROM vadu_jeton")).sortie, role("Luc"));
 
     EXPECT_EQ(paul.Scalar(QStringLiteral("SELECT count(*) FROM vadu_jeton")).toInt(), 1);
@@ -260,7 +270,10 @@ TEST_F(DeuxMaisons, AnOlderCellarIsBroughtToTheKeeperOnceTheServerIsPreparedItsR
     paul.Open(lea->as(QStringLiteral("Paul")));
     paul.Execute(QStringLiteral("INSERT INTO pays (paylib, paylab, paymaj) VALUES ('Chili', 'Ch', 0)"));
     EXPECT_FALSE(psql(lea->as(QStringLiteral("Zoé")), QStringLiteral("DELETE FROM pays")).ok);
-    EXPECT_FALSE(psql(lea->as(QStringLiteral("Zoé")), QStringLiteral("INSERT INTO vadu_jeton (jeton) VALUES (gen_random_uuid())")).ok);
+    EXPECT_FALSE(psql(lea->as(QStringLiteral("Zoé")),
+                      QStringLiteral("INSERT INTO vadu_jeton (jeton, design) VALUES (gen_random_uuid(), %1)")
+                          .arg(adodb::kDesignVersion))
+                     .ok);
     admin.CreateUser(QStringLiteral("Après"), QStringLiteral("Sésame 2"));
     admin.DeleteUser(QStringLiteral("Luc"));
     EXPECT_EQ(admin.Users(), (QStringList{"admin", "Paul", "Zoé", "Après"}));

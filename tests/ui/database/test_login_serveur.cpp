@@ -780,4 +780,109 @@ TEST_F(LoginServeur, OnlyTheOwnersOpeningMakesTheIndexOfTheMovementsKeys)
     EXPECT_EQ(su.Scalar(index).toInt(), 2);
 }
 
+// Marc, a member with the right to write, holds on psql, in a transaction he
+// has not ended, what the opening of the cellar may read while Paul logs in:
+// each hold in each mode; those that keep the opening waiting (the stock
+// lines, the countries held whole against readers), in English, French and
+// Spanish. One wait, then the question naming Marc in the language's words;
+// Cancel leaves the cellar closed and the login asked again, Paul's name
+// proposed (closed, nothing more is said; logged in again, asked again);
+// Retry once Marc has let go opens it as Paul. A hold the opening does not
+// need opens it without a word.
+TEST_F(LoginServeur, TheOpeningBehindAMembersHoldAsksNamingHimAndOnCancelAsksTheLoginAgain)
+{
+    const int attente = adodb::BusyTimeout();
+    adodb::SetBusyTimeout(300);
+    {
+        adodb::Workgroup comptes;
+        comptes.Use(std::make_unique<adodb::pg::Roles>(su));
+        testsupport::CompteDansGroupe(comptes, QStringLiteral("Marc"), QStringLiteral("Marc 4"),
+                                      QStringLiteral("Membres"), kDroitsEcriture);
+    }
+    const QString marc = base + QStringLiteral(" user=%1 password='Marc 4'")
+                                    .arg(adodb::pg::RoleName(prefixe, QStringLiteral("Marc")));
+    const struct {
+        const char* tenue;
+        bool attend;
+    } cas[] = {
+        {"LOCK TABLE solde IN ACCESS EXCLUSIVE MODE", true},
+        {"LOCK TABLE pays IN ACCESS EXCLUSIVE MODE", true},
+        {"LOCK TABLE solde IN EXCLUSIVE MODE", false},
+        {"LOCK TABLE solde IN SHARE ROW EXCLUSIVE MODE", false},
+        {"LOCK TABLE solde IN SHARE MODE", false},
+        {"SELECT 1 FROM solde WHERE sol_id = (SELECT min(sol_id) FROM solde) FOR UPDATE", false},
+        {"SELECT 1 FROM solde WHERE sol_id = (SELECT min(sol_id) FROM solde) FOR SHARE", false},
+        {"UPDATE solde SET prixun = prixun WHERE sol_id = (SELECT min(sol_id) FROM solde)", false},
+        {"DELETE FROM solde WHERE sol_id = (SELECT min(sol_id) FROM solde)", false},
+        {"INSERT INTO pays (paylib, paylab, paymaj) VALUES ('Atlantide', 'Atl', 'x')", false},
+    };
+    const char* const langues[] = {"English", "French", "Spanish"};
+    gDemandeLogin = &DemandeLogin;
+    const QString paul = AdresseDe(QStringLiteral("Paul"));
+    const auto login = [](QWidget* w) {
+        EXPECT_EQ(static_cast<FvaduU*>(w)->txtUserName->text().toLower(), QStringLiteral("paul"));
+        Tape(QStringLiteral("Paul"), kMdpPaul)(w);
+    };
+    for (const auto& c : cas) {
+        for (const char* langue : langues) {
+            if (!c.attend && QLatin1String(langue) != QLatin1String("English"))
+                continue;
+            SCOPED_TRACE(std::string(c.tenue) + ", " + langue);
+            gFicLang = folder->file(QStringLiteral("%1.lang").arg(QLatin1String(langue)));
+            const QString question =
+                TexteProgramme(kTexteLectureTenuePar, {{QStringLiteral("|1"), QStringLiteral("Marc")}}) +
+                QStringLiteral("\r\n") + TexteProgramme(kTexteOuvertureCaveOccupee);
+            adodb::pg::Connection psql;
+            psql.Open(marc);
+            psql.Begin();
+            psql.Execute(QString::fromLatin1(c.tenue));
+            if (!c.attend) {
+                ui::ModalScript s;
+                s.window(QStringLiteral("FvaduU"), login);
+                Ouvre(paul);
+                EXPECT_TRUE(s.done());
+                EXPECT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+                psql.Rollback();
+                continue;
+            }
+            std::vector<QString> posees;
+            const auto note = [&](const ui::ModalCall& m) { posees.push_back(m.text); };
+            // Given up, then the login closed: the cellar stays closed, nothing more is said.
+            {
+                ui::ModalScript s;
+                s.window(QStringLiteral("FvaduU"), login)
+                    .message(ui::vbCancel, QString(), note)
+                    .window(QStringLiteral("FvaduU"), [](QWidget* w) {
+                        EXPECT_EQ(static_cast<FvaduU*>(w)->txtUserName->text(), QStringLiteral("Paul"));
+                        static_cast<FvaduU*>(w)->Fermer_Click();
+                    });
+                Ouvre(paul);
+                EXPECT_TRUE(s.done());
+            }
+            EXPECT_EQ(gBaseOuverte, 0);
+            EXPECT_FALSE(gCnx);
+            // Given up, logged in again, then Retry once Marc has let go: open as Paul.
+            {
+                ui::ModalScript s;
+                s.window(QStringLiteral("FvaduU"), login)
+                    .message(ui::vbCancel, QString(), note)
+                    .window(QStringLiteral("FvaduU"), login)
+                    .message(ui::vbRetry, QString(), [&](const ui::ModalCall& m) {
+                        note(m);
+                        psql.Rollback();
+                    });
+                Ouvre(paul);
+                EXPECT_TRUE(s.done());
+            }
+            ASSERT_EQ(gBaseOuverte, -1) << gErreur.Description.toStdString();
+            EXPECT_EQ(RoleConnecte(), adodb::pg::RoleName(prefixe, QStringLiteral("Paul")));
+            EXPECT_EQ(posees.size(), 3u);
+            for (const QString& q : posees)
+                EXPECT_EQ(q.toStdString(), question.toStdString());
+        }
+    }
+    gFicLang = folder->file(QStringLiteral("English.lang"));
+    adodb::SetBusyTimeout(attente);
+}
+
 }  // namespace

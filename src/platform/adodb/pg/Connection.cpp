@@ -22,6 +22,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace adodb::pg {
@@ -75,6 +76,9 @@ constexpr qint64 kHookAfterMs = 200;
 constexpr qint64 kHookEveryMs = 100;
 // A wait polls the socket this long at most between looks at the clock.
 constexpr int kSliceMs = 100;
+// The lock wait a session starts with; the shortest one a wait is watched in.
+constexpr int kSessionLockWaitMs = 5000;
+constexpr int kWatchedWaitMs = 100;
 
 // What libpq is given before the caller's own settings, which take precedence:
 // a dead link is known within about 15 s.
@@ -96,7 +100,8 @@ const std::vector<QByteArray>& defaultValues()
 // address's own options or PGOPTIONS would replace, or which would replace them.
 QByteArray sessionScript()
 {
-    return "SET lock_timeout = 5000; SET tcp_keepalives_idle = " + QByteArray::number(kKeepaliveIdle) +
+    return "SET lock_timeout = " + QByteArray::number(kSessionLockWaitMs) +
+           "; SET tcp_keepalives_idle = " + QByteArray::number(kKeepaliveIdle) +
            "; SET tcp_keepalives_interval = " + QByteArray::number(kKeepaliveInterval) +
            "; SET tcp_keepalives_count = " + QByteArray::number(kKeepaliveCount) +
            "; SET tcp_user_timeout = " + QByteArray::number(kUserTimeoutMs) +
@@ -119,6 +124,144 @@ ConnectionLimit limitOf(const QString& function, const QString& message)
     // Its max_connections, or the slots it keeps for its superusers.
     return ConnectionLimit::Server;
 }
+
+// Who keeps a statement of a connection waiting for a lock, asked from a
+// connection of its own while the wait lasts: the server names them only
+// then (a row another session has not committed under the same key is no
+// row the statement's connection can read once it gave up). Made, asked and
+// read without blocking, between the waiting connection's own looks; the
+// last answer that named somebody kept.
+class WaitWatch {
+public:
+    WaitWatch(const QString& conninfo, int pid) : m_pid(QByteArray::number(pid))
+    {
+        const QByteArray info = conninfo.toUtf8();
+        std::vector<const char*> keys(std::begin(kDefaultKeys), std::end(kDefaultKeys));
+        std::vector<const char*> values;
+        for (const QByteArray& v : defaultValues())
+            values.push_back(v.constData());
+        keys.push_back("dbname");
+        values.push_back(info.constData());
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        m_c = PQconnectStartParams(keys.data(), values.data(), 1);
+        if (!m_c || PQstatus(m_c) == CONNECTION_BAD)
+            m_state = State::Failed;
+    }
+    ~WaitWatch()
+    {
+        if (m_c)
+            PQfinish(m_c);
+    }
+    WaitWatch(const WaitWatch&) = delete;
+    WaitWatch& operator=(const WaitWatch&) = delete;
+
+    // What to poll it for; fd -1 while it waits for nothing (resting, failed).
+    pollfd toPoll() const
+    {
+        if (m_state == State::Failed || m_state == State::Resting)
+            return {-1, 0, 0};
+        const bool writing = (m_state == State::Connecting && m_poll == PGRES_POLLING_WRITING) ||
+                             (m_state == State::Asking && m_flushing);
+        return {PQsocket(m_c), short(writing ? POLLOUT : POLLIN), 0};
+    }
+    // One step further, when its socket is ready or its rest is over.
+    void step(bool ready)
+    {
+        switch (m_state) {
+        case State::Connecting:
+            if (!ready)
+                return;
+            m_poll = PQconnectPoll(m_c);
+            if (m_poll == PGRES_POLLING_FAILED)
+                m_state = State::Failed;
+            else if (m_poll == PGRES_POLLING_OK && PQsetnonblocking(m_c, 1) == 0)
+                ask();
+            else if (m_poll == PGRES_POLLING_OK)
+                m_state = State::Failed;
+            return;
+        case State::Asking:
+            if (ready)
+                read();
+            return;
+        case State::Resting:
+            if (m_rest.hasExpired(kAskEveryMs))
+                ask();
+            return;
+        case State::Failed:
+            return;
+        }
+    }
+    const QStringList& holders() const { return m_holders; }
+
+private:
+    // Asked again this often while the wait lasts: the holder may change.
+    static constexpr qint64 kAskEveryMs = 100;
+    enum class State { Connecting, Asking, Resting, Failed };
+
+    void ask()
+    {
+        // Those that hold what it waits for; one that waits for a lock itself
+        // (ahead of it in the queue for the same) only when nobody else does.
+        const char* sql =
+            "SELECT a.usename::text, a.wait_event_type IS NOT DISTINCT FROM 'Lock' FROM pg_stat_activity a "
+            "WHERE a.pid = ANY (pg_blocking_pids($1::int)) AND a.usename IS NOT NULL ORDER BY 1";
+        const char* values[] = {m_pid.constData()};
+        if (!PQsendQueryParams(m_c, sql, 1, nullptr, values, nullptr, nullptr, 0)) {
+            m_state = State::Failed;
+            return;
+        }
+        m_state = State::Asking;
+        m_flushing = PQflush(m_c) == 1;
+    }
+    void read()
+    {
+        if (m_flushing) {
+            const int f = PQflush(m_c);
+            if (f < 0)
+                m_state = State::Failed;
+            m_flushing = f == 1;
+            return;
+        }
+        if (!PQconsumeInput(m_c)) {
+            m_state = State::Failed;
+            return;
+        }
+        if (PQisBusy(m_c))
+            return;
+        QStringList holding, waiting;
+        bool failed = false;
+        while (PGresult* r = PQgetResult(m_c)) {
+            if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+                for (int i = 0; i < PQntuples(r); ++i) {
+                    const QString who = QString::fromUtf8(PQgetvalue(r, i, 0));
+                    QStringList& into = *PQgetvalue(r, i, 1) == 't' ? waiting : holding;
+                    if (!into.contains(who))
+                        into << who;
+                }
+            } else {
+                failed = true;
+            }
+            PQclear(r);
+        }
+        if (failed) {
+            m_state = State::Failed;
+            return;
+        }
+        if (!holding.isEmpty() || !waiting.isEmpty())
+            m_holders = holding.isEmpty() ? waiting : holding;
+        m_state = State::Resting;
+        m_rest.start();
+    }
+
+    PGconn* m_c = nullptr;
+    QByteArray m_pid;
+    State m_state = State::Connecting;
+    PostgresPollingStatusType m_poll = PGRES_POLLING_WRITING;
+    bool m_flushing = false;
+    QElapsedTimer m_rest;
+    QStringList m_holders;
+};
 
 // Calls the wait hook when it is due.
 struct Ticker {
@@ -275,6 +418,7 @@ void Connection::connect(const QString& conninfo)
     const qint64 started = PQntuples(r) > 0 ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : 0;
     PQclear(r);
     m_session = {PQbackendPID(c), started};
+    m_lockWaitMs = kSessionLockWaitMs;
     endLeft();
     if (m_onOpen)
         m_onOpen();
@@ -338,33 +482,56 @@ QStringList Connection::HoldersOfLastWait()
     const QString contexte = std::exchange(m_waitedContext, QString());
     const QString lecture = std::exchange(m_waitedRead, QString());
     const qint64 tour = std::exchange(m_waitedTurn, 0);
+    // Those the server named while the statement waited, whatever it waited for.
+    QStringList roles = std::exchange(m_waitedHolders, {});
     if (!attendu || m_inTransaction || !m_conn)
         return {};
-    QStringList roles;
+    const auto add = [&roles](const Result& r) {
+        for (const QVariantList& row : r.rows)
+            if (!roles.contains(row.value(0).toString()))
+                roles << row.value(0).toString();
+    };
     // A turn: the sessions that hold its lock, not those that wait for it too.
     if (tour != 0) {
-        for (const QVariantList& row :
-             Execute(QStringLiteral(
-                         "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                         "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
-                         "AND a.usename IS NOT NULL AND l.classid::bigint = $1 AND l.objid::bigint = $2 "
-                         "AND l.objsubid = 1 "
-                         "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                         "ORDER BY 1"),
-                     {tour >> 32, tour & 0xFFFFFFFF})
-                 .rows)
-            roles << row.value(0).toString();
+        add(Execute(
+            QStringLiteral(
+                "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
+                "AND a.usename IS NOT NULL AND l.classid::bigint = $1 AND l.objid::bigint = $2 "
+                "AND l.objsubid = 1 "
+                "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                "ORDER BY 1"),
+            {tour >> 32, tour & 0xFFFFFFFF}));
         return accountNames(roles);
     }
-    // A row waited for: the server names it; whoever holds it is the
-    // transaction its xmax names (one locker, or the members of a shared lock).
+    // What the server still shows, besides: anything it refuses leaves those
+    // the wait named.
+    try {
+        add(heldRowOrTable(contexte, lecture, !roles.isEmpty()));
+    } catch (const Error&) {
+    }
+    return accountNames(roles);
+}
+
+Result Connection::heldRowOrTable(const QString& contexte, const QString& lecture, bool named)
+{
+    // A row of a table waited for, when this session can still read it:
+    // whoever holds it is the transaction its xmax names (one locker, or the
+    // members of a lock several share, of whom the wait saw only the first).
+    // An index's entry (a row another session has not committed under the
+    // same key), or a row this session cannot read: the wait named him.
     static const QRegularExpression rangee(
         QStringLiteral("tuple \\((\\d+,\\d+)\\) in relation \"([^\"]+)\""));
     const QRegularExpressionMatch m = rangee.match(contexte);
     if (m.hasMatch()) {
+        const QVariant table =
+            Scalar(QStringLiteral("SELECT quote_ident(relname) FROM pg_class WHERE relkind = 'r' AND oid = "
+                                  "to_regclass(quote_ident($1))"),
+                   {m.captured(2)});
+        if (!table.isValid())
+            return {};
         const QString xmax =
-            Scalar(QStringLiteral("SELECT xmax::text FROM %1 WHERE ctid = $1::tid")
-                       .arg(Scalar(QStringLiteral("SELECT quote_ident($1)"), {m.captured(2)}).toString()),
+            Scalar(QStringLiteral("SELECT xmax::text FROM %1 WHERE ctid = $1::tid").arg(table.toString()),
                    {QStringLiteral("(%1)").arg(m.captured(1))})
                 .toString();
         if (xmax.isEmpty() || xmax == QLatin1String("0"))
@@ -386,37 +553,35 @@ QStringList Connection::HoldersOfLastWait()
             } catch (const Error&) {
             }
         }
-        for (const QVariantList& row : r.rows)
-            roles << row.value(0).toString();
-    } else {
-        // A table held whole: only a lock a save's own could not live beside
-        // (another save's RowExclusiveLock keeps nobody waiting); a plain
-        // read's, only one held against readers, on a table it names where
-        // one is so held (the catalog's functions it calls read others).
-        const QStringList tables = tablesOfPlainRead(lecture);
-        const QString modes =
-            tables.isEmpty()
-                ? QStringLiteral("ShareLock,ShareRowExclusiveLock,ExclusiveLock,AccessExclusiveLock")
-                : QStringLiteral("AccessExclusiveLock");
-        for (const QString& noms : {tables.join(u' '), QString()}) {
-            const Result r = Execute(
-                QStringLiteral(
-                    "SELECT DISTINCT a.usename::text FROM pg_locks l "
-                    "JOIN pg_stat_activity a ON a.pid = l.pid JOIN pg_class c ON c.oid = l.relation "
-                    "WHERE l.locktype = 'relation' AND l.granted AND l.mode = ANY(string_to_array($1, ',')) "
-                    "AND ($2::text = '' OR c.relname = ANY(string_to_array($2, ' '))) "
-                    "AND l.pid <> pg_backend_pid() AND a.usename IS NOT NULL AND c.relkind = 'r' "
-                    "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-                    "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
-                    "ORDER BY 1"),
-                {modes, noms});
-            for (const QVariantList& row : r.rows)
-                roles << row.value(0).toString();
-            if (!roles.isEmpty() || noms.isEmpty())
-                break;
-        }
+        return r;
     }
-    return accountNames(roles);
+    if (named)
+        return {};
+    // Not watched (a wait shorter than the watch's start, or its connection
+    // refused): a table held whole. Only a lock a save's own could not live
+    // beside (another save's RowExclusiveLock keeps nobody waiting); a plain
+    // read's, only one held against readers, on a table it names where one
+    // is so held (the catalog's functions it calls read others).
+    const QStringList tables = tablesOfPlainRead(lecture);
+    const QString modes =
+        tables.isEmpty() ? QStringLiteral("ShareLock,ShareRowExclusiveLock,ExclusiveLock,AccessExclusiveLock")
+                         : QStringLiteral("AccessExclusiveLock");
+    for (const QString& noms : {tables.join(u' '), QString()}) {
+        Result r = Execute(
+            QStringLiteral(
+                "SELECT DISTINCT a.usename::text FROM pg_locks l "
+                "JOIN pg_stat_activity a ON a.pid = l.pid JOIN pg_class c ON c.oid = l.relation "
+                "WHERE l.locktype = 'relation' AND l.granted AND l.mode = ANY(string_to_array($1, ',')) "
+                "AND ($2::text = '' OR c.relname = ANY(string_to_array($2, ' '))) "
+                "AND l.pid <> pg_backend_pid() AND a.usename IS NOT NULL AND c.relkind = 'r' "
+                "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+                "ORDER BY 1"),
+            {modes, noms});
+        if (!r.rows.empty() || noms.isEmpty())
+            return r;
+    }
+    return {};
 }
 
 QStringList Connection::HoldersOfCellar()
@@ -445,12 +610,16 @@ QStringList Connection::accountNames(const QStringList& roles)
         return {};
     // A cellar's account is told by its own name.
     QHash<QString, QString> noms;
-    if (Scalar(QStringLiteral("SELECT to_regclass('vadu_roles.account') IS NOT NULL")).toBool()) {
-        const Result comptes = Execute(QStringLiteral("SELECT role, name FROM vadu_roles.account "
-                                                      "WHERE role = ANY(string_to_array($1, E'\\n'))"),
-                                       {roles.join(u'\n')});
-        for (const QVariantList& row : comptes.rows)
-            noms.insert(row.value(0).toString(), row.value(1).toString());
+    try {
+        if (Scalar(QStringLiteral("SELECT to_regclass('vadu_roles.account') IS NOT NULL")).toBool()) {
+            const Result comptes = Execute(QStringLiteral("SELECT role, name FROM vadu_roles.account "
+                                                          "WHERE role = ANY(string_to_array($1, E'\\n'))"),
+                                           {roles.join(u'\n')});
+            for (const QVariantList& row : comptes.rows)
+                noms.insert(row.value(0).toString(), row.value(1).toString());
+        }
+    } catch (const Error&) {
+        // Accounts this login may not read: named by their roles.
     }
     QStringList out;
     for (const QString& role : roles)
@@ -624,6 +793,7 @@ pg_result* Connection::checked(pg_result* r, bool write)
         const PGTransactionStatusType t = PQtransactionStatus(m_conn);
         m_inTransaction = t == PQTRANS_INTRANS || t == PQTRANS_INERROR;
     }
+    const QStringList watched = std::exchange(m_watched, {});
     if (r && (s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_EMPTY_QUERY || s == PGRES_COPY_IN))
         return r;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -644,17 +814,34 @@ pg_result* Connection::checked(pg_result* r, bool write)
         m_waitedTurn = 0;
         m_waitedContext = QString::fromUtf8(contexte);
         m_waitedRead = write ? QString() : m_statement;
+        m_waitedHolders = watched;
     }
     throw e;
 }
 
 // Until what was sent is out, and with answer its answer in (or a failure of the link).
+// A wait past a third of the lock wait is watched (WaitWatch), on a connection that asks it.
 void Connection::await(bool write, bool answer)
 {
     pg_conn* c = m_conn;
-    QElapsedTimer quiet;
+    QElapsedTimer quiet, since;
     quiet.start();
+    since.start();
     Ticker ticker;
+    std::optional<WaitWatch> watch;
+    // What the watch learnt goes with the answer, whatever ends the wait.
+    struct Keep {
+        std::optional<WaitWatch>& watch;
+        QStringList& into;
+        ~Keep()
+        {
+            if (watch && !watch->holders().isEmpty())
+                into = watch->holders();
+        }
+    } keep{watch, m_watched};
+    const qint64 watchAfter = std::max<qint64>(m_lockWaitMs / 3, 1);
+    // A lock wait too short to be watched (a look without waiting) is not.
+    const bool watches = m_watchWaits && answer && m_session.pid && m_lockWaitMs >= kWatchedWaitMs;
     for (;;) {
         const int flushed = PQflush(c);
         if (flushed < 0)
@@ -664,15 +851,23 @@ void Connection::await(bool write, bool answer)
         const qint64 left = t_answerMs - quiet.elapsed();
         if (left <= 0)
             lose(QStringLiteral("The server did not answer for %1 s.").arg(t_answerMs / 1000), {}, write);
-        pollfd p{PQsocket(c), short(POLLIN | (flushed ? POLLOUT : 0)), 0};
-        if (p.fd < 0)
+        if (watches && !watch && since.elapsed() >= watchAfter)
+            watch.emplace(m_conninfo, m_session.pid);
+        // Woken when the watch is due to start.
+        const qint64 slice =
+            watches && !watch ? std::min<qint64>(kSliceMs, watchAfter - since.elapsed()) : kSliceMs;
+        pollfd p[2] = {{PQsocket(c), short(POLLIN | (flushed ? POLLOUT : 0)), 0},
+                       watch ? watch->toPoll() : pollfd{-1, 0, 0}};
+        if (p[0].fd < 0)
             lose(message(PQerrorMessage(c)), {}, write);
-        const int n = ::poll(&p, 1, int(std::min<qint64>(left, kSliceMs)));
+        const int n = ::poll(p, p[1].fd < 0 ? 1 : 2, int(std::min<qint64>(left, std::max<qint64>(slice, 1))));
         if (n < 0 && errno != EINTR)
             lose(QString::fromLocal8Bit(std::strerror(errno)), {}, write);
-        if (n > 0) {
+        if (watch)
+            watch->step(n > 0 && p[1].revents != 0);
+        if (n > 0 && p[0].revents != 0) {
             quiet.restart();
-            if (p.revents & (POLLIN | POLLERR | POLLHUP)) {
+            if (p[0].revents & (POLLIN | POLLERR | POLLHUP)) {
                 // A connection the server ended: its last words are read as the result.
                 const bool read = PQconsumeInput(c) && PQstatus(c) == CONNECTION_OK;
                 if (!read && answer)

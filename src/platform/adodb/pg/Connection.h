@@ -173,14 +173,24 @@ public:
     Aside TakeAside(Result* out);
     int ServerVersion() const;  // as 150004
     // The users of the other sessions that held what the last statement
-    // refused for a lock waited for in vain (55P03) waited for: the row the
-    // server named (its locker, or each sharer), else a table held whole
-    // against writers (against readers, one of the tables it names, for a
-    // plain read); each once, by his account's name where the cellar has
-    // accounts. Asked once that statement's transaction has ended
-    // (and only once: empty again until another such refusal). A turn's
-    // lock waited for (WaitedForTurn): the sessions that hold it.
+    // refused for a lock waited for in vain (55P03) waited for: those the
+    // server named during the wait (SetWatchWaits), whatever it waited for
+    // (a table, a row, a row not yet committed under the same key, a turn);
+    // with, for a row it can read, its locker or each sharer; not watched, a
+    // table held whole against writers (against readers, one of the tables
+    // it names, for a plain read). Each once, by his account's name where
+    // the cellar has accounts. Asked once that statement's transaction has
+    // ended (and only once: empty again until another such refusal). A
+    // turn's lock waited for (WaitedForTurn): the sessions that hold it.
     QStringList HoldersOfLastWait();
+    // A statement of this connection that waits longer than a third of the
+    // lock wait has the server asked, from a connection of its own (the same
+    // login, made without blocking and closed with the wait), who keeps it
+    // waiting, again and again while it waits (HoldersOfLastWait). Off by
+    // default.
+    void SetWatchWaits(bool on) { m_watchWaits = on; }
+    // The lock wait (lock_timeout, ms) its session was given (5000 at its opening).
+    void NoteLockWait(int ms) { m_lockWaitMs = ms; }
     // The last refusal for a lock not had was for the turn under key
     // (pg/CellarLock.h), whose holders are no table's.
     void WaitedForTurn(qint64 key) { m_waitedTurn = key; }
@@ -293,6 +303,10 @@ public:
 private:
     // Roles of the server by their account's name where the cellar has accounts.
     QStringList accountNames(const QStringList& roles);
+    // Who holds what a refused statement waited for, as the server shows it
+    // once the wait is over: the row its context names, when this session
+    // can read it; else, unless the wait named somebody, a table held whole.
+    Result heldRowOrTable(const QString& context, const QString& read, bool named);
     pg_conn* live();
     void reopen();
     void connect(const QString& conninfo);
@@ -333,6 +347,10 @@ private:
     QString m_waitedContext;  // the server's context of that refusal (the row waited for)
     QString m_waitedRead;     // that statement's text, when it changes nothing
     qint64 m_waitedTurn = 0;  // the turn's key, when that refusal was a turn's
+    QStringList m_waitedHolders;  // whom the server named during that refusal's wait
+    QStringList m_watched;        // whom it named during the last wait, until its answer is checked
+    bool m_watchWaits = false;
+    int m_lockWaitMs = 5000;
     bool m_aside = false;  // a read aside sent, its answer not taken yet
     QElapsedTimer m_asideSent;
     int m_named = 0;  // statements named so far: names are never reused

@@ -589,15 +589,24 @@ long long InstallSaveTokens(Connection& cnx)
         cnx.ExecuteScript(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (jeton uuid PRIMARY KEY, "
                                          "quand timestamptz NOT NULL DEFAULT now())")
                               .arg(t));
-        // Rows of before have no owner: readable by all, settled by nobody.
-        cnx.ExecuteScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS owner name").arg(t));
+        // Rows of before have no owner: readable by all, settled by nobody; nor a design.
+        cnx.ExecuteScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS owner name; "
+                                         "ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 integer")
+                              .arg(t, QLatin1String(kSaveTokenDesign)));
         earlier = cnx.Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE owner IS NULL").arg(t)).toLongLong();
         // The owner is the login, whatever role it set; the trigger reads no
-        // row, so that saves of different users never conflict over it.
+        // row, so that saves of different users never conflict over it. A
+        // save of a program of an earlier design (which names none) is
+        // refused whole, in words, as its rights do not allow it: the
+        // design's tokens and lines it does not keep.
         cnx.ExecuteScript(
             QStringLiteral(
                 "CREATE OR REPLACE FUNCTION %1_owner() RETURNS trigger LANGUAGE plpgsql "
                 "SET search_path = pg_catalog, pg_temp AS $f$ BEGIN "
+                "IF TG_OP = 'INSERT' AND coalesce(NEW.%4, 0) < %5 THEN RAISE EXCEPTION USING "
+                "ERRCODE = 'insufficient_privilege', MESSAGE = 'vadu_jeton: a newer release of the program "
+                "brought this cellar up to design %5 while this one had it open: nothing of this save was "
+                "stored. Close this program and install the newer release.'; END IF; "
                 "NEW.owner := session_user; NEW.quand := now(); RETURN NEW; END $f$; "
                 // A user who may write none of the cellar's tables makes no save.
                 "CREATE OR REPLACE FUNCTION %1_writer() RETURNS boolean LANGUAGE sql STABLE "
@@ -606,7 +615,8 @@ long long InstallSaveTokens(Connection& cnx)
                 "AND c.relname NOT LIKE 'vadu\\_%' "
                 "AND has_table_privilege(c.oid, 'INSERT, UPDATE, DELETE')) $f$; "
                 "DROP TRIGGER IF EXISTS %1_owner ON %1; "
-                "CREATE TRIGGER %1_owner BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION %1_owner(); "
+                "CREATE TRIGGER %1_owner BEFORE INSERT OR UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                "%1_owner(); "
                 "ALTER TABLE %1 ENABLE ROW LEVEL SECURITY; "
                 "DROP POLICY IF EXISTS %1_own ON %1; DROP POLICY IF EXISTS %1_earlier ON %1; "
                 "CREATE POLICY %1_own ON %1 USING (owner = session_user) "
@@ -620,7 +630,9 @@ long long InstallSaveTokens(Connection& cnx)
                 "REVOKE ALL ON %1 FROM PUBLIC; GRANT SELECT, INSERT ON %1 TO PUBLIC; "
                 "REVOKE ALL ON FUNCTION %1_owner(), %1_writer(), %1_settle(uuid) FROM PUBLIC; "
                 "GRANT EXECUTE ON FUNCTION %1_writer(), %1_settle(uuid) TO PUBLIC")
-                .arg(t, QString(schema).replace(u'\'', QLatin1String("''")), schema));
+                .arg(t, QString(schema).replace(u'\'', QLatin1String("''")), schema,
+                     QLatin1String(kSaveTokenDesign))
+                .arg(kSchemaVersion));
     });
     return earlier;
 }

@@ -36,8 +36,13 @@ inline constexpr const char* kUpgradeTable = "vadu_upgrade";
 // a save whose COMMIT got no answer is found recorded or not by its token.
 // Each is its login's own: written by a user who may write the cellar, read
 // and settled by that login alone, through a function (InstallSaveTokens):
-// nobody may lock the table against the others' saves.
+// nobody may lock the table against the others' saves. Each is written with
+// the design of the program that saves (kSaveTokenDesign): a program of an
+// earlier design, left open while the cellar was brought up to this one,
+// writes none, and its save is refused as one its rights do not allow
+// (42501), saying why.
 inline constexpr const char* kSaveTokenTable = "vadu_jeton";
+inline constexpr const char* kSaveTokenDesign = "design";
 // The lines an import stored, by the key of the values each held, and how
 // many times each (a key's rows summed, found by their index on the key):
 // read by whoever may read the cellar, added to by a user who may write it,
