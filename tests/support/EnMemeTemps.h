@@ -9,6 +9,7 @@
 #include "DbSupport.h"
 #include "SauvegardeAilleurs.h"
 #include "ServeurPg.h"
+#include "db/Connexion.h"
 #include "db/TableSet.h"
 #include "platform/adodb/Connection.h"
 
